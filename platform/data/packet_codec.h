@@ -1,0 +1,46 @@
+// JSON form of values, data packets and change packets, as they travel on the wire:
+//   data packet   {"fields":[{"name":"MES","type":"string","size":2},...],"rows":[[...],...]}
+//   change packet {"fields":[...],"changes":[{"op":"insert","row":[...]},
+//                  {"op":"update","old":[...],"row":[...]},{"op":"delete","old":[...]}]}
+// Text is JSON string, numbers JSON numbers, null null, date-time an ISO 8601 text.
+// Every reader validates completely and throws EPacketError naming the fault; none
+// crashes or reads out of bounds on any input.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/core/packet.h"
+#include "platform/core/variant.h"
+
+namespace platform {
+
+// Limits a reader enforces before allocating.
+struct PacketLimits {
+  size_t max_fields = 1024;
+  size_t max_rows = 10'000'000;
+  int max_string_size = 1 << 20;  // characters of one string field
+};
+
+std::string EncodeDataPacket(const DataPacket& packet);
+DataPacket DecodeDataPacket(std::string_view json, const PacketLimits& limits = {});
+
+std::string EncodeChangePacket(const ChangePacket& packet);
+ChangePacket DecodeChangePacket(std::string_view json, const PacketLimits& limits = {});
+
+// Tree forms, for embedding in a JSON-RPC message without a second parse.
+nlohmann::json DataPacketToJson(const DataPacket& packet);
+DataPacket DataPacketFromJson(const nlohmann::json& json, const PacketLimits& limits = {});
+nlohmann::json ChangePacketToJson(const ChangePacket& packet);
+ChangePacket ChangePacketFromJson(const nlohmann::json& json, const PacketLimits& limits = {});
+
+// A Variant as a JSON value: packets as objects, arrays as arrays, date-time as ISO
+// text. The reverse cannot tell a date-time text from other text, so it reads strings
+// as strings; objects with "fields" and "rows" as data packets, with "fields" and
+// "changes" as change packets. Throws EPacketError on anything else.
+nlohmann::json VariantToJson(const Variant& value);
+Variant VariantFromJson(const nlohmann::json& json, const PacketLimits& limits = {});
+
+}  // namespace platform
