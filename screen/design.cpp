@@ -1,0 +1,460 @@
+#include "screen/design.h"
+
+#include <array>
+
+namespace screen::design {
+
+namespace {
+
+using platform::FieldType;
+
+constexpr WindowSpec kWindow{
+    .name = "frmPlanejEquip",
+    .caption = "Planejamento de Equipe",
+    .screen_code = "KDM05800",
+    .left = 45,
+    .top = 146,
+    .width = 897,
+    .height = 551,
+};
+
+constexpr int kFullWidth = 889;
+
+constexpr std::array kControls{
+    // Inherited regions, top to bottom.
+    ControlSpec{
+        .name = "lblCodTela", .kind = ControlKind::Label, .inherited = true, .text = "KDM05800"},
+    ControlSpec{.name = "pgcPadrao",
+                .kind = ControlKind::PageControl,
+                .inherited = true,
+                .left = 0,
+                .top = 85,
+                .width = kFullWidth,
+                .height = 402},
+    ControlSpec{.name = "panNavigator",
+                .kind = ControlKind::Panel,
+                .inherited = true,
+                .left = 0,
+                .top = 487,
+                .width = kFullWidth},
+
+    // Filter panel.
+    ControlSpec{.name = "panFiltro",
+                .kind = ControlKind::Panel,
+                .parent = "frmPlanejEquip",
+                .left = 0,
+                .top = 28,
+                .width = kFullWidth,
+                .height = 57,
+                .align = Align::Top},
+    ControlSpec{.name = "lblEquipe",
+                .kind = ControlKind::Label,
+                .parent = "panFiltro",
+                .left = 8,
+                .top = 9,
+                .width = 66,
+                .height = 13,
+                .text = "Equipe",
+                .bold = true},
+    ControlSpec{.name = "edtCdEquip",
+                .kind = ControlKind::Edit,
+                .parent = "panFiltro",
+                .left = 76,
+                .top = 5,
+                .width = 121,
+                .height = 21,
+                .tab_order = 0,
+                .max_length = 10,
+                .colour = Colour::Input},
+    ControlSpec{.name = "btnEquipTrab",
+                .kind = ControlKind::SearchButton,
+                .parent = "panFiltro",
+                .left = 203,
+                .top = 5,
+                .width = 21,
+                .height = 21,
+                .text = "Pesquisar"},
+    ControlSpec{.name = "edtNmEquip",
+                .kind = ControlKind::Edit,
+                .parent = "panFiltro",
+                .left = 232,
+                .top = 5,
+                .width = 345,
+                .height = 21,
+                .tab_order = 2,
+                .enabled = false,
+                .colour = Colour::ButtonFace},
+    ControlSpec{.name = "lblMes",
+                .kind = ControlKind::Label,
+                .parent = "panFiltro",
+                .left = 8,
+                .top = 34,
+                .width = 66,
+                .height = 13,
+                .text = "Mês",
+                .bold = true},
+    ControlSpec{.name = "cbbMes",
+                .kind = ControlKind::ComboBox,
+                .parent = "panFiltro",
+                .left = 76,
+                .top = 30,
+                .width = 145,
+                .height = 21,
+                .tab_order = 3,
+                .colour = Colour::Input},
+    ControlSpec{.name = "lblAno",
+                .kind = ControlKind::Label,
+                .parent = "panFiltro",
+                .left = 232,
+                .top = 34,
+                .width = 39,
+                .height = 13,
+                .text = "Ano",
+                .bold = true},
+    ControlSpec{.name = "speAno",
+                .kind = ControlKind::SpinEdit,
+                .parent = "panFiltro",
+                .left = 261,
+                .top = 30,
+                .width = 60,
+                .height = 22,
+                .tab_order = 4,
+                .colour = Colour::Input},
+
+    // Operator page: a panel holding a scroll box holding the two grids.
+    ControlSpec{.name = "panPlanejOper",
+                .kind = ControlKind::Panel,
+                .parent = "tshPlanOper",
+                .align = Align::Client,
+                .bevel = false},
+    ControlSpec{.name = "scbPlanejOper",
+                .kind = ControlKind::ScrollBox,
+                .parent = "panPlanejOper",
+                .align = Align::Client,
+                .border = false},
+    ControlSpec{.name = "dbgTempPlanOper",
+                .kind = ControlKind::DBGrid,
+                .parent = "scbPlanejOper",
+                .left = 0,
+                .width = 440,
+                .align = Align::Left,
+                .colour = Colour::Input},
+    ControlSpec{.name = "dbgPlanOper",
+                .kind = ControlKind::DBGrid,
+                .parent = "scbPlanejOper",
+                .left = 440,
+                .width = 441,
+                .align = Align::Client,
+                .colour = Colour::Input},
+
+    // Team plan page: the inherited grid.
+    ControlSpec{.name = "dbgPadrao",
+                .kind = ControlKind::DBGrid,
+                .inherited = true,
+                .width = 875,
+                .height = 368},
+};
+
+constexpr SpinSpec kYearSpin{
+    .name = "speAno", .min_value = 2008, .max_value = 2030, .value = 2008, .increment = 1};
+
+constexpr std::array<std::string_view, 12> kMonthNames{
+    "Janeiro", "Fevereiro", "Março",    "Abril",   "Maio",     "Junho",
+    "Julho",   "Agosto",    "Setembro", "Outubro", "Novembro", "Dezembro"};
+
+constexpr ComboSpec kMonthCombo{.name = "cbbMes", .items = kMonthNames};
+
+constexpr SearchButtonSpec kTeamSearch{
+    .name = "btnEquipTrab", .associate = "edtCdEquip", .data_source = "dtsEquipeTrab"};
+
+constexpr std::array kPages{
+    PageSpec{.name = "tshPlanOper", .caption = "Planejamento por Operador", .image_index = 1},
+    PageSpec{.name = "tshPadrao", .inherited = true, .caption = "Planejamento por Equipe"},
+};
+
+constexpr std::array kGrids{
+    GridSpec{.name = "dbgTempPlanOper", .data_source = "dtsTempPlanOper", .colour = Colour::Input},
+    GridSpec{.name = "dbgPlanOper", .data_source = "dtsPlanOper", .colour = Colour::Input},
+    GridSpec{.name = "dbgPadrao",
+             .inherited = true,
+             .data_source = "dtsPlanEquip",
+             .apply_options = false},
+};
+
+constexpr std::array kColumns{
+    ColumnSpec{.grid = "dbgTempPlanOper", .field = "NMOPERADOR", .width = 298},
+    ColumnSpec{.grid = "dbgTempPlanOper", .field = "HORAS", .width = 75},
+    ColumnSpec{.grid = "dbgPlanOper", .field = "CDARVPROCESS", .title = "Processo", .width = 345},
+    ColumnSpec{.grid = "dbgPlanOper", .field = "VRPERCTEMPOEST"},
+    ColumnSpec{.grid = "dbgPadrao", .field = "NMPROCESSO"},
+    ColumnSpec{.grid = "dbgPadrao", .field = "ESTIMADO", .width = 86},
+    ColumnSpec{.grid = "dbgPadrao", .field = "REALIZADO", .width = 86},
+};
+
+constexpr std::array kMenuItems{
+    MenuItemSpec{.name = "mnuPlanOper",
+                 .parent = "mnuOperacao",
+                 .caption = "&Planejamento por Operador",
+                 .checked = true},
+    MenuItemSpec{
+        .name = "mnuPlanEquip", .parent = "mnuOperacao", .caption = "Planejamento por &Equipe"},
+    MenuItemSpec{.name = "mnuLinha4", .parent = "mnuOperacao", .caption = "-"},
+};
+
+constexpr std::array<std::string_view, 3> kDisabledCommands{"sbtImprimir", "mnuListagem",
+                                                            "mnuConfigImpressora"};
+
+constexpr std::array<std::string_view, 7> kClientDataSets{
+    "cdsData",        "cdsDiasUteis", "cdsTempPlanOper", "cdsPlanOper",
+    "cdsAuxPlanOper", "cdsPlanEquip", "cdsVd_PlanOper"};
+
+constexpr std::array kFields{
+    // The period record.
+    FieldSpec{"cdsData", "cdsDataMES", "MES", FieldType::String, 2, "", true},
+    FieldSpec{"cdsData", "cdsDataANO", "ANO", FieldType::String, 4, "", true},
+    FieldSpec{"cdsData", "cdsDataDATA", "DATA", FieldType::DateTime, 0, "", true},
+    // The working days.
+    FieldSpec{"cdsDiasUteis", "cdsDiasUteisDTDATA", "DTDATA", FieldType::DateTime, 0, "", true},
+    // The operator list.
+    FieldSpec{"cdsTempPlanOper", "cdsTempPlanOperCDOPERADOR", "CDOPERADOR", FieldType::String, 12,
+              "Código", false},
+    FieldSpec{"cdsTempPlanOper", "cdsTempPlanOperNMOPERADOR", "NMOPERADOR", FieldType::String, 40,
+              "Operador", true},
+    FieldSpec{"cdsTempPlanOper", "cdsTempPlanOperHORAS", "HORAS", FieldType::Float, 0, "Horas",
+              false},
+    // The operator plan.
+    FieldSpec{"cdsPlanOper", "cdsPlanOperCDARVPROCESS", "CDARVPROCESS", FieldType::String,
+              kDefaultStringSize, "Código", false},
+    FieldSpec{"cdsPlanOper", "cdsPlanOperCDOPERADOR", "CDOPERADOR", FieldType::String, 12, "",
+              false},
+    FieldSpec{"cdsPlanOper", "cdsPlanOperCDPROCESSO", "CDPROCESSO", FieldType::String, 10, "Código",
+              false},
+    FieldSpec{"cdsPlanOper", "cdsPlanOperNMPROCESSO", "NMPROCESSO", FieldType::String, 100,
+              "Processo", true},
+    FieldSpec{"cdsPlanOper", "cdsPlanOperVRPERCTEMPOEST", "VRPERCTEMPOEST", FieldType::Float, 0,
+              "Estimado (%)", true},
+    FieldSpec{"cdsPlanOper", "cdsPlanOperCDEQUIPETRAB", "CDEQUIPETRAB", FieldType::String, 10, "",
+              false},
+    FieldSpec{"cdsPlanOper", "cdsPlanOperDTPLAMESEQUIPE", "DTPLAMESEQUIPE", FieldType::DateTime, 0,
+              "", false},
+    // The scratch copy of the operator plan: the same columns in the same order.
+    FieldSpec{"cdsAuxPlanOper", "cdsAuxPlanOperCDARVPROCESS", "CDARVPROCESS", FieldType::String,
+              kDefaultStringSize, "Código", false},
+    FieldSpec{"cdsAuxPlanOper", "cdsAuxPlanOperCDOPERADOR", "CDOPERADOR", FieldType::String, 12, "",
+              false},
+    FieldSpec{"cdsAuxPlanOper", "cdsAuxPlanOperCDPROCESSO", "CDPROCESSO", FieldType::String, 10,
+              "Código", false},
+    FieldSpec{"cdsAuxPlanOper", "cdsAuxPlanOperNMPROCESSO", "NMPROCESSO", FieldType::String, 100,
+              "Processo", true},
+    FieldSpec{"cdsAuxPlanOper", "cdsAuxPlanOperVRPERCTEMPOEST", "VRPERCTEMPOEST", FieldType::Float,
+              0, "Estimado (%)", true},
+    FieldSpec{"cdsAuxPlanOper", "cdsAuxPlanOperCDEQUIPETRAB", "CDEQUIPETRAB", FieldType::String, 10,
+              "", false},
+    FieldSpec{"cdsAuxPlanOper", "cdsAuxPlanOperDTPLAMESEQUIPE", "DTPLAMESEQUIPE",
+              FieldType::DateTime, 0, "", false},
+    // The team plan.
+    FieldSpec{"cdsPlanEquip", "cdsPlanEquipCDPROCESSO", "CDPROCESSO", FieldType::String, 10, "",
+              false},
+    FieldSpec{"cdsPlanEquip", "cdsPlanEquipNMPROCESSO", "NMPROCESSO", FieldType::String, 100,
+              "Processo", true},
+    FieldSpec{"cdsPlanEquip", "cdsPlanEquipESTIMADO", "ESTIMADO", FieldType::Float, 0, "Estimado",
+              false},
+    FieldSpec{"cdsPlanEquip", "cdsPlanEquipREALIZADO", "REALIZADO", FieldType::Float, 0,
+              "Realizado", false},
+    // The queries' fields, all text fields of the query component.
+    FieldSpec{"qryEquipeTrab", "qryEquipeTrabCDEQUIPETRAB", "CDEQUIPETRAB", FieldType::String, 10,
+              "Código", true},
+    FieldSpec{"qryEquipeTrab", "qryEquipeTrabNMEQUIPETRAB", "NMEQUIPETRAB", FieldType::String, 50,
+              "Equipe", true},
+    FieldSpec{"qryVd_EquipeTrab", "qryVd_EquipeTrabCDEQUIPETRAB", "CDEQUIPETRAB", FieldType::String,
+              10, "", true},
+    FieldSpec{"qryVd_EquipeTrab", "qryVd_EquipeTrabNMEQUIPETRAB", "NMEQUIPETRAB", FieldType::String,
+              50, "Equipe", true},
+    FieldSpec{"qryProcesso", "qryProcessoCDARVPROCESS", "CDARVPROCESS", FieldType::String,
+              kDefaultStringSize, "Código", true},
+    FieldSpec{"qryProcesso", "qryProcessoNMPROCESSO", "NMPROCESSO", FieldType::String, 100,
+              "Processo", true},
+    FieldSpec{"qryProcesso", "qryProcessoCDPROCESSO", "CDPROCESSO", FieldType::String, 10, "Código",
+              false},
+    FieldSpec{"qryVd_Processo", "qryVd_ProcessoCDPROCESSO", "CDPROCESSO", FieldType::String, 10, "",
+              true},
+    FieldSpec{"qryVd_Processo", "qryVd_ProcessoNMPROCESSO", "NMPROCESSO", FieldType::String, 100,
+              "", true},
+    FieldSpec{"qryVd_Processo", "qryVd_ProcessoCDARVPROCESS", "CDARVPROCESS", FieldType::String,
+              kDefaultStringSize, "", true},
+};
+
+constexpr std::array kDataSources{
+    DataSourceSpec{"dtsTempPlanOper", "cdsTempPlanOper", false},
+    DataSourceSpec{"dtsPlanOper", "cdsPlanOper", false},
+    DataSourceSpec{"dtsPlanEquip", "cdsPlanEquip", false},
+    DataSourceSpec{"dtsEquipeTrab", "qryEquipeTrab", true},
+    DataSourceSpec{"dtsProcesso", "qryProcesso", true},
+};
+
+constexpr QuerySettings kQueryDefaults{
+    .ado_connection = "dtmDBGeral.adcGeral",
+    .database = "dtmDBGeral.dtbGeral",
+    .transaction = "dtmDBGeral.ibtGeral",
+    .active = false,
+    .cursor_location = "clUseClient",
+    .cursor_type = "ctKeyset",
+    .lock_type = "ltReadOnly",
+    .cache_size = 1,
+    .max_records = 0,
+    .marshal_options = "moMarshalAll",
+};
+
+constexpr std::array<std::string_view, 3> kSqlEquipeTrab{
+    "SELECT CDEQUIPETRAB, NMEQUIPETRAB",
+    "  FROM EQUIPETRAB",
+    " ORDER BY CDEQUIPETRAB ",
+};
+
+constexpr std::array<std::string_view, 3> kSqlVdEquipeTrab{
+    "SELECT CDEQUIPETRAB, NMEQUIPETRAB",
+    "  FROM EQUIPETRAB",
+    " WHERE CDEQUIPETRAB = :P_CDEQUIPETRAB",
+};
+
+// The trailing blank lines belong to the stored text and are kept as they are.
+constexpr std::array<std::string_view, 7> kSqlProcesso{
+    "SELECT CDPROCESSO, CDARVPROCESS, NMPROCESSO",
+    "  FROM PROCESSO",
+    " WHERE CDNVPROCESSO = (SELECT MAX(CDNVPROCESSO) FROM PROCESSO)",
+    " ORDER BY CDARVPROCESS",
+    " ",
+    " ",
+    " ",
+};
+
+constexpr std::array<std::string_view, 9> kSqlVdProcesso{
+    "SELECT CDARVPROCESS, CDPROCESSO, NMPROCESSO",
+    "  FROM PROCESSO",
+    " WHERE CDARVPROCESS = :P_CDARVPROCESS",
+    "   AND CDNVPROCESSO = (SELECT MAX(CDNVPROCESSO) FROM PROCESSO)",
+    " ",
+    " ",
+    " ",
+    " ",
+    " ",
+};
+
+constexpr std::array kParamsVdEquipeTrab{ParamSpec{"P_CDEQUIPETRAB", ParamType::String}};
+constexpr std::array kParamsVdProcesso{ParamSpec{"P_CDARVPROCESS", ParamType::Unknown}};
+
+constexpr std::array kQueries{
+    QuerySpec{"qryEquipeTrab", kSqlEquipeTrab, "dtsEquipeTrab", {}},
+    QuerySpec{"qryVd_EquipeTrab", kSqlVdEquipeTrab, "", kParamsVdEquipeTrab},
+    QuerySpec{"qryProcesso", kSqlProcesso, "dtsProcesso", {}},
+    QuerySpec{"qryVd_Processo", kSqlVdProcesso, "", kParamsVdProcesso},
+};
+
+constexpr ConnectionSpec kConnection{
+    .name = "netPlanejEquip", .server_name = "KDM05800.rdmPlanejEquip", .throw_exception = false};
+
+constexpr std::array<std::string_view, 24> kMessages{
+    "Excl|Confirma exclusão?",
+    "01|Janeiro",
+    "02|Fevereiro",
+    "03|Março",
+    "04|Abril",
+    "05|Maio",
+    "06|Junho",
+    "07|Julho",
+    "08|Agosto",
+    "09|Setembro",
+    "10|Outubro",
+    "11|Novembro",
+    "12|Dezembro",
+    "EQUIP_INF|Equipe de trabalho deve ser informada",
+    "EQUIP_N_CAD|Equipe de trabalho não cadastrado",
+    "PROCESSO|Processo",
+    "N_PROC_CAD|Não há processos cadastrados",
+    "PROC_INF|Processo deve ser informado",
+    "PROC_N_CAD|Processo não cadastrado",
+    "PROC_CAD|Processo já planejado para o operador neste mês",
+    "TEMPO_DISP|Tempo disponível para planejamento",
+    "PERC_TEMPO_MEN|A soma do percentual do Tempo Estimado deve ser menor ou igual a cem",
+    "PERC_INF|Tempo Estimado deve ser informado",
+    "PERC_TEMPO_ZERO|Tempo Estimado deve ser maior que zero",
+};
+
+constexpr std::array kWiring{
+    WiringSpec{"", "OnCreate", "FormCreate", true},
+    WiringSpec{"", "OnActivate", "FormActivate"},
+    WiringSpec{"panFiltro", "OnEnter", "panFiltroEnter"},
+    WiringSpec{"panFiltro", "OnExit", "panFiltroExit"},
+    WiringSpec{"edtCdEquip", "OnChange", "edtCdEquipChange"},
+    WiringSpec{"edtCdEquip", "OnExit", "edtCdEquipExit"},
+    WiringSpec{"btnEquipTrab", "OnBeforePesq", "btnEquipTrabBeforePesq"},
+    WiringSpec{"btnEquipTrab", "OnAfterPesq", "btnEquipTrabAfterPesq"},
+    WiringSpec{"cbbMes", "OnChange", "cbbMesChange"},
+    WiringSpec{"cbbMes", "OnKeyDown", "cbbMesKeyDown"},
+    WiringSpec{"cbbMes", "OnKeyPress", "cbbMesKeyPress"},
+    WiringSpec{"speAno", "OnChange", "speAnoChange"},
+    WiringSpec{"speAno", "OnKeyDown", "speAnoKeyDown"},
+    WiringSpec{"speAno", "OnKeyPress", "speAnoKeyPress"},
+    WiringSpec{"pgcPadrao", "OnChange", "pgcPadraoChange"},
+    WiringSpec{"pgcPadrao", "OnEnter", "pgcPadraoEnter"},
+    WiringSpec{"dbgTempPlanOper", "OnEnter", "dbgTempPlanOperEnter"},
+    WiringSpec{"dbgTempPlanOper", "OnKeyDown", "dbgTempPlanOperKeyDown"},
+    WiringSpec{"dbgPlanOper", "OnEnter", "dbgPlanOperEnter"},
+    WiringSpec{"dbgPlanOper", "OnColEnter", "dbgPlanOperColEnter"},
+    WiringSpec{"dbgPlanOper", "OnColExit", "dbgPlanOperColExit"},
+    WiringSpec{"dbgPlanOper", "OnDrawColumnCell", "dbgPlanOperDrawColumnCell"},
+    WiringSpec{"dbgPlanOper", "OnEditButtonClick", "dbgPlanOperEditButtonClick"},
+    WiringSpec{"dbgPlanOper", "OnKeyPress", "dbgPlanOperKeyPress"},
+    WiringSpec{"mnuPlanOper", "OnClick", "mnuPlanOperClick"},
+    WiringSpec{"mnuPlanEquip", "OnClick", "mnuPlanEquipClick"},
+    WiringSpec{"netPlanejEquip", "BeforeConnect", "netPlanejEquipBeforeConnect"},
+    WiringSpec{"cdsTempPlanOper", "BeforeInsert", "cdsTempPlanOperBeforeInsert"},
+    WiringSpec{"cdsTempPlanOper", "BeforeEdit", "cdsTempPlanOperBeforeEdit"},
+    WiringSpec{"cdsTempPlanOper", "AfterScroll", "cdsTempPlanOperAfterScroll"},
+    WiringSpec{"cdsTempPlanOperHORAS", "OnGetText", "cdsTempPlanOperHORASGetText"},
+    WiringSpec{"cdsPlanOper", "BeforeInsert", "cdsPlanOperBeforeInsert"},
+    WiringSpec{"cdsPlanOper", "BeforeEdit", "cdsPlanOperBeforeEdit"},
+    WiringSpec{"cdsPlanOper", "BeforePost", "cdsPlanOperBeforePost"},
+    WiringSpec{"cdsPlanOper", "AfterPost", "cdsPlanOperAfterPost"},
+    WiringSpec{"cdsPlanOper", "AfterDelete", "cdsPlanOperAfterDelete"},
+    WiringSpec{"cdsPlanEquip", "BeforeInsert", "cdsPlanEquipBeforeInsert"},
+    WiringSpec{"cdsPlanEquip", "BeforeEdit", "cdsPlanEquipBeforeEdit"},
+    WiringSpec{"cdsPlanEquipESTIMADO", "OnGetText", "cdsPlanEquipESTIMADOGetText"},
+    WiringSpec{"cdsPlanEquipREALIZADO", "OnGetText", "cdsPlanEquipREALIZADOGetText"},
+    WiringSpec{"qryProcessoCDARVPROCESS", "OnGetText", "qryProcessoCDARVPROCESSGetText"},
+    WiringSpec{"dtsPadrao", "OnStateChange", "dtsPadraoStateChange", true},
+    WiringSpec{"sbtExcluir", "OnClick", "sbtExcluirClick", true},
+    WiringSpec{"sbtVerificar", "OnClick", "sbtVerificarClick", true},
+};
+
+}  // namespace
+
+const WindowSpec& Window() { return kWindow; }
+std::span<const ControlSpec> Controls() { return kControls; }
+const SpinSpec& YearSpin() { return kYearSpin; }
+const ComboSpec& MonthCombo() { return kMonthCombo; }
+const SearchButtonSpec& TeamSearch() { return kTeamSearch; }
+std::span<const PageSpec> Pages() { return kPages; }
+std::span<const GridSpec> Grids() { return kGrids; }
+std::span<const ColumnSpec> Columns() { return kColumns; }
+std::span<const MenuItemSpec> MenuItems() { return kMenuItems; }
+std::span<const std::string_view> DisabledCommands() { return kDisabledCommands; }
+std::span<const std::string_view> ClientDataSets() { return kClientDataSets; }
+std::span<const FieldSpec> Fields() { return kFields; }
+std::span<const DataSourceSpec> DataSources() { return kDataSources; }
+const QuerySettings& QueryDefaults() { return kQueryDefaults; }
+std::span<const QuerySpec> Queries() { return kQueries; }
+const ConnectionSpec& Connection() { return kConnection; }
+std::span<const std::string_view> Messages() { return kMessages; }
+std::span<const WiringSpec> Wiring() { return kWiring; }
+
+std::string SqlText(const QuerySpec& query) {
+  std::string text;
+  for (std::string_view line : query.sql) {
+    text.append(line);
+    text.push_back('\n');
+  }
+  return text;
+}
+
+}  // namespace screen::design

@@ -1,0 +1,266 @@
+// The design of the planning screen TfrmPlanejEquip as data: window, controls, pages,
+// grids and their columns, menu items, datasets and fields, data sources, queries with
+// their SQL, the connection, the message table and the event wiring. Everything here is
+// read-only, lives for the whole program and is applied to a new screen by the builder
+// (screen/builder.h). Nothing in these tables has behaviour of its own.
+//
+// Conventions of the tables:
+// - A name refers to a component of the screen (its Name), inherited or its own.
+// - An empty label means the display label is the column name.
+// - A width of 0 means the platform's default width.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/core/packet.h"
+
+namespace screen::design {
+
+// The screen's window: a child of the host's MDI main window.
+struct WindowSpec {
+  std::string_view name = {};
+  std::string_view caption = {};
+  std::string_view screen_code = {};  // shown by the inherited label lblCodTela
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  int pixels_per_inch = 96;
+};
+const WindowSpec& Window();
+
+enum class ControlKind {
+  Panel,
+  Label,
+  Edit,
+  SearchButton,
+  ComboBox,
+  SpinEdit,
+  ScrollBox,
+  PageControl,
+  DBGrid,
+  SpeedButton,  // inherited toolbar button, only adjusted
+  Navigator,    // inherited, only adjusted
+};
+
+enum class Align { None, Top, Left, Client };
+
+// A bound the design does not set.
+inline constexpr int kUnset = -1;
+
+// Background colours the design uses.
+enum class Colour {
+  Default,
+  Input,       // the input background: information-tip yellow
+  ButtonFace,  // display-only controls
+};
+
+// A control of the screen. `inherited` controls exist already in the standard grid
+// form; for them only the settings given here are applied (position, size, caption,
+// enabled) and `kind` says what they are. Own controls are created with every setting.
+struct ControlSpec {
+  std::string_view name = {};
+  ControlKind kind = ControlKind::Panel;
+  std::string_view parent = {};  // own controls only
+  bool inherited = false;
+  int left = kUnset;  // bounds left unset follow the alignment or the standard form
+  int top = kUnset;
+  int width = kUnset;
+  int height = kUnset;
+  Align align = Align::None;
+  std::string_view text = {};  // caption of a label, hint of a button
+  int tab_order = -1;          // -1: not a tab stop of its own
+  int max_length = 0;          // edits: 0 means no limit
+  bool enabled = true;
+  Colour colour = Colour::Default;
+  bool bold = false;   // labels: 8-point bold in the label font
+  bool bevel = true;   // panels
+  bool border = true;  // scroll boxes
+};
+// In creation order: parents before children.
+std::span<const ControlSpec> Controls();
+
+// The font of the filter panel's labels.
+inline constexpr std::string_view kLabelFont = "MS Sans Serif";
+inline constexpr int kLabelFontSize = 8;
+
+// The year selector's range.
+struct SpinSpec {
+  std::string_view name = {};
+  int min_value = 0;
+  int max_value = 0;
+  int value = 0;
+  int increment = 1;
+};
+const SpinSpec& YearSpin();
+
+// The month selector's list, in order; no item is selected at start.
+struct ComboSpec {
+  std::string_view name = {};
+  std::span<const std::string_view> items = {};
+};
+const ComboSpec& MonthCombo();
+
+// The team search button: the edit it serves and the rows of its search list.
+struct SearchButtonSpec {
+  std::string_view name = {};
+  std::string_view associate = {};
+  std::string_view data_source = {};
+};
+const SearchButtonSpec& TeamSearch();
+
+// Pages of pgcPadrao, in page order; the first one is active at start.
+struct PageSpec {
+  std::string_view name = {};
+  bool inherited = false;
+  std::string_view caption = {};
+  int image_index = -1;
+  bool tab_visible = true;
+};
+std::span<const PageSpec> Pages();
+
+// Options of the data grids, as the design sets them.
+struct GridOptions {
+  bool editing = true;
+  bool titles = true;
+  bool column_resize = true;
+  bool column_lines = true;
+  bool row_lines = true;
+  bool tabs = true;                   // Tab moves between cells
+  bool always_show_selection = true;  // selection kept when the grid has no focus
+  bool confirm_delete = true;
+  bool cancel_on_exit = true;  // an unchanged new row is dropped when the grid is left
+  bool indicator = false;      // row-indicator column
+};
+
+struct GridSpec {
+  std::string_view name = {};
+  bool inherited = false;
+  std::string_view data_source = {};
+  Colour colour = Colour::Default;
+  bool apply_options = true;  // the inherited grid keeps the standard form's options
+  GridOptions options = {};
+};
+std::span<const GridSpec> Grids();
+
+// A grid column; an empty title shows the field's display label.
+struct ColumnSpec {
+  std::string_view grid = {};
+  std::string_view field = {};  // column name of the field shown
+  std::string_view title = {};
+  int width = 0;
+};
+// Grouped by grid, in column order within each grid.
+std::span<const ColumnSpec> Columns();
+
+// Menu items inserted at the front of the inherited menu `parent`, in this order.
+struct MenuItemSpec {
+  std::string_view name = {};
+  std::string_view parent = {};
+  std::string_view caption = {};
+  bool checked = false;
+};
+std::span<const MenuItemSpec> MenuItems();
+
+// Inherited commands that this screen disables.
+std::span<const std::string_view> DisabledCommands();
+
+// The client datasets, in creation order.
+std::span<const std::string_view> ClientDataSets();
+
+// A persistent field of a client dataset or of a query.
+struct FieldSpec {
+  std::string_view dataset = {};  // the client dataset or query that holds it
+  std::string_view name = {};     // component name: dataset name + column
+  std::string_view column = {};
+  platform::FieldType type = platform::FieldType::String;
+  int size = 0;  // characters, strings only
+  std::string_view label = {};
+  bool visible = true;
+};
+// Grouped by dataset, in field order within each dataset. Datasets without a row here
+// (cdsVd_PlanOper) take their fields from the packets they receive.
+std::span<const FieldSpec> Fields();
+
+// The size of a string field whose design gives none.
+inline constexpr int kDefaultStringSize = 20;
+
+struct DataSourceSpec {
+  std::string_view name = {};
+  std::string_view dataset = {};  // a client dataset, or a query whose inner dataset is used
+  bool query = false;             // `dataset` names a query: use its inner dataset `Query`
+};
+// The screen's own data sources (dtsPadrao is the standard form's and follows the view).
+std::span<const DataSourceSpec> DataSources();
+
+// Settings shared by all four queries.
+struct QuerySettings {
+  std::string_view ado_connection = {};  // components of the host's data module
+  std::string_view database = {};
+  std::string_view transaction = {};
+  bool active = false;
+  std::string_view cursor_location = {};
+  std::string_view cursor_type = {};
+  std::string_view lock_type = {};
+  int cache_size = 1;
+  int max_records = 0;
+  bool param_check = true;
+  bool auto_calc_fields = true;
+  bool cached_updates = false;
+  bool prepared = false;
+  bool filtered = false;
+  bool enable_bcd = false;
+  std::string_view marshal_options = {};
+  bool object_view = false;
+};
+const QuerySettings& QueryDefaults();
+
+// Parameter data types as the design gives them.
+enum class ParamType { Unknown, String };
+
+struct ParamSpec {
+  std::string_view name = {};
+  ParamType type = ParamType::Unknown;
+};
+
+struct QuerySpec {
+  std::string_view name = {};
+  std::span<const std::string_view> sql = {};  // line by line, trailing lines included
+  std::string_view data_source = {};           // the query's DataSource setting, may be empty
+  std::span<const ParamSpec> params = {};
+};
+std::span<const QuerySpec> Queries();
+
+// The SQL lines joined as the query component holds them: each line followed by a
+// line break, as a multi-line text property stores its lines.
+std::string SqlText(const QuerySpec& query);
+
+// The connection to the planning service. Host and port are left to the before-connect
+// handler.
+struct ConnectionSpec {
+  std::string_view name = {};
+  std::string_view server_name = {};
+  bool throw_exception = false;
+};
+const ConnectionSpec& Connection();
+
+// The message table's entries, each "key|text", in table order.
+std::span<const std::string_view> Messages();
+
+// The event wiring, by names: component, event property, handler method. Rows marked
+// `by_base` are bound by the standard grid form itself (its virtual handlers, which the
+// screen overrides); the builder binds every other row.
+struct WiringSpec {
+  std::string_view component = {};  // "" is the screen itself
+  std::string_view event = {};
+  std::string_view handler = {};
+  bool by_base = false;
+};
+std::span<const WiringSpec> Wiring();
+
+// The picture type of the process tree code.
+inline constexpr int kProcessTreePicture = 13;
+
+}  // namespace screen::design
