@@ -1,0 +1,85 @@
+// HostConfig: the host's configuration, read from planner.ini beside the executable or
+// from the file named by PLANNER_CONFIG.
+//   [server]   host=127.0.0.1  port=8211  connect_timeout_ms=3000  call_timeout_ms=30000
+//   [database] url=sqlite:var/planner.db
+//   [pictures] 13=99.99.99;0;_
+//   [locale]   date_separator, short_date_format, long_time_format, time_separator,
+//              decimal_separator (each optional)
+// A key left out takes the default shown. Every typed reader validates its value and
+// throws platform::Exception naming the key when it is unusable, so a bad setting is
+// reported where it is used instead of becoming a wrong port or time-out.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "framework/mko/ini_file.h"
+
+namespace framework {
+
+class HostConfig {
+ public:
+  // The defaults alone; relative database paths resolve against `base_dir`.
+  explicit HostConfig(std::string base_dir = ".");
+
+  // Reads a configuration file; relative database paths resolve against its folder.
+  // Throws platform::Exception when it cannot be read or is malformed.
+  static HostConfig FromFile(const std::string& path);
+
+  // Reads configuration text (tests, the scripted host).
+  static HostConfig FromText(std::string_view text, std::string base_dir);
+
+  // The file this process uses: $PLANNER_CONFIG when set and not empty, otherwise
+  // planner.ini in the folder of the running executable.
+  static std::string DefaultPath();
+
+  // Reads DefaultPath(). A missing planner.ini beside the executable means defaults; a
+  // file named by PLANNER_CONFIG must exist, since the user asked for it.
+  static HostConfig LoadDefault();
+
+  // The file read, empty for defaults or text.
+  const std::string& FilePath() const { return file_path_; }
+
+  // Raw value of section.key, or `fallback`.
+  std::string Value(std::string_view section, std::string_view key,
+                    std::string_view fallback = {}) const;
+
+  // Sets section.key. The dotted form "section.key" is what scenario files write:
+  // Set("pictures.13", "99.99.99;0;_"). Throws platform::Exception when `dotted` has no
+  // "." or an empty part.
+  void Set(std::string_view section, std::string_view key, std::string value);
+  void Set(std::string_view dotted, std::string value);
+
+  // [server]
+  std::string ServerHost() const;  // never empty
+  int ServerPort() const;          // 1..65535
+  int ConnectTimeoutMs() const;    // > 0
+  int CallTimeoutMs() const;       // > 0
+
+  // [database] url, a relative SQLite path made absolute against the configuration's
+  // folder, so the host finds the same database whatever its working directory.
+  std::string DatabaseUrl() const;
+
+  // [pictures] N: the edit mask configured for picture kind N, "" when none.
+  std::string Picture(int kind) const;
+
+  // [locale]: the overrides present, keys in lower case.
+  std::map<std::string, std::string> LocaleOverrides() const;
+
+ private:
+  int PositiveInt(std::string_view section, std::string_view key, int fallback, int max) const;
+
+  IniFile ini_;
+  std::string base_dir_;
+  std::string file_path_;
+};
+
+// The configuration of this process, read by LoadDefault() on first use. All calls are
+// made on the GUI thread.
+HostConfig& CurrentHostConfig();
+
+// Replaces the configuration of this process (the scripted host, tests).
+void SetCurrentHostConfig(HostConfig config);
+
+}  // namespace framework
