@@ -1,0 +1,27 @@
+// UTF-8 text helpers. Text limits count characters (code points), not bytes:
+// "Março" is 5 characters and 6 bytes.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace platform {
+
+// Whether `text` is well-formed UTF-8: no stray continuation bytes, no truncated or
+// overlong sequences, no surrogates, nothing past U+10FFFF.
+bool IsValidUtf8(std::string_view text) noexcept;
+
+// Number of characters of `text`. Ill-formed input is not rejected: every byte that
+// does not continue a sequence counts as one character.
+size_t Utf8Length(std::string_view text) noexcept;
+
+// Number of characters of `text` when it is well-formed UTF-8, nothing otherwise. One
+// pass; for readers that must both validate and measure.
+std::optional<size_t> CheckedUtf8Length(std::string_view text) noexcept;
+
+// Byte length of the first `chars` characters of well-formed `text` (the whole text
+// when it is shorter). Never cuts a sequence in two.
+size_t Utf8PrefixBytes(std::string_view text, size_t chars) noexcept;
+
+}  // namespace platform

@@ -1,0 +1,1037 @@
+#include "platform/data/packet_codec.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "platform/core/exceptions.h"
+#include "platform/core/utf8.h"
+
+namespace platform {
+namespace {
+
+using nlohmann::json;
+
+enum class PacketKind { Data, Changes };
+
+const char* Prefix(PacketKind kind) {
+  return kind == PacketKind::Data ? "Malformed data packet: " : "Malformed change packet: ";
+}
+
+const char* TypeName(FieldType t) {
+  switch (t) {
+    case FieldType::String:
+      return "string";
+    case FieldType::Float:
+      return "float";
+    case FieldType::Integer:
+      return "integer";
+    case FieldType::DateTime:
+      return "datetime";
+  }
+  return "?";
+}
+
+std::optional<FieldType> ParseTypeName(std::string_view name) {
+  if (name == "string") return FieldType::String;
+  if (name == "float") return FieldType::Float;
+  if (name == "integer") return FieldType::Integer;
+  if (name == "datetime") return FieldType::DateTime;
+  return std::nullopt;
+}
+
+// A short, printable excerpt of outside text for an error message.
+std::string Excerpt(std::string_view text) {
+  std::string out;
+  for (char c : text.substr(0, 40)) {
+    const auto u = static_cast<unsigned char>(c);
+    out += (u < 0x20 || u >= 0x7F) ? '?' : c;
+  }
+  if (text.size() > 40) out += "...";
+  return out;
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Brings one raw row value to the kind its field holds, or returns why it cannot.
+// Raw values are what JSON gives: null, Boolean, Integer, Double, String.
+const char* Normalize(const FieldDef& field, Variant& v) {
+  switch (v.type()) {
+    case Variant::Type::Null:
+      return nullptr;
+    case Variant::Type::Boolean:
+      return "a Boolean is no value of any field type";
+    default:
+      break;
+  }
+  switch (field.type) {
+    case FieldType::String: {
+      if (v.type() != Variant::Type::String) return "expected text";
+      auto chars = CheckedUtf8Length(v.AsString());
+      if (!chars) return "text is not valid UTF-8";
+      if (*chars > static_cast<size_t>(field.size)) return "text longer than the field's size";
+      return nullptr;
+    }
+    case FieldType::Float: {
+      if (v.type() == Variant::Type::Integer) {
+        v = Variant(static_cast<double>(v.AsInt64()));
+        return nullptr;
+      }
+      if (v.type() != Variant::Type::Double) return "expected a number";
+      if (!std::isfinite(v.AsDouble())) return "number out of range";
+      return nullptr;
+    }
+    case FieldType::Integer: {
+      if (v.type() == Variant::Type::Integer) return nullptr;
+      if (v.type() != Variant::Type::Double) return "expected a whole number";
+      const double d = v.AsDouble();
+      if (!std::isfinite(d) || std::trunc(d) != d) return "expected a whole number";
+      if (d < -9.2e18 || d > 9.2e18) return "number out of range";
+      v = Variant(static_cast<int64_t>(d));
+      return nullptr;
+    }
+    case FieldType::DateTime: {
+      if (v.type() != Variant::Type::String) return "expected a date-time text";
+      try {
+        v = Variant(FromIsoText(v.AsString()));
+      } catch (const EConvertError&) {
+        return "invalid date-time text";
+      }
+      return nullptr;
+    }
+  }
+  return "unknown field type";
+}
+
+// Builds a data or change packet from parse events, validating as it goes. Fed either
+// by nlohmann's SAX parser (text) or by a walk over an existing tree, so both readers
+// share one set of rules. Every fault throws EPacketError.
+class PacketBuilder {
+ public:
+  PacketBuilder(PacketKind kind, const PacketLimits& limits) : kind_(kind), limits_(limits) {}
+
+  // --- nlohmann SAX interface ---
+  bool null() {
+    Value(Variant());
+    return true;
+  }
+  bool boolean(bool b) {
+    Value(Variant(b));
+    return true;
+  }
+  bool number_integer(json::number_integer_t i) {
+    Value(Variant(static_cast<int64_t>(i)));
+    return true;
+  }
+  bool number_unsigned(json::number_unsigned_t u) {
+    // Beyond int64 only a float field can take it; Normalize reports it otherwise.
+    if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+      Value(Variant(static_cast<double>(u)));
+    } else {
+      Value(Variant(static_cast<int64_t>(u)));
+    }
+    return true;
+  }
+  bool number_float(json::number_float_t d, const std::string&) {
+    Value(Variant(static_cast<double>(d)));
+    return true;
+  }
+  bool string(std::string& s) {
+    Value(Variant(std::move(s)));
+    return true;
+  }
+  bool binary(json::binary_t&) { Fail("unexpected binary value"); }
+  bool start_object(size_t) {
+    switch (state_) {
+      case State::Start:
+        state_ = State::Root;
+        return true;
+      case State::Fields:
+        if (fields_.size() >= limits_.max_fields) {
+          Fail("more than " + std::to_string(limits_.max_fields) + " fields");
+        }
+        field_ = FieldDef{};
+        field_seen_ = 0;
+        state_ = State::FieldObj;
+        return true;
+      case State::Changes:
+        if (changes_.size() >= limits_.max_rows) {
+          Fail("more than " + std::to_string(limits_.max_rows) + " changes");
+        }
+        change_ = Change{};
+        change_seen_ = 0;
+        state_ = State::ChangeObj;
+        return true;
+      default:
+        Unexpected("an object");
+    }
+  }
+  bool key(std::string& k) {
+    switch (state_) {
+      case State::Root: {
+        int bit = 0;
+        if (k == "fields") {
+          bit = kFields;
+        } else if (kind_ == PacketKind::Data && k == "rows") {
+          bit = kRows;
+        } else if (kind_ == PacketKind::Changes && k == "changes") {
+          bit = kChanges;
+        } else {
+          Fail("unknown member \"" + Excerpt(k) + "\"");
+        }
+        if (root_seen_ & bit) Fail("member \"" + k + "\" given twice");
+        root_seen_ |= bit;
+        root_key_ = bit;
+        state_ = State::RootValue;
+        return true;
+      }
+      case State::FieldObj: {
+        int bit = 0;
+        if (k == "name") {
+          bit = kName;
+        } else if (k == "type") {
+          bit = kType;
+        } else if (k == "size") {
+          bit = kSize;
+        } else {
+          Fail(FieldWhere() + "unknown member \"" + Excerpt(k) + "\"");
+        }
+        if (field_seen_ & bit) Fail(FieldWhere() + "member \"" + k + "\" given twice");
+        field_seen_ |= bit;
+        field_key_ = bit;
+        state_ = State::FieldValue;
+        return true;
+      }
+      case State::ChangeObj: {
+        int bit = 0;
+        if (k == "op") {
+          bit = kOp;
+        } else if (k == "row") {
+          bit = kRow;
+        } else if (k == "old") {
+          bit = kOld;
+        } else {
+          Fail(ChangeWhere() + "unknown member \"" + Excerpt(k) + "\"");
+        }
+        if (change_seen_ & bit) Fail(ChangeWhere() + "member \"" + k + "\" given twice");
+        change_seen_ |= bit;
+        change_key_ = bit;
+        state_ = State::ChangeValue;
+        return true;
+      }
+      default:
+        Unexpected("a member");
+    }
+  }
+  bool end_object() {
+    switch (state_) {
+      case State::FieldObj:
+        FinishField();
+        return true;
+      case State::ChangeObj:
+        FinishChange();
+        return true;
+      case State::Root:
+        FinishRoot();
+        return true;
+      default:
+        Unexpected("the end of an object");
+    }
+  }
+  bool start_array(size_t) {
+    switch (state_) {
+      case State::RootValue:
+        if (root_key_ == kFields) {
+          state_ = State::Fields;
+          return true;
+        }
+        // Writers that sort member names put "changes" before "fields": such values are
+        // checked once the field definitions are known.
+        if (!fields_known_) body_before_fields_ = true;
+        state_ = root_key_ == kRows ? State::Rows : State::Changes;
+        return true;
+      case State::Rows:
+        if (rows_.size() >= limits_.max_rows) {
+          Fail("more than " + std::to_string(limits_.max_rows) + " rows");
+        }
+        rows_.emplace_back();
+        if (fields_known_) rows_.back().reserve(fields_.size());
+        row_ = &rows_.back();
+        state_ = State::Row;
+        return true;
+      case State::ChangeValue:
+        if (change_key_ == kOp) Fail(ChangeWhere() + "\"op\" must be a text");
+        row_ = change_key_ == kRow ? &change_.row : &change_.old;
+        if (fields_known_) row_->reserve(fields_.size());
+        state_ = State::ChangeRow;
+        return true;
+      default:
+        Unexpected("an array");
+    }
+  }
+  bool end_array() {
+    switch (state_) {
+      case State::Fields:
+        fields_known_ = true;
+        state_ = State::Root;
+        return true;
+      case State::Rows:
+      case State::Changes:
+        state_ = State::Root;
+        return true;
+      case State::Row:
+        if (fields_known_) CheckRowLength(*row_, RowWhere(rows_.size() - 1));
+        state_ = State::Rows;
+        return true;
+      case State::ChangeRow:
+        if (fields_known_) CheckRowLength(*row_, ChangeWhere() + "\"" + ChangeKeyName() + "\": ");
+        state_ = State::ChangeObj;
+        return true;
+      default:
+        Unexpected("the end of an array");
+    }
+  }
+  bool parse_error(size_t position, const std::string&, const nlohmann::detail::exception& e) {
+    // nlohmann's text reads "[json.exception.parse_error.101] parse error at line 1, ...".
+    std::string what = e.what();
+    const auto bracket = what.find("] ");
+    if (bracket != std::string::npos) what = what.substr(bracket + 2);
+    Fail("invalid JSON at byte " + std::to_string(position) + ": " + what);
+  }
+
+  DataPacket TakeData() {
+    CheckDone();
+    return DataPacket{std::move(fields_), std::move(rows_)};
+  }
+  ChangePacket TakeChanges() {
+    CheckDone();
+    return ChangePacket{std::move(fields_), std::move(changes_)};
+  }
+
+ private:
+  enum class State {
+    Start,
+    Root,
+    RootValue,
+    Fields,
+    FieldObj,
+    FieldValue,
+    Rows,
+    Row,
+    Changes,
+    ChangeObj,
+    ChangeValue,
+    ChangeRow,
+    Done
+  };
+  static constexpr int kFields = 1, kRows = 2, kChanges = 4;
+  static constexpr int kName = 1, kType = 2, kSize = 4;
+  static constexpr int kOp = 1, kRow = 2, kOld = 4;
+
+  [[noreturn]] void Fail(const std::string& what) const {
+    throw EPacketError(Prefix(kind_) + what);
+  }
+
+  [[noreturn]] void Unexpected(const char* what) const {
+    switch (state_) {
+      case State::Start:
+        Fail(std::string("expected an object, found ") + what);
+      case State::Root:
+        Fail(std::string("expected a member name, found ") + what);
+      case State::RootValue:
+        Fail(RootKeyName() + " must be an array");
+      case State::Fields:
+        Fail(std::string("a field definition must be an object, found ") + what);
+      case State::FieldValue:
+        Fail(FieldWhere() + "wrong kind of value for \"" + FieldKeyName() + "\"");
+      case State::Rows:
+        Fail(RowWhere(rows_.size()) + "a row must be an array, found " + what);
+      case State::Row:
+      case State::ChangeRow:
+        Fail(ValueWhere() + std::string("a value must be null, a number or a text, found ") + what);
+      case State::Changes:
+        Fail(std::string("a change must be an object, found ") + what);
+      case State::ChangeValue:
+        Fail(ChangeWhere() + "wrong kind of value for \"" + ChangeKeyName() + "\"");
+      case State::Done:
+        Fail(std::string("unexpected ") + what + " after the packet");
+      default:
+        Fail(std::string("unexpected ") + what);
+    }
+  }
+
+  std::string RootKeyName() const {
+    return root_key_ == kFields ? "\"fields\"" : root_key_ == kRows ? "\"rows\"" : "\"changes\"";
+  }
+  std::string FieldKeyName() const {
+    return field_key_ == kName ? "name" : field_key_ == kType ? "type" : "size";
+  }
+  std::string ChangeKeyName() const {
+    return change_key_ == kOp ? "op" : change_key_ == kRow ? "row" : "old";
+  }
+  std::string FieldWhere() const { return "field " + std::to_string(fields_.size() + 1) + ": "; }
+  std::string ChangeWhere() const { return "change " + std::to_string(changes_.size() + 1) + ": "; }
+  static std::string RowWhere(size_t index) { return "row " + std::to_string(index + 1) + ": "; }
+  std::string ValueWhere() const {
+    const std::string where = state_ == State::Row
+                                  ? RowWhere(rows_.size() - 1)
+                                  : ChangeWhere() + "\"" + ChangeKeyName() + "\": ";
+    const size_t col = row_->size();
+    if (fields_known_ && col < fields_.size()) {
+      return where + "field \"" + fields_[col].name + "\": ";
+    }
+    return where + "value " + std::to_string(col + 1) + ": ";
+  }
+
+  // A scalar at the current position.
+  void Value(Variant v) {
+    switch (state_) {
+      case State::Row:
+      case State::ChangeRow:
+        RowValue(std::move(v));
+        return;
+      case State::FieldValue:
+        FieldMember(v);
+        return;
+      case State::ChangeValue:
+        ChangeMember(v);
+        return;
+      case State::Start:
+        Fail("expected an object");
+      default:
+        Unexpected(v.IsNull() ? "null" : "a plain value");
+    }
+  }
+
+  void RowValue(Variant v) {
+    if (fields_known_) {
+      const size_t col = row_->size();
+      if (col >= fields_.size()) {
+        Fail(ValueWhere() + "more values than the " + std::to_string(fields_.size()) + " fields");
+      }
+      if (const char* why = Normalize(fields_[col], v)) Fail(ValueWhere() + why);
+    } else if (v.type() == Variant::Type::Boolean) {
+      Fail(ValueWhere() + "a Boolean is no value of any field type");
+    }
+    row_->push_back(std::move(v));
+  }
+
+  void FieldMember(const Variant& v) {
+    state_ = State::FieldObj;
+    switch (field_key_) {
+      case kName: {
+        if (v.type() != Variant::Type::String) Fail(FieldWhere() + "\"name\" must be a text");
+        const std::string& name = v.AsString();
+        if (name.empty()) Fail(FieldWhere() + "empty name");
+        if (name.size() > 128 || !IsValidUtf8(name)) Fail(FieldWhere() + "invalid name");
+        field_.name = name;
+        return;
+      }
+      case kType: {
+        if (v.type() != Variant::Type::String) Fail(FieldWhere() + "\"type\" must be a text");
+        auto t = ParseTypeName(v.AsString());
+        if (!t) Fail(FieldWhere() + "unknown field type \"" + Excerpt(v.AsString()) + "\"");
+        field_.type = *t;
+        return;
+      }
+      default: {
+        if (v.type() != Variant::Type::Integer)
+          Fail(FieldWhere() + "\"size\" must be a whole number");
+        const int64_t size = v.AsInt64();
+        if (size < 0 || size > limits_.max_string_size) {
+          Fail(FieldWhere() + "size " + std::to_string(size) + " out of range (at most " +
+               std::to_string(limits_.max_string_size) + ")");
+        }
+        field_.size = static_cast<int>(size);
+        return;
+      }
+    }
+  }
+
+  void ChangeMember(const Variant& v) {
+    state_ = State::ChangeObj;
+    if (change_key_ != kOp) Fail(ChangeWhere() + "\"" + ChangeKeyName() + "\" must be an array");
+    if (v.type() != Variant::Type::String) Fail(ChangeWhere() + "\"op\" must be a text");
+    const std::string& op = v.AsString();
+    if (op == "insert") {
+      change_.op = ChangeOp::Insert;
+    } else if (op == "update") {
+      change_.op = ChangeOp::Update;
+    } else if (op == "delete") {
+      change_.op = ChangeOp::Delete;
+    } else {
+      Fail(ChangeWhere() + "unknown operation \"" + Excerpt(op) + "\"");
+    }
+  }
+
+  void FinishField() {
+    if (!(field_seen_ & kName)) Fail(FieldWhere() + "missing \"name\"");
+    if (!(field_seen_ & kType)) Fail(FieldWhere() + "missing \"type\"");
+    if (field_.type == FieldType::String) {
+      if (!(field_seen_ & kSize)) Fail(FieldWhere() + "a string field needs a \"size\"");
+      if (field_.size < 1) Fail(FieldWhere() + "a string field needs a size of at least 1");
+    } else if (field_.size != 0) {
+      Fail(FieldWhere() + "only string fields have a size");
+    }
+    for (const FieldDef& f : fields_) {
+      if (SameNameIgnoringCase(f.name, field_.name)) {
+        Fail(FieldWhere() + "duplicate field name \"" + field_.name + "\"");
+      }
+    }
+    fields_.push_back(std::move(field_));
+    state_ = State::Fields;
+  }
+
+  void FinishChange() {
+    if (!(change_seen_ & kOp)) Fail(ChangeWhere() + "missing \"op\"");
+    const bool has_row = change_seen_ & kRow;
+    const bool has_old = change_seen_ & kOld;
+    switch (change_.op) {
+      case ChangeOp::Insert:
+        if (!has_row || has_old) Fail(ChangeWhere() + "an insert carries \"row\" only");
+        break;
+      case ChangeOp::Update:
+        if (!has_row || !has_old) Fail(ChangeWhere() + "an update carries \"old\" and \"row\"");
+        break;
+      case ChangeOp::Delete:
+        if (has_row || !has_old) Fail(ChangeWhere() + "a delete carries \"old\" only");
+        break;
+    }
+    changes_.push_back(std::move(change_));
+    state_ = State::Changes;
+  }
+
+  void CheckRowLength(const Row& row, const std::string& where) const {
+    if (row.size() != fields_.size()) {
+      Fail(where + std::to_string(row.size()) + " values for " + std::to_string(fields_.size()) +
+           " fields");
+    }
+  }
+
+  // Values that came before the field definitions are checked once those are known.
+  void NormalizeDeferred(Row& row, const std::string& where) const {
+    CheckRowLength(row, where);
+    for (size_t c = 0; c < row.size(); ++c) {
+      if (const char* why = Normalize(fields_[c], row[c])) {
+        Fail(where + "field \"" + fields_[c].name + "\": " + why);
+      }
+    }
+  }
+
+  void FinishRoot() {
+    if (!(root_seen_ & kFields)) Fail("missing \"fields\"");
+    const int body = kind_ == PacketKind::Data ? kRows : kChanges;
+    if (!(root_seen_ & body))
+      Fail(kind_ == PacketKind::Data ? "missing \"rows\"" : "missing \"changes\"");
+    if (body_before_fields_) {
+      for (size_t r = 0; r < rows_.size(); ++r) NormalizeDeferred(rows_[r], RowWhere(r));
+      for (size_t i = 0; i < changes_.size(); ++i) {
+        const std::string where = "change " + std::to_string(i + 1) + ": ";
+        if (changes_[i].op != ChangeOp::Delete)
+          NormalizeDeferred(changes_[i].row, where + "\"row\": ");
+        if (changes_[i].op != ChangeOp::Insert)
+          NormalizeDeferred(changes_[i].old, where + "\"old\": ");
+      }
+    }
+    state_ = State::Done;
+  }
+
+  void CheckDone() const {
+    if (state_ != State::Done) Fail("incomplete packet");
+  }
+
+  PacketKind kind_;
+  PacketLimits limits_;
+  State state_ = State::Start;
+  int root_seen_ = 0, root_key_ = 0;
+  int field_seen_ = 0, field_key_ = 0;
+  int change_seen_ = 0, change_key_ = 0;
+  bool fields_known_ = false;
+  bool body_before_fields_ = false;
+  std::vector<FieldDef> fields_;
+  FieldDef field_;
+  std::vector<Row> rows_;
+  std::vector<Change> changes_;
+  Change change_;
+  Row* row_ = nullptr;
+};
+
+// Replays a tree as parse events, so that tree readers share the text reader's rules.
+// The builder refuses anything nested deeper than a packet allows long before the
+// recursion could matter.
+void Walk(const json& j, PacketBuilder& b) {
+  switch (j.type()) {
+    case json::value_t::null:
+      b.null();
+      return;
+    case json::value_t::boolean:
+      b.boolean(j.get<bool>());
+      return;
+    case json::value_t::number_integer:
+      b.number_integer(j.get<json::number_integer_t>());
+      return;
+    case json::value_t::number_unsigned:
+      b.number_unsigned(j.get<json::number_unsigned_t>());
+      return;
+    case json::value_t::number_float:
+      b.number_float(j.get<double>(), std::string());
+      return;
+    case json::value_t::string: {
+      std::string s = j.get_ref<const std::string&>();
+      b.string(s);
+      return;
+    }
+    case json::value_t::object: {
+      b.start_object(j.size());
+      for (const auto& [k, v] : j.items()) {
+        std::string key = k;
+        b.key(key);
+        Walk(v, b);
+      }
+      b.end_object();
+      return;
+    }
+    case json::value_t::array:
+      b.start_array(j.size());
+      for (const json& v : j) Walk(v, b);
+      b.end_array();
+      return;
+    case json::value_t::binary: {
+      json::binary_t bin;
+      b.binary(bin);
+      return;
+    }
+    case json::value_t::discarded:
+      break;
+  }
+  throw EPacketError("Malformed packet: discarded value");
+}
+
+template <class Packet>
+Packet ParseText(std::string_view text, PacketKind kind, const PacketLimits& limits) {
+  PacketBuilder builder(kind, limits);
+  json::sax_parse(text.data(), text.data() + text.size(), &builder);
+  if constexpr (std::is_same_v<Packet, DataPacket>) {
+    return builder.TakeData();
+  } else {
+    return builder.TakeChanges();
+  }
+}
+
+// --- writing ---
+
+[[noreturn]] void EncodeFail(PacketKind kind, const std::string& what) {
+  throw EPacketError(std::string(kind == PacketKind::Data ? "Cannot write data packet: "
+                                                          : "Cannot write change packet: ") +
+                     what);
+}
+
+void CheckFields(const std::vector<FieldDef>& fields, PacketKind kind) {
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const FieldDef& f = fields[i];
+    if (f.name.empty() || !IsValidUtf8(f.name)) {
+      EncodeFail(kind, "field " + std::to_string(i + 1) + " has an invalid name");
+    }
+    if (f.type == FieldType::String ? f.size < 1 : f.size != 0) {
+      EncodeFail(kind, "field \"" + f.name + "\" has an invalid size");
+    }
+  }
+}
+
+// Why a value cannot be written for its field, or null.
+const char* CheckValue(const FieldDef& f, const Variant& v) {
+  if (v.IsNull()) return nullptr;
+  switch (f.type) {
+    case FieldType::String: {
+      if (v.type() != Variant::Type::String) return "expected text";
+      auto chars = CheckedUtf8Length(v.AsString());
+      if (!chars) return "text is not valid UTF-8";
+      if (*chars > static_cast<size_t>(f.size)) return "text longer than the field's size";
+      return nullptr;
+    }
+    case FieldType::Float:
+      if (v.type() == Variant::Type::Integer) return nullptr;
+      if (v.type() != Variant::Type::Double) return "expected a number";
+      // JSON has no infinities or NaN; writing them as null would lose the value silently.
+      if (!std::isfinite(v.AsDouble())) return "not a finite number";
+      return nullptr;
+    case FieldType::Integer:
+      return v.type() == Variant::Type::Integer ? nullptr : "expected a whole number";
+    case FieldType::DateTime:
+      if (v.type() != Variant::Type::DateTime) return "expected a date-time";
+      // Years 1 to 9999, as the ISO text can carry them.
+      if (!(v.AsDateTime().Value >= -693593.0 && v.AsDateTime().Value < 2958466.0)) {
+        return "date-time out of range";
+      }
+      return nullptr;
+  }
+  return "unknown field type";
+}
+
+void CheckRow(const std::vector<FieldDef>& fields, const Row& row, PacketKind kind,
+              const std::string& where) {
+  if (row.size() != fields.size()) {
+    EncodeFail(kind, where + std::to_string(row.size()) + " values for " +
+                         std::to_string(fields.size()) + " fields");
+  }
+  for (size_t c = 0; c < row.size(); ++c) {
+    if (const char* why = CheckValue(fields[c], row[c])) {
+      EncodeFail(kind, where + "field \"" + fields[c].name + "\": " + why);
+    }
+  }
+}
+
+void CheckChanges(const ChangePacket& p) {
+  CheckFields(p.fields, PacketKind::Changes);
+  for (size_t i = 0; i < p.changes.size(); ++i) {
+    const Change& c = p.changes[i];
+    const std::string where = "change " + std::to_string(i + 1) + ": ";
+    if (c.op != ChangeOp::Delete) CheckRow(p.fields, c.row, PacketKind::Changes, where);
+    if (c.op != ChangeOp::Insert) CheckRow(p.fields, c.old, PacketKind::Changes, where);
+  }
+}
+
+const char* OpName(ChangeOp op) {
+  switch (op) {
+    case ChangeOp::Insert:
+      return "insert";
+    case ChangeOp::Update:
+      return "update";
+    case ChangeOp::Delete:
+      return "delete";
+  }
+  return "?";
+}
+
+// Direct JSON text writer for checked packets: no intermediate tree.
+class TextWriter {
+ public:
+  explicit TextWriter(std::string& out) : out_(out) {}
+
+  void String(std::string_view s) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out_ += '"';
+    size_t start = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+      const auto c = static_cast<unsigned char>(s[i]);
+      if (c >= 0x20 && c != '"' && c != '\\') continue;
+      out_.append(s.data() + start, i - start);
+      start = i + 1;
+      switch (c) {
+        case '"':
+          out_ += "\\\"";
+          break;
+        case '\\':
+          out_ += "\\\\";
+          break;
+        case '\n':
+          out_ += "\\n";
+          break;
+        case '\r':
+          out_ += "\\r";
+          break;
+        case '\t':
+          out_ += "\\t";
+          break;
+        case '\b':
+          out_ += "\\b";
+          break;
+        case '\f':
+          out_ += "\\f";
+          break;
+        default:
+          out_ += "\\u00";
+          out_ += kHex[c >> 4];
+          out_ += kHex[c & 15];
+      }
+    }
+    out_.append(s.data() + start, s.size() - start);
+    out_ += '"';
+  }
+
+  void Double(double d) {
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, d);
+    std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
+    out_ += text;
+    // Keep a float a float when read back as a plain value.
+    if (text.find_first_of(".eE") == std::string_view::npos) out_ += ".0";
+  }
+
+  void Integer(int64_t i) {
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, i);
+    out_.append(buf, static_cast<size_t>(res.ptr - buf));
+  }
+
+  void Value(const Variant& v) {
+    switch (v.type()) {
+      case Variant::Type::Null:
+        out_ += "null";
+        return;
+      case Variant::Type::Integer:
+        Integer(v.AsInt64());
+        return;
+      case Variant::Type::Double:
+        Double(v.AsDouble());
+        return;
+      case Variant::Type::String:
+        String(v.AsString());
+        return;
+      case Variant::Type::DateTime:
+        String(ToIsoText(v.AsDateTime()));
+        return;
+      default:
+        throw EPacketError("Cannot write packet: unexpected value kind");
+    }
+  }
+
+  void Fields(const std::vector<FieldDef>& fields) {
+    out_ += "\"fields\":[";
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (i) out_ += ',';
+      out_ += "{\"name\":";
+      String(fields[i].name);
+      out_ += ",\"type\":\"";
+      out_ += TypeName(fields[i].type);
+      out_ += '"';
+      if (fields[i].type == FieldType::String) {
+        out_ += ",\"size\":";
+        Integer(fields[i].size);
+      }
+      out_ += '}';
+    }
+    out_ += ']';
+  }
+
+  void RowArray(const Row& row) {
+    out_ += '[';
+    for (size_t i = 0; i < row.size(); ++i) {
+      if (i) out_ += ',';
+      Value(row[i]);
+    }
+    out_ += ']';
+  }
+
+ private:
+  std::string& out_;
+};
+
+json ValueToJson(const Variant& v) {
+  switch (v.type()) {
+    case Variant::Type::Null:
+      return nullptr;
+    case Variant::Type::Integer:
+      return v.AsInt64();
+    case Variant::Type::Double:
+      return v.AsDouble();
+    case Variant::Type::String:
+      return v.AsString();
+    case Variant::Type::DateTime:
+      return ToIsoText(v.AsDateTime());
+    default:
+      throw EPacketError("Cannot write packet: unexpected value kind");
+  }
+}
+
+json FieldsToJson(const std::vector<FieldDef>& fields) {
+  json out = json::array();
+  for (const FieldDef& f : fields) {
+    json def = {{"name", f.name}, {"type", TypeName(f.type)}};
+    if (f.type == FieldType::String) def["size"] = f.size;
+    out.push_back(std::move(def));
+  }
+  return out;
+}
+
+json RowToJson(const Row& row) {
+  json out = json::array();
+  for (const Variant& v : row) out.push_back(ValueToJson(v));
+  return out;
+}
+
+constexpr int kMaxVariantDepth = 64;
+
+Variant FromJsonAt(const json& j, const PacketLimits& limits, int depth) {
+  switch (j.type()) {
+    case json::value_t::null:
+      return Variant();
+    case json::value_t::boolean:
+      return Variant(j.get<bool>());
+    case json::value_t::number_integer:
+      return Variant(j.get<int64_t>());
+    case json::value_t::number_unsigned: {
+      const auto u = j.get<uint64_t>();
+      if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+        return Variant(static_cast<double>(u));
+      }
+      return Variant(static_cast<int64_t>(u));
+    }
+    case json::value_t::number_float:
+      return Variant(j.get<double>());
+    case json::value_t::string: {
+      const auto& s = j.get_ref<const std::string&>();
+      if (!IsValidUtf8(s)) throw EPacketError("Malformed value: text is not valid UTF-8");
+      return Variant(s);
+    }
+    case json::value_t::array: {
+      if (depth >= kMaxVariantDepth)
+        throw EPacketError("Malformed value: arrays nested too deeply");
+      std::vector<Variant> items;
+      items.reserve(j.size());
+      for (const json& e : j) items.push_back(FromJsonAt(e, limits, depth + 1));
+      return Variant(std::move(items));
+    }
+    case json::value_t::object:
+      if (j.contains("rows")) return Variant(DataPacketFromJson(j, limits));
+      if (j.contains("changes")) return Variant(ChangePacketFromJson(j, limits));
+      throw EPacketError("Malformed value: an object that is neither a data nor a change packet");
+    default:
+      throw EPacketError("Malformed value: unsupported JSON value");
+  }
+}
+
+}  // namespace
+
+std::string EncodeDataPacket(const DataPacket& packet) {
+  CheckFields(packet.fields, PacketKind::Data);
+  for (size_t r = 0; r < packet.rows.size(); ++r) {
+    CheckRow(packet.fields, packet.rows[r], PacketKind::Data,
+             "row " + std::to_string(r + 1) + ": ");
+  }
+  std::string out;
+  out.reserve(64 + packet.fields.size() * 48 + packet.rows.size() * packet.fields.size() * 12);
+  TextWriter w(out);
+  out += '{';
+  w.Fields(packet.fields);
+  out += ",\"rows\":[";
+  for (size_t r = 0; r < packet.rows.size(); ++r) {
+    if (r) out += ',';
+    w.RowArray(packet.rows[r]);
+  }
+  out += "]}";
+  return out;
+}
+
+DataPacket DecodeDataPacket(std::string_view text, const PacketLimits& limits) {
+  return ParseText<DataPacket>(text, PacketKind::Data, limits);
+}
+
+std::string EncodeChangePacket(const ChangePacket& packet) {
+  CheckChanges(packet);
+  std::string out;
+  TextWriter w(out);
+  out += '{';
+  w.Fields(packet.fields);
+  out += ",\"changes\":[";
+  for (size_t i = 0; i < packet.changes.size(); ++i) {
+    const Change& c = packet.changes[i];
+    if (i) out += ',';
+    out += "{\"op\":\"";
+    out += OpName(c.op);
+    out += '"';
+    if (c.op != ChangeOp::Insert) {
+      out += ",\"old\":";
+      w.RowArray(c.old);
+    }
+    if (c.op != ChangeOp::Delete) {
+      out += ",\"row\":";
+      w.RowArray(c.row);
+    }
+    out += '}';
+  }
+  out += "]}";
+  return out;
+}
+
+ChangePacket DecodeChangePacket(std::string_view text, const PacketLimits& limits) {
+  return ParseText<ChangePacket>(text, PacketKind::Changes, limits);
+}
+
+nlohmann::json DataPacketToJson(const DataPacket& packet) {
+  CheckFields(packet.fields, PacketKind::Data);
+  json rows = json::array();
+  for (size_t r = 0; r < packet.rows.size(); ++r) {
+    CheckRow(packet.fields, packet.rows[r], PacketKind::Data,
+             "row " + std::to_string(r + 1) + ": ");
+    rows.push_back(RowToJson(packet.rows[r]));
+  }
+  return json{{"fields", FieldsToJson(packet.fields)}, {"rows", std::move(rows)}};
+}
+
+DataPacket DataPacketFromJson(const nlohmann::json& j, const PacketLimits& limits) {
+  PacketBuilder builder(PacketKind::Data, limits);
+  if (!j.is_object()) throw EPacketError("Malformed data packet: expected an object");
+  Walk(j, builder);
+  return builder.TakeData();
+}
+
+nlohmann::json ChangePacketToJson(const ChangePacket& packet) {
+  CheckChanges(packet);
+  json changes = json::array();
+  for (const Change& c : packet.changes) {
+    json entry = {{"op", OpName(c.op)}};
+    if (c.op != ChangeOp::Insert) entry["old"] = RowToJson(c.old);
+    if (c.op != ChangeOp::Delete) entry["row"] = RowToJson(c.row);
+    changes.push_back(std::move(entry));
+  }
+  return json{{"fields", FieldsToJson(packet.fields)}, {"changes", std::move(changes)}};
+}
+
+ChangePacket ChangePacketFromJson(const nlohmann::json& j, const PacketLimits& limits) {
+  PacketBuilder builder(PacketKind::Changes, limits);
+  if (!j.is_object()) throw EPacketError("Malformed change packet: expected an object");
+  Walk(j, builder);
+  return builder.TakeChanges();
+}
+
+nlohmann::json VariantToJson(const Variant& value) {
+  switch (value.type()) {
+    case Variant::Type::Null:
+      return nullptr;
+    case Variant::Type::Boolean:
+      return value.AsBool();
+    case Variant::Type::Integer:
+      return value.AsInt64();
+    case Variant::Type::Double:
+      if (!std::isfinite(value.AsDouble())) {
+        throw EPacketError("Cannot write value: not a finite number");
+      }
+      return value.AsDouble();
+    case Variant::Type::String:
+      if (!IsValidUtf8(value.AsString())) {
+        throw EPacketError("Cannot write value: text is not valid UTF-8");
+      }
+      return value.AsString();
+    case Variant::Type::DateTime:
+      return ToIsoText(value.AsDateTime());
+    case Variant::Type::Array: {
+      json out = json::array();
+      for (const Variant& v : value.AsArray()) out.push_back(VariantToJson(v));
+      return out;
+    }
+    case Variant::Type::Data:
+      return DataPacketToJson(value.AsDataPacket());
+    case Variant::Type::Changes:
+      return ChangePacketToJson(value.AsChangePacket());
+  }
+  throw EPacketError("Cannot write value: unknown kind");
+}
+
+Variant VariantFromJson(const nlohmann::json& json_value, const PacketLimits& limits) {
+  return FromJsonAt(json_value, limits, 0);
+}
+
+}  // namespace platform
