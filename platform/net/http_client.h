@@ -1,0 +1,72 @@
+// HttpClient: one HTTP/1.1 keep-alive connection to one server, used synchronously.
+// It is the transport under TSocketConnection; the Boost.Beast client stays in the
+// source file.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+struct HttpClientOptions {
+  std::string host;
+  int port = 0;
+  std::chrono::milliseconds connect_timeout{3000};
+  std::chrono::milliseconds request_timeout{30000};
+  size_t max_body_bytes = size_t{256} << 20;
+};
+
+struct HttpResponse {
+  int status = 0;
+  std::string reason;
+  std::string content_type;
+  std::string body;
+};
+
+class HttpClient {
+ public:
+  explicit HttpClient(HttpClientOptions options);
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Opens the TCP connection (closing any open one first). Throws ESocketError with a
+  // message naming the address when resolving or connecting fails or times out.
+  void Open();
+
+  // Closes the connection, if open. Never throws.
+  void Close() noexcept;
+
+  bool IsOpen() const;
+
+  // Sends one POST of `body` (application/json) to `target` and reads the whole
+  // answer. Opens the connection when none is open. When the open connection turns out
+  // to have been closed by the server before any byte of this request was written, it
+  // is reopened once and the request sent on the new one; after a byte has been
+  // written a failure is final. Throws ESocketError on a transport failure or time-out
+  // (`what` names the request in the message), and then leaves the connection closed.
+  // A server answer asking to close ("Connection: close") closes it after reading.
+  HttpResponse Post(const std::string& target, const std::string& body, const std::string& what);
+
+  // TCP connections opened so far.
+  int64_t OpenCount() const { return open_count_; }
+
+  const HttpClientOptions& Options() const { return options_; }
+
+  // Takes the time-outs and the body limit of `limits` (host and port stay); they apply
+  // from the next Open or Post on.
+  void SetLimits(const HttpClientOptions& limits);
+
+ private:
+  struct Impl;
+  std::string Address() const;
+  bool StillUsable() const;
+
+  HttpClientOptions options_;
+  std::unique_ptr<Impl> impl_;
+  int64_t open_count_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,161 @@
+#include "platform/net/socket_connection.h"
+
+#include "platform/core/exceptions.h"
+#include "platform/net/http_client.h"
+#include "platform/net/rpc_json.h"
+
+namespace platform {
+
+namespace {
+
+// JSON-RPC reserves "rpc."-prefixed names, so no remote data module has a method of
+// this name: a server hosting the module answers it with a JSON-RPC error object, one
+// that does not host it with 404.
+constexpr const char* kCheckMethod = "rpc.ping";
+
+bool IsValidServerName(const std::string& name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u == 0x7F || c == '/' || c == '?' || c == '#' || c == '%' || c == '\\') {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+Variant AppServerDispatch::Call(const std::string& method, const std::vector<Variant>& args) const {
+  return connection_->Call(method, args);
+}
+
+TSocketConnection::TSocketConnection(TComponent* owner) : TComponent(owner) {}
+
+TSocketConnection::~TSocketConnection() = default;
+
+void TSocketConnection::CheckNotConnected(const char* property) const {
+  if (connected_) {
+    throw ESocketError(std::string("Cannot change ") + property +
+                       " of a connection that is open");
+  }
+}
+
+void TSocketConnection::SetHost(const std::string& host) {
+  if (host == host_) return;
+  CheckNotConnected("Host");
+  host_ = host;
+}
+
+void TSocketConnection::SetPort(int port) {
+  if (port == port_) return;
+  CheckNotConnected("Port");
+  port_ = port;
+}
+
+void TSocketConnection::SetServerName(const std::string& name) {
+  if (name == server_name_) return;
+  CheckNotConnected("ServerName");
+  server_name_ = name;
+}
+
+void TSocketConnection::SetConnectTimeout(std::chrono::milliseconds timeout) {
+  if (timeout.count() <= 0) throw EConvertError("The connect time-out must be positive");
+  connect_timeout_ = timeout;
+}
+
+void TSocketConnection::SetCallTimeout(std::chrono::milliseconds timeout) {
+  if (timeout.count() <= 0) throw EConvertError("The call time-out must be positive");
+  call_timeout_ = timeout;
+}
+
+void TSocketConnection::SetMaxResponseBytes(size_t bytes) {
+  if (bytes == 0) throw EConvertError("The answer size limit must be positive");
+  max_response_bytes_ = bytes;
+}
+
+std::string TSocketConnection::Target() const { return "/rpc/" + server_name_; }
+
+std::string TSocketConnection::Address() const {
+  if (host_.find(':') != std::string::npos) {
+    return "[" + host_ + "]:" + std::to_string(port_);
+  }
+  return host_ + ":" + std::to_string(port_);
+}
+
+HttpClientOptions TSocketConnection::Options() const {
+  HttpClientOptions options;
+  options.host = host_;
+  options.port = port_;
+  options.connect_timeout = connect_timeout_;
+  options.request_timeout = call_timeout_;
+  options.max_body_bytes = max_response_bytes_;
+  return options;
+}
+
+int64_t TSocketConnection::TransportOpenCount() const { return http_ ? http_->OpenCount() : 0; }
+
+void TSocketConnection::SetConnected(bool value) {
+  if (value == connected_) return;
+  if (value) {
+    DoConnect();
+  } else {
+    DoDisconnect();
+  }
+}
+
+void TSocketConnection::DoConnect() {
+  BeforeConnect(this);
+  if (host_.empty()) throw ESocketError("Cannot connect: no application server host is set");
+  if (port_ < 1 || port_ > 65535) {
+    throw ESocketError("Cannot connect: the application server port " + std::to_string(port_) +
+                       " is not between 1 and 65535");
+  }
+  if (!IsValidServerName(server_name_)) {
+    throw ESocketError("Cannot connect: \"" + server_name_ +
+                       "\" is not a valid server name");
+  }
+
+  auto client = std::make_unique<HttpClient>(Options());
+  client->Open();
+
+  const int64_t id = next_id_++;
+  const std::string what = "the connection check of \"" + server_name_ + "\"";
+  const HttpResponse answer = client->Post(Target(), EncodeRpcRequest(id, kCheckMethod, {}), what);
+  if (answer.status == 404) {
+    throw ESocketError("The application server at " + Address() + " does not host \"" +
+                       server_name_ + "\"");
+  }
+  if (!IsRpcResponse(answer.body)) {
+    throw ESocketError("The application server at " + Address() + " did not answer " + what +
+                       " as a JSON-RPC server (HTTP " + std::to_string(answer.status) + ")");
+  }
+  http_ = std::move(client);
+  connected_ = true;
+}
+
+void TSocketConnection::DoDisconnect() {
+  http_.reset();
+  connected_ = false;
+}
+
+Variant TSocketConnection::Call(const std::string& method, const std::vector<Variant>& args) {
+  if (!connected_ || !http_) {
+    throw ESocketError("Cannot call " + method + ": not connected to the application server");
+  }
+  // Settings changed since connecting apply from the next call on.
+  http_->SetLimits(Options());
+
+  const int64_t id = next_id_++;
+  const std::string body = EncodeRpcRequest(id, method, args);
+  const std::string what = "call " + method;
+  const HttpResponse answer = http_->Post(Target(), body, what);
+  if (answer.status == 404) {
+    throw ESocketError("The application server at " + Address() + " does not host \"" +
+                       server_name_ + "\" (" + what + ")");
+  }
+  return DecodeRpcResponse(answer.body, id, answer.status, answer.reason,
+                           what + " at " + Address());
+}
+
+}  // namespace platform
