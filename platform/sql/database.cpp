@@ -1,0 +1,382 @@
+#include "platform/sql/database.h"
+
+#include <soci/postgresql/soci-postgresql.h>
+#include <soci/soci.h>
+#include <soci/sqlite3/soci-sqlite3.h>
+
+#include <strings.h>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/core/datetime.h"
+#include "platform/core/exceptions.h"
+#include "platform/sql/database_url.h"
+#include "platform/sql/sql_text.h"
+
+namespace platform {
+namespace {
+
+// One bound value; SOCI keeps references to these while the statement runs.
+struct Bound {
+  enum class Kind { Text, Integer, Number } kind = Kind::Text;
+  std::string text;
+  long long integer = 0;
+  double number = 0;
+  soci::indicator ind = soci::i_ok;
+};
+
+std::string DateText(TDateTime t) {
+  int y = 0, m = 0, d = 0;
+  DecodeDate(t, y, m, d);
+  int hh = 0, mm = 0, ss = 0, ms = 0;
+  DecodeTime(t, hh, mm, ss, ms);
+  char buf[40];
+  if (hh == 0 && mm == 0 && ss == 0 && ms == 0) {
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+  } else if (ms == 0) {
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, hh, mm, ss);
+  } else {
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", y, m, d, hh, mm, ss, ms);
+  }
+  return buf;
+}
+
+Bound ToBound(const std::string& name, const Variant& v) {
+  Bound b;
+  switch (v.type()) {
+    case Variant::Type::Null:
+      b.ind = soci::i_null;
+      break;
+    case Variant::Type::Boolean:
+      b.kind = Bound::Kind::Integer;
+      b.integer = v.AsBool() ? 1 : 0;
+      break;
+    case Variant::Type::Integer:
+      b.kind = Bound::Kind::Integer;
+      b.integer = v.AsInt64();
+      break;
+    case Variant::Type::Double:
+      b.kind = Bound::Kind::Number;
+      b.number = v.AsDouble();
+      break;
+    case Variant::Type::String:
+      b.text = v.AsString();
+      break;
+    case Variant::Type::DateTime:
+      b.text = DateText(v.AsDateTime());
+      break;
+    default:
+      throw EDatabaseError("Parameter :" + name + " holds a value that cannot be bound");
+  }
+  return b;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+TDateTime FromTm(const std::tm& tm) {
+  TDateTime d = EncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  if (tm.tm_hour != 0 || tm.tm_min != 0 || tm.tm_sec != 0) {
+    d = d + EncodeTime(tm.tm_hour, tm.tm_min, tm.tm_sec > 59 ? 59 : tm.tm_sec, 0).Value;
+  }
+  return d;
+}
+
+double ParseDouble(const std::string& s, const std::string& column) {
+  char* end = nullptr;
+  double d = std::strtod(s.c_str(), &end);
+  if (s.empty() || end != s.c_str() + s.size()) {
+    throw EConvertError("Column " + column + ": \"" + s + "\" is not a number");
+  }
+  return d;
+}
+
+// Reads column `i` of the current SOCI row as a Variant of the wanted type.
+Variant ReadValue(const soci::row& r, size_t i, FieldType want, const std::string& column) {
+  if (r.get_indicator(i) == soci::i_null) return Variant();
+  switch (r.get_properties(i).get_data_type()) {
+    case soci::dt_string:
+    case soci::dt_xml: {
+      std::string s = r.get<std::string>(i);
+      switch (want) {
+        case FieldType::String:
+          return Variant(std::move(s));
+        case FieldType::Float:
+          return Variant(ParseDouble(s, column));
+        case FieldType::Integer: {
+          double d = ParseDouble(s, column);
+          if (std::trunc(d) != d) {
+            throw EConvertError("Column " + column + ": \"" + s + "\" is not an integer");
+          }
+          return Variant(static_cast<int64_t>(d));
+        }
+        case FieldType::DateTime:
+          return Variant(FromIsoText(s));
+      }
+      break;
+    }
+    case soci::dt_double: {
+      double d = r.get<double>(i);
+      if (want == FieldType::Integer && std::trunc(d) == d) return Variant(static_cast<int64_t>(d));
+      if (want == FieldType::String) return Variant(Variant(d).DebugText());
+      return Variant(d);
+    }
+    case soci::dt_integer: {
+      int64_t v = r.get<int>(i);
+      if (want == FieldType::Float) return Variant(static_cast<double>(v));
+      return Variant(v);
+    }
+    case soci::dt_long_long: {
+      int64_t v = r.get<long long>(i);
+      if (want == FieldType::Float) return Variant(static_cast<double>(v));
+      return Variant(v);
+    }
+    case soci::dt_unsigned_long_long: {
+      int64_t v = static_cast<int64_t>(r.get<unsigned long long>(i));
+      if (want == FieldType::Float) return Variant(static_cast<double>(v));
+      return Variant(v);
+    }
+    case soci::dt_date:
+      return Variant(FromTm(r.get<std::tm>(i)));
+    case soci::dt_blob:
+      break;
+  }
+  throw EDatabaseError("Column " + column + " has a type that cannot be read");
+}
+
+FieldType NativeType(soci::data_type t) {
+  switch (t) {
+    case soci::dt_double:
+      return FieldType::Float;
+    case soci::dt_integer:
+    case soci::dt_long_long:
+    case soci::dt_unsigned_long_long:
+      return FieldType::Integer;
+    case soci::dt_date:
+      return FieldType::DateTime;
+    default:
+      return FieldType::String;
+  }
+}
+
+class SociDatabase final : public Database {
+ public:
+  SociDatabase(const DatabaseTarget& target, const DatabaseOptions& options)
+      : Database(target.dialect, target.safe_url) {
+    try {
+      if (target.dialect == SqlDialect::SQLite) {
+        // SOCI reads key=value pairs when the text holds '='; a bare path is taken whole.
+        if (target.sqlite_path.find('=') != std::string::npos) {
+          throw EDatabaseError("SQLite file name must not contain '=': " + target.sqlite_path);
+        }
+        session_.open(*soci::factory_sqlite3(), target.sqlite_path);
+        session_ << "PRAGMA busy_timeout = " + std::to_string(options.busy_timeout.count());
+        std::string mode;
+        session_ << "PRAGMA journal_mode = WAL", soci::into(mode);
+        session_ << (options.full_sync ? "PRAGMA synchronous = FULL"
+                                       : "PRAGMA synchronous = NORMAL");
+        session_ << "PRAGMA foreign_keys = ON";
+      } else {
+        session_.open(*soci::factory_postgresql(), target.conninfo);
+      }
+    } catch (const soci::soci_error& e) {
+      throw EDatabaseError("Cannot open database " + target.safe_url + ": " + Clean(e.what()));
+    }
+  }
+
+  ~SociDatabase() override {
+    if (in_tx_) Rollback();
+  }
+
+  int64_t Execute(std::string_view sql, const SqlParams& params) override {
+    return Run(sql, params, nullptr, nullptr);
+  }
+
+  std::vector<SqlColumn> Query(std::string_view sql, const SqlParams& params,
+                               const std::function<void(const SqlRow&)>& on_row,
+                               const SqlColumnTypes& types) override {
+    std::vector<SqlColumn> columns;
+    Run(sql, params, &on_row, &types, &columns);
+    return columns;
+  }
+
+  void Begin(SqlLock lock) override {
+    if (in_tx_) throw EDatabaseError("A transaction is already open");
+    const char* sql =
+        Dialect() == SqlDialect::SQLite && lock == SqlLock::Immediate ? "BEGIN IMMEDIATE" : "BEGIN";
+    Run(sql, {}, nullptr, nullptr);
+    in_tx_ = true;
+  }
+
+  void Commit() override {
+    if (!in_tx_) throw EDatabaseError("No transaction is open");
+    try {
+      Run("COMMIT", {}, nullptr, nullptr);
+    } catch (...) {
+      Rollback();
+      throw;
+    }
+    in_tx_ = false;
+  }
+
+  void Rollback() noexcept override {
+    if (!in_tx_) return;
+    in_tx_ = false;
+    try {
+      session_ << "ROLLBACK";
+    } catch (...) {
+      // A failed rollback means the connection is gone; the server drops the
+      // transaction itself, and Healthy() reports the loss.
+      CheckConnection();
+    }
+  }
+
+  bool InTransaction() const override { return in_tx_; }
+  bool Healthy() const override { return !broken_; }
+
+ private:
+  // The back end's message without the connection string it sometimes repeats.
+  static std::string Clean(std::string msg) {
+    if (size_t p = msg.find("password="); p != std::string::npos) msg = msg.substr(0, p) + "...";
+    while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+    return msg;
+  }
+
+  void CheckConnection() noexcept {
+    if (Dialect() == SqlDialect::PostgreSQL && !session_.is_connected()) broken_ = true;
+  }
+
+  int64_t Run(std::string_view sql, const SqlParams& params,
+              const std::function<void(const SqlRow&)>* on_row, const SqlColumnTypes* types,
+              std::vector<SqlColumn>* columns_out = nullptr) {
+    if (broken_) throw EDatabaseError("The connection to the database was lost");
+    PositionalSql ps = ToPositional(sql, Dialect() == SqlDialect::PostgreSQL);
+    std::vector<Bound> bound;
+    bound.reserve(ps.names.size());
+    for (const std::string& name : ps.names) {
+      const Variant* v = params.Find(name);
+      if (!v) throw EDatabaseError("Parameter :" + name + " has no value");
+      bound.push_back(ToBound(name, *v));
+    }
+    try {
+      soci::statement st(session_);
+      for (Bound& b : bound) {
+        switch (b.kind) {
+          case Bound::Kind::Text:
+            st.exchange(soci::use(b.text, b.ind));
+            break;
+          case Bound::Kind::Integer:
+            st.exchange(soci::use(b.integer, b.ind));
+            break;
+          case Bound::Kind::Number:
+            st.exchange(soci::use(b.number, b.ind));
+            break;
+        }
+      }
+      soci::row row;
+      if (on_row) st.exchange(soci::into(row));
+      st.alloc();
+      // One-time queries go out as a single parse-bind-execute round trip on
+      // PostgreSQL; the values are bound all the same.
+      st.prepare(ps.text, soci::details::st_one_time_query);
+      st.define_and_bind();
+      if (!on_row) {
+        st.execute(true);
+        return st.get_affected_rows();
+      }
+      st.execute(false);
+      std::vector<SqlColumn> columns;
+      std::vector<FieldType> wanted;
+      std::vector<Variant> values;
+      while (st.fetch()) {
+        if (columns.empty()) Describe(row, types, columns, wanted);
+        values.clear();
+        for (size_t i = 0; i < row.size(); ++i) {
+          values.push_back(ReadValue(row, i, wanted[i], columns[i].name));
+        }
+        (*on_row)(SqlRow(columns, values));
+      }
+      if (columns.empty() && row.size() > 0) {
+        Describe(row, types, columns, wanted);
+      }
+      if (columns_out) *columns_out = std::move(columns);
+      return 0;
+    } catch (const soci::soci_error& e) {
+      CheckConnection();
+      throw EDatabaseError(Clean(e.what()));
+    } catch (const std::bad_cast&) {
+      throw EDatabaseError("Unexpected column type in result of: " + std::string(sql));
+    }
+  }
+
+  static void Describe(const soci::row& row, const SqlColumnTypes* types,
+                       std::vector<SqlColumn>& columns, std::vector<FieldType>& wanted) {
+    for (size_t i = 0; i < row.size(); ++i) {
+      const soci::column_properties& p = row.get_properties(i);
+      SqlColumn c{Upper(p.get_name()), NativeType(p.get_data_type())};
+      if (types) {
+        for (const SqlColumnType& t : *types) {
+          if (strcasecmp(t.name.c_str(), c.name.c_str()) == 0) c.type = t.type;
+        }
+      }
+      wanted.push_back(c.type);
+      columns.push_back(std::move(c));
+    }
+  }
+
+ private:
+  soci::session session_;
+  bool in_tx_ = false;
+  bool broken_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Database> Database::Open(const std::string& url, const DatabaseOptions& options) {
+  return std::make_unique<SociDatabase>(ParseDatabaseUrl(url), options);
+}
+
+DataPacket Database::QueryPacket(std::string_view sql, const SqlParams& params,
+                                 const PacketOptions& options) {
+  DataPacket packet;
+  std::vector<int> longest;
+  std::vector<SqlColumn> columns = Query(
+      sql, params,
+      [&](const SqlRow& r) {
+        if (packet.fields.empty()) {
+          for (const SqlColumn& c : r.Columns()) packet.fields.push_back({c.name, c.type, 0});
+          longest.assign(packet.fields.size(), 0);
+        }
+        Row row(r.size());
+        for (size_t i = 0; i < r.size(); ++i) {
+          row[i] = r[i];
+          if (row[i].type() == Variant::Type::String) {
+            int chars = 0;
+            for (unsigned char ch : row[i].AsString()) chars += (ch & 0xC0) != 0x80;
+            longest[i] = std::max(longest[i], chars);
+          }
+        }
+        packet.rows.push_back(std::move(row));
+      },
+      options.types);
+  if (packet.fields.empty()) {
+    for (const SqlColumn& c : columns) packet.fields.push_back({c.name, c.type, 0});
+    longest.assign(packet.fields.size(), 0);
+  }
+  for (size_t i = 0; i < packet.fields.size(); ++i) {
+    FieldDef& f = packet.fields[i];
+    if (f.type != FieldType::String) continue;
+    f.size = 20;
+    for (const auto& [name, size] : options.sizes) {
+      if (strcasecmp(name.c_str(), f.name.c_str()) == 0) f.size = size;
+    }
+    f.size = std::max(f.size, longest[i]);
+  }
+  return packet;
+}
+
+}  // namespace platform

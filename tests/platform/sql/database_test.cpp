@@ -1,0 +1,304 @@
+#include "platform/sql/database.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "platform/core/datetime.h"
+#include "platform/core/exceptions.h"
+
+namespace platform {
+namespace {
+
+// Each test works in a fresh SQLite file or a fresh PostgreSQL schema, so tests can
+// run in parallel against one server.
+class DatabaseTest : public ::testing::TestWithParam<SqlDialect> {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> counter{0};
+    const int n = counter++;
+    if (GetParam() == SqlDialect::SQLite) {
+      dir_ = std::filesystem::temp_directory_path() /
+             ("planner-sql-" + std::to_string(getpid()) + "-" + std::to_string(n));
+      std::filesystem::create_directories(dir_);
+      url_ = "sqlite:" + (dir_ / "test.db").string();
+    } else {
+      const char* pg = std::getenv("PLANNER_TEST_PG_URL");
+      if (!pg || !*pg) GTEST_SKIP() << "PLANNER_TEST_PG_URL not set";
+      url_ = pg;
+      schema_ = "t_" + std::to_string(getpid()) + "_" + std::to_string(n);
+      Database::Open(url_)->Execute("CREATE SCHEMA " + schema_);
+    }
+    db_ = Connect();
+    db_->Execute(
+        "CREATE TABLE T (CD VARCHAR(10) PRIMARY KEY, NM VARCHAR(40), VR DOUBLE PRECISION, "
+        "N INTEGER, DT DATE)");
+  }
+
+  void TearDown() override {
+    db_.reset();
+    if (!schema_.empty()) {
+      auto admin = Database::Open(url_);
+      admin->Execute("SET client_min_messages = warning");
+      admin->Execute("DROP SCHEMA " + schema_ + " CASCADE");
+    }
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+
+  std::unique_ptr<Database> Connect(const DatabaseOptions& options = {}) {
+    auto db = Database::Open(url_, options);
+    if (!schema_.empty()) db->Execute("SET search_path TO " + schema_);
+    return db;
+  }
+
+  int64_t Count(Database& db, const std::string& where = "1=1", const SqlParams& p = {}) {
+    int64_t n = -1;
+    db.Query("SELECT COUNT(*) AS C FROM T WHERE " + where, p,
+             [&](const SqlRow& r) { n = r.Integer(0); }, {{"C", FieldType::Integer}});
+    return n;
+  }
+
+  std::filesystem::path dir_;
+  std::string url_, schema_;
+  std::unique_ptr<Database> db_;
+};
+
+TEST_P(DatabaseTest, HostileParameterValuesAreMatchedAsData) {
+  const std::string values[] = {
+      "O'Brien",   "a'; DROP TABLE T; --", "1 OR 1=1", "x\" OR \"\"=\"", ":P_CD", "$1", "SELECT",
+      "Março ção", "back\\slash",          "",
+  };
+  int i = 0;
+  for (const std::string& v : values) {
+    db_->Execute("INSERT INTO T (CD, NM) VALUES (:CD, :NM)",
+                 {{"CD", "k" + std::to_string(i++)}, {"NM", v}});
+  }
+  for (const std::string& v : values) {
+    SCOPED_TRACE(v);
+    std::vector<std::string> found;
+    db_->Query("SELECT NM FROM T WHERE NM = :P_NM", {{"P_NM", v}},
+               [&](const SqlRow& r) { found.push_back(r.Text(0)); });
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], v);
+  }
+  EXPECT_EQ(Count(*db_), static_cast<int64_t>(std::size(values)));
+  // A value that looks like a condition matches nothing.
+  EXPECT_EQ(Count(*db_, "CD = :X", {{"X", "k0' OR '1'='1"}}), 0);
+}
+
+TEST_P(DatabaseTest, ValuesKeepTheirTypesAndNulls) {
+  const double third = 100.0 / 3;
+  db_->Execute(
+      "INSERT INTO T VALUES (:CD, :NM, :VR, :N, :DT)",
+      {{"CD", "a"}, {"NM", "Ana"}, {"VR", third}, {"N", 42}, {"DT", EncodeDate(2024, 3, 1)}});
+  db_->Execute("INSERT INTO T VALUES (:CD, :NM, :VR, :N, :DT)",
+               {{"CD", "b"}, {"NM", nullptr}, {"VR", nullptr}, {"N", nullptr}, {"DT", nullptr}});
+  std::vector<std::vector<Variant>> rows;
+  std::vector<SqlColumn> cols =
+      db_->Query("SELECT CD, NM, VR, N, DT FROM T ORDER BY CD", {}, [&](const SqlRow& r) {
+        rows.emplace_back();
+        for (size_t i = 0; i < r.size(); ++i) rows.back().push_back(r[i]);
+        EXPECT_EQ(r["cd"], r[0]);  // names are found in any case
+      });
+  ASSERT_EQ(cols.size(), 5u);
+  const char* names[] = {"CD", "NM", "VR", "N", "DT"};
+  const FieldType types[] = {FieldType::String, FieldType::String, FieldType::Float,
+                             FieldType::Integer, FieldType::DateTime};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(cols[i].name, names[i]);
+    EXPECT_EQ(cols[i].type, types[i]) << names[i];
+  }
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0], Variant("a"));
+  EXPECT_EQ(rows[0][1], Variant("Ana"));
+  EXPECT_EQ(rows[0][2].AsDouble(), third);  // exact, not rounded through text
+  EXPECT_EQ(rows[0][3], Variant(int64_t{42}));
+  EXPECT_EQ(rows[0][4], Variant(EncodeDate(2024, 3, 1)));
+  for (size_t i = 1; i < 5; ++i) EXPECT_TRUE(rows[1][i].IsNull()) << i;
+  // A date parameter compares with a DATE column on both back ends.
+  EXPECT_EQ(Count(*db_, "DT = :D", {{"D", EncodeDate(2024, 3, 1)}}), 1);
+  EXPECT_EQ(Count(*db_, "DT >= :A AND DT < :B",
+                  {{"A", EncodeDate(2024, 3, 1)}, {"B", EncodeDate(2024, 4, 1)}}),
+            1);
+}
+
+TEST_P(DatabaseTest, ExpressionColumnsTakeTheWantedType) {
+  db_->Execute("INSERT INTO T (CD, VR, N) VALUES ('a', 1.5, 2), ('b', 2.25, 3)");
+  double sum = 0;
+  int64_t total = 0;
+  db_->Query("SELECT SUM(VR) AS S, SUM(N) AS TOTAL FROM T", {},
+             [&](const SqlRow& r) {
+               sum = r.Float(0);
+               total = r.Integer(1);
+             },
+             {{"S", FieldType::Float}, {"TOTAL", FieldType::Integer}});
+  EXPECT_EQ(sum, 3.75);
+  EXPECT_EQ(total, 5);
+}
+
+TEST_P(DatabaseTest, QueryPacketHasFieldsAndSizesEvenWhenEmpty) {
+  PacketOptions opts;
+  opts.sizes = {{"CD", 10}, {"NM", 2}};
+  DataPacket empty =
+      db_->QueryPacket("SELECT CD, NM, VR, DT FROM T WHERE CD = :CD", {{"CD", "none"}}, opts);
+  ASSERT_EQ(empty.fields.size(), 4u);
+  EXPECT_EQ(empty.fields[0], (FieldDef{"CD", FieldType::String, 10}));
+  EXPECT_EQ(empty.fields[2], (FieldDef{"VR", FieldType::Float, 0}));
+  EXPECT_EQ(empty.fields[3], (FieldDef{"DT", FieldType::DateTime, 0}));
+  EXPECT_TRUE(empty.rows.empty());
+
+  db_->Execute("INSERT INTO T (CD, NM) VALUES ('a', :NM)", {{"NM", "Conceição"}});
+  DataPacket p = db_->QueryPacket("SELECT CD, NM FROM T", {}, opts);
+  ASSERT_EQ(p.rows.size(), 1u);
+  EXPECT_EQ(p.fields[0].size, 10);
+  // A size hint never cuts a longer value; length counts characters, not bytes.
+  EXPECT_EQ(p.fields[1].size, 9);
+  EXPECT_EQ(db_->QueryPacket("SELECT NM FROM T").fields[0].size, 20);
+}
+
+TEST_P(DatabaseTest, MissingParameterAndBadSqlAreClearErrors) {
+  EXPECT_THROW(db_->Execute("INSERT INTO T (CD) VALUES (:CD)"), EDatabaseError);
+  EXPECT_THROW(db_->Execute("INSERT INTO T (CD) VALUES (:CD)", {{"cd", "x"}}), EDatabaseError);
+  EXPECT_THROW(db_->Execute("INSERT INTO NOWHERE VALUES (1)"), EDatabaseError);
+  EXPECT_THROW(db_->Execute("INSERT INTO T (CD) VALUES (:CD)", {{"CD", std::vector<Variant>{}}}),
+               EDatabaseError);
+  // The connection stays usable after errors.
+  EXPECT_EQ(db_->Execute("INSERT INTO T (CD) VALUES (:CD)", {{"CD", "ok"}}), 1);
+  db_->Execute("INSERT INTO T (CD) VALUES ('dup')");
+  EXPECT_THROW(db_->Execute("INSERT INTO T (CD) VALUES ('dup')"), EDatabaseError);
+  EXPECT_EQ(Count(*db_), 2);
+}
+
+TEST_P(DatabaseTest, TransactionsCommitOrLeaveNothing) {
+  {
+    SqlTransaction tx(*db_, SqlLock::Immediate);
+    db_->Execute("INSERT INTO T (CD) VALUES ('a')");
+    EXPECT_TRUE(db_->InTransaction());
+    EXPECT_THROW(db_->Begin(), EDatabaseError);
+    // Not committed: rolled back at the end of the scope.
+  }
+  EXPECT_FALSE(db_->InTransaction());
+  EXPECT_EQ(Count(*db_), 0);
+  try {
+    SqlTransaction tx(*db_);
+    db_->Execute("INSERT INTO T (CD) VALUES ('a')");
+    db_->Execute("INSERT INTO T (CD) VALUES ('a')");  // fails: duplicate key
+    tx.Commit();
+    FAIL() << "duplicate accepted";
+  } catch (const EDatabaseError&) {
+  }
+  EXPECT_EQ(Count(*db_), 0);
+  {
+    SqlTransaction tx(*db_);
+    EXPECT_EQ(db_->Execute("INSERT INTO T (CD) VALUES ('a'), ('b')"), 2);
+    tx.Commit();
+  }
+  EXPECT_EQ(Count(*db_), 2);
+  EXPECT_EQ(db_->Execute("UPDATE T SET N = 1"), 2);
+  EXPECT_EQ(db_->Execute("DELETE FROM T WHERE CD = :CD", {{"CD", "zz"}}), 0);
+}
+
+TEST_P(DatabaseTest, AnotherConnectionSeesCommittedRowsOnly) {
+  auto other = Connect();
+  EXPECT_EQ(Count(*other), 0);
+  db_->Begin();
+  db_->Execute("INSERT INTO T (CD) VALUES ('a')");
+  EXPECT_EQ(Count(*other), 0);
+  db_->Commit();
+  // A query closed and run again reads the rows inserted in between.
+  EXPECT_EQ(Count(*other), 1);
+  other->Execute("INSERT INTO T (CD) VALUES ('b')");
+  EXPECT_EQ(Count(*db_), 2);
+}
+
+TEST_P(DatabaseTest, ImmediateWritersWaitForEachOther) {
+  // Two connections each add one to a counter under a write lock: no lost update.
+  db_->Execute("INSERT INTO T (CD, N) VALUES ('c', 0)");
+  constexpr int kPerThread = 25;
+  auto work = [this] {
+    auto db = Connect();
+    for (int i = 0; i < kPerThread; ++i) {
+      SqlTransaction tx(*db, SqlLock::Immediate);
+      int64_t n = 0;
+      const char* sql = db->Dialect() == SqlDialect::PostgreSQL
+                            ? "SELECT N FROM T WHERE CD = 'c' FOR UPDATE"
+                            : "SELECT N FROM T WHERE CD = 'c'";
+      db->Query(sql, {}, [&](const SqlRow& r) { n = r.Integer(0); });
+      db->Execute("UPDATE T SET N = :N WHERE CD = 'c'", {{"N", n + 1}});
+      tx.Commit();
+    }
+  };
+  std::thread a(work), b(work);
+  a.join();
+  b.join();
+  int64_t n = 0;
+  db_->Query("SELECT N FROM T", {}, [&](const SqlRow& r) { n = r.Integer(0); });
+  EXPECT_EQ(n, 2 * kPerThread);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DatabaseTest,
+                         ::testing::Values(SqlDialect::SQLite, SqlDialect::PostgreSQL),
+                         [](const ::testing::TestParamInfo<SqlDialect>& p) {
+                           return p.param == SqlDialect::SQLite ? "SQLite" : "PostgreSQL";
+                         });
+
+class SqliteOnlyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("planner-sqlite-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+    url_ = "sqlite:" + (dir_ / "test.db").string();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+  std::string url_;
+};
+
+TEST_F(SqliteOnlyTest, OpensInWalModeWithForeignKeys) {
+  auto db = Database::Open(url_);
+  std::string mode;
+  int64_t fk = 0;
+  db->Query("PRAGMA journal_mode", {}, [&](const SqlRow& r) { mode = r.Text(0); });
+  db->Query("PRAGMA foreign_keys", {}, [&](const SqlRow& r) { fk = r.Integer(0); },
+            {{"foreign_keys", FieldType::Integer}});
+  EXPECT_EQ(mode, "wal");
+  EXPECT_EQ(fk, 1);
+  EXPECT_EQ(db->SafeUrl(), url_);
+}
+
+TEST_F(SqliteOnlyTest, BusyTimeoutThenClearError) {
+  DatabaseOptions quick;
+  quick.busy_timeout = std::chrono::milliseconds(50);
+  auto a = Database::Open(url_, quick);
+  auto b = Database::Open(url_, quick);
+  a->Execute("CREATE TABLE X (N INTEGER)");
+  a->Begin(SqlLock::Immediate);
+  EXPECT_THROW(b->Begin(SqlLock::Immediate), EDatabaseError);
+  EXPECT_FALSE(b->InTransaction());
+  // Readers are not blocked by a writer in WAL mode.
+  EXPECT_NO_THROW(b->Query("SELECT N FROM X", {}, [](const SqlRow&) {}));
+  a->Commit();
+  EXPECT_NO_THROW(b->Begin(SqlLock::Immediate));
+  b->Rollback();
+}
+
+TEST(DatabaseOpen, UnreachableServerAndBadFileFailWithoutPassword) {
+  try {
+    Database::Open("postgresql://u:topsecret@127.0.0.1:1/db?connect_timeout=2");
+    FAIL() << "opened";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(std::string(e.what()).find("topsecret"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(Database::Open("sqlite:/nonexistent-folder/x/y.db"), EDatabaseError);
+  EXPECT_THROW(Database::Open("sqlite:/tmp/a=b.db"), EDatabaseError);
+}
+
+}  // namespace
+}  // namespace platform
