@@ -1,0 +1,47 @@
+// Dialog services the model and the layers above use to talk to the user: messages,
+// the standard error display, a yes/no confirmation, the modal search list and the wait
+// animation. Every back end implements them; the headless one answers from a script.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class MessageKind { Error, Warning, Information };
+
+// What a modal search list shows: a title, column headings and the rows' cell texts.
+struct SearchListRequest {
+  std::string title;
+  std::string empty_message;  // shown instead of the list when there are no rows
+  std::vector<std::string> columns;
+  std::vector<std::vector<std::string>> rows;
+};
+
+class DialogService {
+ public:
+  virtual ~DialogService() = default;
+
+  // A message to the user (modal until acknowledged).
+  virtual void ShowMessage(MessageKind kind, const std::string& text) = 0;
+
+  // The standard error display: an exception that reached the application.
+  virtual void ShowError(const std::string& text) = 0;
+
+  // A yes/no question; true for yes.
+  virtual bool Confirm(const std::string& text) = 0;
+
+  // Shows the list modally; the index of the chosen row, or nothing when the user
+  // cancelled. May throw when the answer cannot be given (a scripted answer naming a
+  // row the list does not have).
+  virtual std::optional<size_t> SearchList(const SearchListRequest& request) = 0;
+
+  // Shows the wait animation of the given kind until HideWait. Calls do not nest here:
+  // counting showings, if wanted, is the caller's business.
+  virtual void ShowWait(int kind) = 0;
+  virtual void HideWait() = 0;
+};
+
+}  // namespace platform

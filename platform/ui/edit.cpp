@@ -1,0 +1,68 @@
+#include "platform/ui/edit.h"
+
+namespace platform {
+
+TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {}
+
+void TCustomEdit::SetText(const std::string& text) {
+  if (buffer_.Text() == text) return;
+  buffer_.SetText(text);
+  Changed("Text");
+  Change();
+}
+
+void TCustomEdit::SetSelection(int start, int length) {
+  buffer_.SetSelection(start > 0 ? static_cast<size_t>(start) : 0,
+                       length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+void TCustomEdit::Change() { OnChange(*this); }
+
+bool TCustomEdit::KeyDownDefault(uint16_t vk, TShiftState shift) {
+  switch (vk) {
+    case VK_DELETE:
+      if (!read_only_ && buffer_.DeleteForward()) {
+        Changed("Text");
+        Change();
+      }
+      return true;
+    case VK_LEFT:
+      buffer_.MoveLeft();
+      return true;
+    case VK_RIGHT:
+      buffer_.MoveRight();
+      return true;
+    case VK_HOME:
+      buffer_.Home();
+      return true;
+    case VK_END:
+      buffer_.End();
+      return true;
+    default:
+      return TWinControl::KeyDownDefault(vk, shift);
+  }
+}
+
+void TCustomEdit::KeyPressDefault(char32_t ch) {
+  if (read_only_) return;
+  bool changed = false;
+  if (ch == U'\b') {
+    changed = buffer_.Backspace();
+  } else if (ch >= 0x20 && ch != 0x7F) {
+    changed = buffer_.Insert(ch);
+  }
+  if (changed) {
+    Changed("Text");
+    Change();
+  }
+}
+
+void TCustomEdit::FocusArrived(bool by_tab) {
+  if (by_tab) {
+    buffer_.SelectAll();
+  } else {
+    buffer_.End();
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+// Menus: TMainMenu holds a tree of TMenuItem. Menu items never take the focus.
+//   OnClick  fires when the user clicks an enabled, visible item (UserClick) or a
+//            program calls Click().
+// An item destroys the items under it; an item destroyed first leaves its parent.
+// Caption "-" makes a separator, which cannot be clicked.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/event.h"
+
+namespace platform {
+
+class TMenuItem : public TComponent {
+ public:
+  explicit TMenuItem(TComponent* owner);
+  ~TMenuItem() override;
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption);
+  bool Checked() const { return checked_; }
+  void SetChecked(bool checked);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
+  bool IsSeparator() const { return caption_ == "-"; }
+
+  TMenuItem* Parent() const { return parent_; }
+  int Count() const { return static_cast<int>(items_.size()); }
+  TMenuItem* Items(int index) const { return items_.at(static_cast<size_t>(index)); }
+  int IndexOf(const TMenuItem* item) const;
+  // Puts `item` last / at `index` (0 = first) under this item, taking it from its
+  // previous parent. Does not change its owner.
+  void Add(TMenuItem* item);
+  void Insert(int index, TMenuItem* item);
+  void Remove(TMenuItem* item);
+
+  Event<TObject&> OnClick;
+
+  // Fires OnClick (by program).
+  void Click();
+  // The user clicks the item: fires OnClick when it and every parent item are
+  // enabled and visible and it is no separator; exceptions go to the error display.
+  void UserClick();
+
+ private:
+  void Changed(const char* property);
+
+  std::string caption_;
+  bool checked_ = false;
+  bool enabled_ = true;
+  bool visible_ = true;
+  TMenuItem* parent_ = nullptr;
+  std::vector<TMenuItem*> items_;
+};
+
+class TMainMenu : public TComponent {
+ public:
+  explicit TMainMenu(TComponent* owner);
+  ~TMainMenu() override;
+
+  // The root item; its children are the menu bar's items.
+  TMenuItem& Items() { return *root_; }
+
+ private:
+  std::unique_ptr<TMenuItem> root_;
+};
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+// TSpeedButton: a toolbar button. Never takes the focus, so clicking it leaves the
+// focused control (and its pending edit) where it is. UserClick fires OnClick only
+// while the button is showing and enabled.
+#pragma once
+
+#include <string>
+
+#include "platform/ui/control.h"
+
+namespace platform {
+
+class TSpeedButton : public TGraphicControl {
+ public:
+  explicit TSpeedButton(TComponent* owner) : TGraphicControl(owner) {}
+
+  bool Flat() const { return flat_; }
+  void SetFlat(bool flat) { flat_ = flat; }
+  // Picture file or resource name; only shown by graphical back ends.
+  const std::string& Glyph() const { return glyph_; }
+  void SetGlyph(std::string glyph) { glyph_ = std::move(glyph); }
+  int NumGlyphs() const { return num_glyphs_; }
+  void SetNumGlyphs(int n) { num_glyphs_ = n; }
+
+ private:
+  bool flat_ = false;
+  std::string glyph_;
+  int num_glyphs_ = 1;
+};
+
+}  // namespace platform
