@@ -1,0 +1,43 @@
+#include "service/planning_client.h"
+
+#include "service/server_call.h"
+
+namespace service {
+
+using platform::TClientDataSet;
+using platform::TDateTime;
+using platform::Variant;
+
+void PlanningClient::GetDataAtual(TClientDataSet& target) {
+  LoadDataSet(connection_, "GetDataAtual", {}, target);
+}
+
+void PlanningClient::GetDiasUteis(TDateTime date, TClientDataSet& target) {
+  LoadDataSet(connection_, "GetDiasUteis", {Variant(date)}, target);
+}
+
+void PlanningClient::GetTempPlanOper(const std::string& team, TDateTime date,
+                                     TClientDataSet& target) {
+  LoadDataSet(connection_, "GetTempPlanOper", {Variant(team), Variant(date)}, target);
+}
+
+void PlanningClient::GetPlanEquip(const std::string& team, TDateTime date, TClientDataSet& target) {
+  LoadDataSet(connection_, "GetPlanEquip", {Variant(team), Variant(date)}, target);
+}
+
+void PlanningClient::GetPlanOper(const std::string& operator_code, TDateTime date,
+                                 TClientDataSet& target) {
+  LoadDataSet(connection_, "GetPlanOper", {Variant(operator_code), Variant(date)}, target);
+}
+
+void PlanningClient::GetVd_PlanOper(const std::string& operator_code, TDateTime date,
+                                    const std::string& tree_code, TClientDataSet& target) {
+  LoadDataSet(connection_, "GetVd_PlanOper",
+              {Variant(operator_code), Variant(date), Variant(tree_code)}, target);
+}
+
+void PlanningClient::SetPlanOper(const Variant& delta) {
+  CallServer(connection_, "SetPlanOper", {delta});
+}
+
+}  // namespace service

@@ -1,0 +1,49 @@
+// Typed calls of the planning service, one per remote method, each made through the one
+// call pattern (server_call.h) on the screen's connection. The argument order of each
+// method is fixed here, so callers cannot swap an operator code and a tree code.
+// Planning dates are sent as they are given; the wire carries no value back, so the
+// by-reference date of the remote interface is a plain value here.
+#pragma once
+
+#include <string>
+
+#include "platform/core/datetime.h"
+#include "platform/core/variant.h"
+
+namespace platform {
+class TClientDataSet;
+}  // namespace platform
+
+namespace framework {
+class TNetConnection;
+}  // namespace framework
+
+namespace service {
+
+class PlanningClient {
+ public:
+  // `connection` (the screen's netPlanejEquip) must outlive the client.
+  explicit PlanningClient(framework::TNetConnection& connection) : connection_(connection) {}
+
+  // Each Get method replaces the rows of `target` with the returned packet; on any
+  // error `target` keeps its rows and the error propagates.
+  void GetDataAtual(platform::TClientDataSet& target);
+  void GetDiasUteis(platform::TDateTime date, platform::TClientDataSet& target);
+  void GetTempPlanOper(const std::string& team, platform::TDateTime date,
+                       platform::TClientDataSet& target);
+  void GetPlanEquip(const std::string& team, platform::TDateTime date,
+                    platform::TClientDataSet& target);
+  void GetPlanOper(const std::string& operator_code, platform::TDateTime date,
+                   platform::TClientDataSet& target);
+  void GetVd_PlanOper(const std::string& operator_code, platform::TDateTime date,
+                      const std::string& tree_code, platform::TClientDataSet& target);
+
+  // Sends the whole change log (`delta`: the Delta of the operator plan). Returns once
+  // the service has applied it; a refusal raises and nothing was applied.
+  void SetPlanOper(const platform::Variant& delta);
+
+ private:
+  framework::TNetConnection& connection_;
+};
+
+}  // namespace service

@@ -1,0 +1,37 @@
+#include "service/server_call.h"
+
+#include "framework/mko/netconnection.h"
+#include "framework/mko/result_check.h"
+#include "platform/core/exceptions.h"
+#include "platform/data/dataset.h"
+#include "service/remote_methods.h"
+
+namespace service {
+
+using platform::Variant;
+
+Variant CallServer(framework::TNetConnection& connection, const std::string& method,
+                   const std::vector<Variant>& args) {
+  const RemoteMethod& spec = FindRemoteMethod(method);
+  if (args.size() != spec.args.size()) {
+    throw platform::Exception("O método " + method + " recebe " + std::to_string(spec.args.size()) +
+                              " argumento(s), não " + std::to_string(args.size()));
+  }
+  // Read anew for each call: the dispatch object is never kept.
+  const Variant result = connection.AppServer().Call(method, args);
+  return framework::CheckResultServ(result, true, 0);
+}
+
+void LoadDataSet(framework::TNetConnection& connection, const std::string& method,
+                 const std::vector<Variant>& args, platform::TClientDataSet& target) {
+  const Variant data = CallServer(connection, method, args);
+  // A Get method that answers without a packet is a broken service; the dataset keeps
+  // its rows rather than being emptied by a call that failed.
+  if (data.type() != Variant::Type::Data) {
+    throw platform::Exception("O serviço de planejamento respondeu " + method +
+                              " sem os dados esperados");
+  }
+  target.SetData(data);
+}
+
+}  // namespace service
