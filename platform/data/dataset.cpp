@@ -1,0 +1,958 @@
+#include "platform/data/dataset.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "platform/core/exceptions.h"
+#include "platform/core/format.h"
+#include "platform/data/datasource.h"
+#include "platform/data/filter_expr.h"
+#include "platform/data/link_events.h"
+
+namespace platform {
+namespace {
+
+enum RecordStatus : uint8_t { kBase, kInserted, kModified };
+
+struct Record {
+  Row values;
+  Row original;           // the base values, while kModified
+  int64_t seq = 0;        // order of the row's first change; 0 while unchanged
+  int64_t base_ord = -1;  // position in the base rows; -1 for inserted rows
+  RecordStatus status = kBase;
+};
+
+struct DeletedRecord {
+  int64_t seq;
+  int64_t base_ord;
+  Row old;
+};
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    if (up(a[i]) != up(b[i])) return false;
+  }
+  return true;
+}
+
+const char* KindName(FieldType t) {
+  switch (t) {
+    case FieldType::String:
+      return "String";
+    case FieldType::Float:
+      return "Float";
+    case FieldType::Integer:
+      return "Integer";
+    case FieldType::DateTime:
+      return "DateTime";
+  }
+  return "?";
+}
+
+bool KindFits(FieldType t, const Variant& v) {
+  switch (v.type()) {
+    case Variant::Type::Null:
+      return true;
+    case Variant::Type::String:
+      return t == FieldType::String;
+    case Variant::Type::Double:
+      return t == FieldType::Float;
+    case Variant::Type::Integer:
+      return t == FieldType::Integer || t == FieldType::Float;
+    case Variant::Type::DateTime:
+      return t == FieldType::DateTime;
+    default:
+      return false;
+  }
+}
+
+std::unique_ptr<TField> MakeField(const FieldDef& def) {
+  std::unique_ptr<TField> f;
+  switch (def.type) {
+    case FieldType::String: {
+      auto s = std::make_unique<TStringField>(nullptr);
+      s->SetSize(def.size > 0 ? def.size : 20);
+      f = std::move(s);
+      break;
+    }
+    case FieldType::Float:
+      f = std::make_unique<TFloatField>(nullptr);
+      break;
+    case FieldType::Integer:
+      f = std::make_unique<TIntegerField>(nullptr);
+      break;
+    case FieldType::DateTime:
+      f = std::make_unique<TDateTimeField>(nullptr);
+      break;
+  }
+  f->SetFieldName(def.name);
+  return f;
+}
+
+int64_t Millis(double days) { return std::llround(days * 86400000.0); }
+
+bool AsciiEqualFold(std::string_view a, std::string_view b) { return SameName(a, b); }
+
+}  // namespace
+
+struct TDataSet::Store {
+  std::vector<FieldDef> defs;
+  std::vector<Record> records;
+  std::vector<DeletedRecord> deleted;
+  int64_t next_seq = 1;
+  int change_count = 0;
+  std::optional<FilterExpr> filter;  // bound; only while it restricts the rows
+  std::vector<int> visible;          // record indexes, while filtering
+  int cur = -1;                      // visible position of the current row
+  Row buffer;                        // edit buffer
+  int edit_record = -1;              // record being edited
+  int insert_pos = 0;                // visible position of the row being inserted
+
+  bool filtering() const { return filter.has_value(); }
+  int Count() const { return static_cast<int>(filtering() ? visible.size() : records.size()); }
+  int RecordIndex(int pos) const { return filtering() ? visible[static_cast<size_t>(pos)] : pos; }
+  Record& At(int pos) { return records[static_cast<size_t>(RecordIndex(pos))]; }
+  const Record& At(int pos) const { return records[static_cast<size_t>(RecordIndex(pos))]; }
+
+  void RebuildVisible() {
+    visible.clear();
+    if (!filter) return;
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (filter->Match(records[i].values)) visible.push_back(static_cast<int>(i));
+    }
+  }
+
+  // Keeps `visible` right after a record was inserted at `ri`.
+  void RecordInserted(int ri) {
+    if (!filtering()) return;
+    for (int& v : visible) {
+      if (v >= ri) ++v;
+    }
+  }
+  void RecordErased(int ri) {
+    if (!filtering()) return;
+    for (int& v : visible) {
+      if (v > ri) --v;
+    }
+  }
+};
+
+// ---------------------------------------------------------------------------
+
+TDataSet::TDataSet(TComponent* owner) : TComponent(owner), store_(std::make_unique<Store>()) {}
+
+TDataSet::~TDataSet() {
+  const std::vector<TDataSource*> sources = sources_;
+  sources_.clear();
+  for (TDataSource* s : sources) s->DataSetDestroyed();
+  for (TField* f : fields_) {
+    f->dataset_ = nullptr;
+    f->column_ = -1;
+  }
+  fields_.clear();
+  own_fields_.clear();
+}
+
+std::string TDataSet::Who() const { return Name().empty() ? std::string() : Name() + ": "; }
+
+void TDataSet::CheckActive() const {
+  if (!Active()) throw EDatabaseError(Who() + "Cannot perform this operation on a closed dataset");
+}
+
+void TDataSet::CheckCanModify() const {
+  if (read_only_) throw EDatabaseError(Who() + "Cannot modify a read-only dataset");
+}
+
+// --- state and notifications ---
+
+void TDataSet::SetState(TDataSetState state) {
+  if (state_ == state) return;
+  state_ = state;
+  const std::vector<TDataSource*> sources = sources_;
+  for (TDataSource* s : sources) {
+    if (std::find(sources_.begin(), sources_.end(), s) != sources_.end()) s->StateMaybeChanged();
+  }
+}
+
+void TDataSet::NotifySources(int what, TField* field, int distance) {
+  if (disable_count_ > 0 && what != kLinkUpdateData && what != kLinkFocusControl) return;
+  const std::vector<TDataSource*> sources = sources_;
+  for (TDataSource* s : sources) {
+    if (std::find(sources_.begin(), sources_.end(), s) != sources_.end()) {
+      s->Notify(what, field, distance);
+    }
+  }
+}
+
+void TDataSet::AttachSource(TDataSource* source) { sources_.push_back(source); }
+
+void TDataSet::DetachSource(TDataSource* source) {
+  sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
+}
+
+void TDataSet::DisableControls() { ++disable_count_; }
+
+void TDataSet::EnableControls() {
+  if (disable_count_ == 0) return;
+  if (--disable_count_ == 0) NotifySources(kLinkDataSetChanged);
+}
+
+// --- fields ---
+
+TField* TDataSet::Field(int index) const {
+  if (index < 0 || index >= FieldCount()) {
+    throw EDatabaseError(Who() + "Field index out of range: " + std::to_string(index));
+  }
+  return fields_[static_cast<size_t>(index)];
+}
+
+TField* TDataSet::FindField(std::string_view name) const {
+  for (TField* f : fields_) {
+    if (SameName(f->FieldName(), name)) return f;
+  }
+  return nullptr;
+}
+
+TField* TDataSet::FieldByName(std::string_view name) const {
+  TField* f = FindField(name);
+  if (!f) throw EDatabaseError(Who() + "Field '" + std::string(name) + "' not found");
+  return f;
+}
+
+void TDataSet::AddField(TField* field) { field->SetDataSet(this); }
+
+void TDataSet::RemoveField(TField* field) {
+  fields_.erase(std::remove(fields_.begin(), fields_.end(), field), fields_.end());
+  // Controls may hold the field: have them look their fields up again.
+  if (Active()) NotifySources(kLinkDataSetChanged);
+}
+
+void TDataSet::FieldWritten(TField& field) {
+  modified_ = true;
+  NotifySources(kLinkRecordChanged, &field);
+  field.OnChange(field);
+}
+
+const Variant& TDataSet::ActiveValue(int column) const {
+  static const Variant kNull;
+  const Store& s = *store_;
+  if (state_ == dsEdit || state_ == dsInsert) return s.buffer[static_cast<size_t>(column)];
+  if (state_ == dsInactive || s.cur < 0) return kNull;
+  return s.At(s.cur).values[static_cast<size_t>(column)];
+}
+
+Variant& TDataSet::BufferValue(int column) { return store_->buffer[static_cast<size_t>(column)]; }
+
+void TDataSet::BindFields() {
+  Store& s = *store_;
+  if (fields_.empty()) {
+    for (const FieldDef& def : s.defs) {
+      auto f = MakeField(def);
+      f->dataset_ = this;
+      f->column_ = static_cast<int>(fields_.size());
+      fields_.push_back(f.get());
+      own_fields_.push_back(std::move(f));
+    }
+    return;
+  }
+  // Check every persistent field before binding any.
+  std::vector<int> columns;
+  for (TField* f : fields_) {
+    int col = -1;
+    for (size_t i = 0; i < s.defs.size(); ++i) {
+      if (SameName(s.defs[i].name, f->FieldName())) col = static_cast<int>(i);
+    }
+    if (col < 0) throw EDatabaseError(Who() + "Field '" + f->FieldName() + "' not found");
+    const FieldType have = s.defs[static_cast<size_t>(col)].type;
+    const bool fits =
+        have == f->DataType() || (f->DataType() == FieldType::Float && have == FieldType::Integer);
+    if (!fits) {
+      throw EDatabaseError(Who() + "Type mismatch for field '" + f->FieldName() + "', expecting: " +
+                           KindName(f->DataType()) + " actual: " + KindName(have));
+    }
+    columns.push_back(col);
+  }
+  for (size_t k = 0; k < fields_.size(); ++k) {
+    const int col = columns[k];
+    FieldDef& def = s.defs[static_cast<size_t>(col)];
+    if (fields_[k]->DataType() == FieldType::Float && def.type == FieldType::Integer) {
+      // A float field over whole numbers: the column becomes a float column, so that
+      // what the field writes fits the column.
+      def.type = FieldType::Float;
+      for (Record& r : s.records) {
+        Variant& v = r.values[static_cast<size_t>(col)];
+        if (!v.IsNull()) v = Variant(v.AsDouble());
+      }
+    }
+    fields_[k]->column_ = col;
+  }
+}
+
+void TDataSet::UnbindFields() {
+  for (TField* f : fields_) f->column_ = -1;
+  if (!own_fields_.empty()) {
+    fields_.clear();
+    own_fields_.clear();
+  }
+}
+
+// --- open and close ---
+
+void TDataSet::Open() {
+  if (Active()) return;
+  throw EDatabaseError(Who() + "Missing data packet");
+}
+
+void TDataSet::SetActive(bool active) {
+  if (active) {
+    Open();
+  } else {
+    Close();
+  }
+}
+
+void TDataSet::OpenWith(std::vector<FieldDef> defs, std::vector<Row> rows) {
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (rows[r].size() != defs.size()) {
+      throw EDatabaseError(Who() + "Data packet row " + std::to_string(r + 1) + " has " +
+                           std::to_string(rows[r].size()) + " values for " +
+                           std::to_string(defs.size()) + " fields");
+    }
+    for (size_t c = 0; c < defs.size(); ++c) {
+      if (!KindFits(defs[c].type, rows[r][c])) {
+        throw EDatabaseError(Who() + "Data packet row " + std::to_string(r + 1) +
+                             ": wrong kind of value for field '" + defs[c].name + "'");
+      }
+      if (defs[c].type == FieldType::Float && rows[r][c].type() == Variant::Type::Integer) {
+        rows[r][c] = Variant(rows[r][c].AsDouble());
+      }
+    }
+  }
+  if (Active()) Close();
+  BeforeOpen(*this);
+
+  auto store = std::make_unique<Store>();
+  store->defs = std::move(defs);
+  store->records.resize(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    store->records[i].values = std::move(rows[i]);
+    store->records[i].base_ord = static_cast<int64_t>(i);
+  }
+  std::optional<FilterExpr> filter;
+  if (filtered_ && !filter_.empty()) {
+    filter = FilterExpr::Parse(filter_);
+    filter->Bind(store->defs, DefaultFormatSettings());
+    if (filter->MatchesAll()) filter.reset();
+  }
+  std::swap(store_, store);
+  try {
+    BindFields();
+  } catch (...) {
+    std::swap(store_, store);
+    throw;
+  }
+  store_->filter = std::move(filter);
+  store_->RebuildVisible();
+  store_->cur = store_->Count() > 0 ? 0 : -1;
+  bof_ = true;
+  eof_ = store_->Count() == 0;
+  modified_ = false;
+  SetState(dsBrowse);
+  NotifySources(kLinkDataSetChanged);
+  AfterOpen(*this);
+  if (Active() && store_->Count() > 0) AfterScroll(*this);
+}
+
+void TDataSet::Close() {
+  if (!Active()) return;
+  BeforeClose(*this);
+  if (!Active()) return;
+  store_ = std::make_unique<Store>();
+  modified_ = false;
+  bof_ = eof_ = true;
+  SetState(dsInactive);
+  UnbindFields();
+  AfterClose(*this);
+}
+
+DataPacket TDataSet::Snapshot() const {
+  DataPacket p;
+  p.fields = store_->defs;
+  p.rows.reserve(store_->records.size());
+  for (const Record& r : store_->records) p.rows.push_back(r.values);
+  return p;
+}
+
+// --- cursor ---
+
+int TDataSet::RecordCount() const { return Active() ? store_->Count() : 0; }
+
+bool TDataSet::IsEmpty() const { return !Active() || (store_->Count() == 0 && state_ != dsInsert); }
+
+int TDataSet::RecNo() const {
+  if (!Active()) return 0;
+  if (state_ == dsInsert) return store_->insert_pos + 1;
+  return store_->cur + 1;
+}
+
+template <class Move>
+void TDataSet::Navigate(Move move, bool always_scroll) {
+  CheckActive();
+  CheckBrowseMode();
+  if (!Active()) return;
+  BeforeScroll(*this);
+  if (!Active()) return;
+  const int old = store_->cur;
+  move(*store_);
+  const int distance = store_->cur - old;
+  if (distance != 0 || always_scroll) {
+    NotifySources(kLinkScrolled, nullptr, distance);
+    AfterScroll(*this);
+  }
+}
+
+void TDataSet::First() {
+  Navigate(
+      [this](Store& s) {
+        s.cur = s.Count() > 0 ? 0 : -1;
+        bof_ = true;
+        eof_ = s.Count() == 0;
+      },
+      true);
+}
+
+void TDataSet::Last() {
+  Navigate(
+      [this](Store& s) {
+        s.cur = s.Count() - 1;
+        eof_ = true;
+        bof_ = s.Count() == 0;
+      },
+      true);
+}
+
+void TDataSet::Next() { MoveBy(1); }
+
+void TDataSet::Prior() { MoveBy(-1); }
+
+int TDataSet::MoveBy(int distance) {
+  int moved = 0;
+  Navigate(
+      [&](Store& s) {
+        const int count = s.Count();
+        if (count == 0) {
+          bof_ = eof_ = true;
+          return;
+        }
+        const int64_t target = static_cast<int64_t>(s.cur) + distance;
+        const int clamped = static_cast<int>(std::clamp<int64_t>(target, 0, count - 1));
+        moved = clamped - s.cur;
+        s.cur = clamped;
+        if (distance > 0) {
+          eof_ = target > count - 1;
+          if (moved != 0) bof_ = false;
+        } else if (distance < 0) {
+          bof_ = target < 0;
+          if (moved != 0) eof_ = false;
+        }
+      },
+      false);
+  return moved;
+}
+
+void TDataSet::SetRecNo(int recno) {
+  CheckActive();
+  if (recno < 1 || recno > RecordCount()) {
+    throw EDatabaseError(Who() + "Record number out of range: " + std::to_string(recno));
+  }
+  Navigate(
+      [&](Store& s) {
+        // A pending post may have changed the rows; stay within them.
+        s.cur = std::min(recno - 1, s.Count() - 1);
+        bof_ = eof_ = false;
+      },
+      true);
+}
+
+bool TDataSet::Locate(std::string_view field_names, const Variant& values, unsigned options) {
+  CheckActive();
+  std::vector<TField*> fields;
+  size_t start = 0;
+  while (start <= field_names.size()) {
+    size_t end = field_names.find(';', start);
+    if (end == std::string_view::npos) end = field_names.size();
+    std::string_view name = field_names.substr(start, end - start);
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    fields.push_back(FieldByName(name));
+    start = end + 1;
+  }
+  std::vector<Variant> wanted;
+  if (fields.size() == 1) {
+    if (values.type() == Variant::Type::Array && values.AsArray().size() == 1) {
+      wanted = values.AsArray();
+    } else {
+      wanted.push_back(values);
+    }
+  } else {
+    if (values.type() != Variant::Type::Array || values.AsArray().size() != fields.size()) {
+      throw EDatabaseError(Who() + "Locate needs one value per field");
+    }
+    wanted = values.AsArray();
+  }
+
+  // Each wanted value read by its field's type, once.
+  struct Key {
+    int column;
+    FieldType type;
+    bool null;
+    std::string text;
+    double number;
+    int64_t millis;
+  };
+  std::vector<Key> keys;
+  for (size_t k = 0; k < fields.size(); ++k) {
+    TField* f = fields[k];
+    if (f->column_ < 0) throw EDatabaseError(Who() + "Field '" + f->FieldName() + "' not bound");
+    Key key{f->column_, f->DataType(), wanted[k].IsNull(), {}, 0, 0};
+    const Variant& w = wanted[k];
+    if (!key.null) {
+      const FieldType column_type = store_->defs[static_cast<size_t>(f->column_)].type;
+      key.type = column_type;
+      switch (column_type) {
+        case FieldType::String:
+          switch (w.type()) {
+            case Variant::Type::String:
+              key.text = w.AsString();
+              break;
+            case Variant::Type::Integer:
+              key.text = std::to_string(w.AsInt64());
+              break;
+            case Variant::Type::Double:
+              key.text = FloatToStr(w.AsDouble());
+              break;
+            case Variant::Type::DateTime:
+              key.text = DateTimeToStr(w.AsDateTime());
+              break;
+            default:
+              throw EConvertError("Locate: value cannot be read as text");
+          }
+          break;
+        case FieldType::Float:
+        case FieldType::Integer:
+          key.number = w.type() == Variant::Type::String ? StrToFloat(w.AsString()) : w.AsDouble();
+          break;
+        case FieldType::DateTime:
+          key.millis = Millis(w.type() == Variant::Type::String ? StrToDateTime(w.AsString()).Value
+                              : w.type() == Variant::Type::DateTime ? w.AsDateTime().Value
+                                                                    : w.AsDouble());
+          break;
+      }
+    }
+    keys.push_back(std::move(key));
+  }
+
+  CheckBrowseMode();
+  if (!Active()) return false;
+  const bool fold = options & loCaseInsensitive;
+  const bool partial = options & loPartialKey;
+  auto matches = [&](const Row& row) {
+    for (const Key& key : keys) {
+      const Variant& v = row[static_cast<size_t>(key.column)];
+      if (key.null) {
+        if (!v.IsNull()) return false;
+        continue;
+      }
+      switch (key.type) {
+        case FieldType::String: {
+          static const std::string kEmpty;
+          std::string_view have = v.IsNull() ? kEmpty : v.AsString();
+          if (partial) {
+            if (have.size() < key.text.size()) return false;
+            have = have.substr(0, key.text.size());
+          }
+          if (fold ? !AsciiEqualFold(have, key.text) : have != key.text) return false;
+          break;
+        }
+        case FieldType::Float:
+        case FieldType::Integer:
+          if (v.IsNull() || v.AsDouble() != key.number) return false;
+          break;
+        case FieldType::DateTime:
+          if (v.IsNull() || Millis(v.AsDateTime().Value) != key.millis) return false;
+          break;
+      }
+    }
+    return true;
+  };
+  const Store& s = *store_;
+  int found = -1;
+  for (int pos = 0, n = s.Count(); pos < n; ++pos) {
+    if (matches(s.At(pos).values)) {
+      found = pos;
+      break;
+    }
+  }
+  if (found < 0) return false;
+  Navigate(
+      [&](Store& st) {
+        st.cur = std::min(found, st.Count() - 1);
+        bof_ = eof_ = false;
+      },
+      true);
+  return true;
+}
+
+// --- editing ---
+
+void TDataSet::BeginInsert(bool append) {
+  CheckActive();
+  CheckBrowseMode();
+  CheckActive();
+  CheckCanModify();
+  BeforeInsert(*this);
+  BeforeScroll(*this);
+  if (state_ != dsBrowse) return;  // a handler closed the dataset
+  Store& s = *store_;
+  s.buffer.assign(s.defs.size(), Variant());
+  s.insert_pos = append ? s.Count() : std::max(s.cur, 0);
+  modified_ = false;
+  SetState(dsInsert);
+  OnNewRecord(*this);
+  modified_ = false;
+  NotifySources(kLinkDataSetChanged);
+  AfterInsert(*this);
+  AfterScroll(*this);
+}
+
+void TDataSet::Insert() { BeginInsert(false); }
+
+void TDataSet::Append() { BeginInsert(true); }
+
+void TDataSet::Edit() {
+  CheckActive();
+  if (state_ == dsEdit || state_ == dsInsert) return;
+  if (store_->Count() == 0) {
+    Append();
+    return;
+  }
+  CheckCanModify();
+  BeforeEdit(*this);
+  if (state_ != dsBrowse || store_->cur < 0) return;
+  Store& s = *store_;
+  s.edit_record = s.RecordIndex(s.cur);
+  s.buffer = s.records[static_cast<size_t>(s.edit_record)].values;
+  modified_ = false;
+  SetState(dsEdit);
+  NotifySources(kLinkRecordChanged);
+  AfterEdit(*this);
+}
+
+void TDataSet::Post() {
+  CheckActive();
+  if (state_ != dsEdit && state_ != dsInsert) return;
+  NotifySources(kLinkUpdateData);
+  BeforePost(*this);
+  if (state_ != dsEdit && state_ != dsInsert) return;  // a handler settled it
+  Store& s = *store_;
+  if (state_ == dsInsert) {
+    Record rec;
+    rec.values = std::move(s.buffer);
+    rec.status = kInserted;
+    rec.seq = s.next_seq++;
+    ++s.change_count;
+    const int pos = s.insert_pos;
+    const int ri = pos < s.Count() ? s.RecordIndex(pos) : static_cast<int>(s.records.size());
+    s.records.insert(s.records.begin() + ri, std::move(rec));
+    if (s.filtering()) {
+      s.RecordInserted(ri);
+      if (s.filter->Match(s.records[static_cast<size_t>(ri)].values)) {
+        s.visible.insert(s.visible.begin() + pos, ri);
+        s.cur = pos;
+      } else {
+        s.cur = std::min(pos, s.Count() - 1);
+      }
+    } else {
+      s.cur = pos;
+    }
+  } else {
+    Record& r = s.records[static_cast<size_t>(s.edit_record)];
+    if (s.buffer != r.values) {
+      switch (r.status) {
+        case kBase:
+          r.original = std::move(r.values);
+          r.values = std::move(s.buffer);
+          r.status = kModified;
+          r.seq = s.next_seq++;
+          ++s.change_count;
+          break;
+        case kModified:
+          r.values = std::move(s.buffer);
+          if (r.values == r.original) {
+            // Back to its base values: no change left to send.
+            r.original.clear();
+            r.status = kBase;
+            r.seq = 0;
+            --s.change_count;
+          }
+          break;
+        case kInserted:
+          r.values = std::move(s.buffer);
+          break;
+      }
+    }
+    if (s.filtering() && !s.filter->Match(r.values)) {
+      s.visible.erase(s.visible.begin() + s.cur);
+      s.cur = std::min(s.cur, s.Count() - 1);
+    }
+  }
+  s.buffer.clear();
+  s.edit_record = -1;
+  modified_ = false;
+  bof_ = eof_ = s.Count() == 0;
+  SetState(dsBrowse);
+  NotifySources(kLinkDataSetChanged);
+  AfterPost(*this);
+}
+
+void TDataSet::Cancel() {
+  if (state_ != dsEdit && state_ != dsInsert) return;
+  BeforeCancel(*this);
+  if (state_ != dsEdit && state_ != dsInsert) return;
+  store_->buffer.clear();
+  store_->edit_record = -1;
+  modified_ = false;
+  SetState(dsBrowse);
+  NotifySources(kLinkDataSetChanged);
+  AfterCancel(*this);
+}
+
+void TDataSet::Delete() {
+  CheckActive();
+  if (state_ == dsInsert) {
+    Cancel();
+    return;
+  }
+  if (store_->Count() == 0) {
+    throw EDatabaseError(Who() + "Cannot perform this operation on an empty dataset");
+  }
+  CheckCanModify();
+  BeforeDelete(*this);
+  BeforeScroll(*this);
+  if (!Active() || store_->cur < 0) return;
+  Store& s = *store_;
+  const int ri = s.RecordIndex(s.cur);
+  Record r = std::move(s.records[static_cast<size_t>(ri)]);
+  switch (r.status) {
+    case kInserted:
+      --s.change_count;
+      break;  // never sent: nothing to delete
+    case kModified:
+      s.deleted.push_back({r.seq, r.base_ord, std::move(r.original)});
+      break;
+    case kBase:
+      s.deleted.push_back({s.next_seq++, r.base_ord, std::move(r.values)});
+      ++s.change_count;
+      break;
+  }
+  s.records.erase(s.records.begin() + ri);
+  if (s.filtering()) {
+    s.visible.erase(s.visible.begin() + s.cur);
+    s.RecordErased(ri);
+  }
+  s.cur = std::min(s.cur, s.Count() - 1);
+  bof_ = eof_ = s.Count() == 0;
+  s.buffer.clear();
+  s.edit_record = -1;
+  modified_ = false;
+  SetState(dsBrowse);
+  NotifySources(kLinkDataSetChanged);
+  AfterDelete(*this);
+  AfterScroll(*this);
+}
+
+void TDataSet::CheckBrowseMode() {
+  if (state_ != dsEdit && state_ != dsInsert) return;
+  NotifySources(kLinkUpdateData);
+  if (modified_) {
+    Post();
+  } else {
+    Cancel();
+  }
+}
+
+// --- filter ---
+
+void TDataSet::Refilter() {
+  // Precondition: open, browsing; filter_ and filtered_ already hold the new setting.
+  std::optional<FilterExpr> filter;
+  if (filtered_ && !filter_.empty()) {
+    filter = FilterExpr::Parse(filter_);
+    filter->Bind(store_->defs, DefaultFormatSettings());
+    if (filter->MatchesAll()) filter.reset();
+  }
+  store_->filter = std::move(filter);
+  store_->RebuildVisible();
+  store_->cur = store_->Count() > 0 ? 0 : -1;
+  bof_ = true;
+  eof_ = store_->Count() == 0;
+  NotifySources(kLinkDataSetChanged);
+}
+
+void TDataSet::SetFilter(std::string filter) {
+  if (filter == filter_) return;
+  FilterExpr parsed = FilterExpr::Parse(filter);  // a syntax error changes nothing
+  if (Active() && filtered_) {
+    parsed.Bind(store_->defs, DefaultFormatSettings());
+    CheckBrowseMode();
+    BeforeScroll(*this);
+    filter_ = std::move(filter);
+    Refilter();
+    AfterScroll(*this);
+  } else {
+    filter_ = std::move(filter);
+  }
+}
+
+void TDataSet::SetFiltered(bool filtered) {
+  if (filtered == filtered_) return;
+  if (filtered) {
+    FilterExpr parsed = FilterExpr::Parse(filter_);
+    if (Active()) parsed.Bind(store_->defs, DefaultFormatSettings());
+  }
+  if (!Active()) {
+    filtered_ = filtered;
+    return;
+  }
+  CheckBrowseMode();
+  BeforeScroll(*this);
+  filtered_ = filtered;
+  Refilter();
+  AfterScroll(*this);
+}
+
+// ---------------------------------------------------------------------------
+
+TClientDataSet::TClientDataSet(TComponent* owner) : TDataSet(owner) {}
+
+TClientDataSet::~TClientDataSet() = default;
+
+Variant TClientDataSet::Data() const {
+  CheckActive();
+  return Variant(Snapshot());
+}
+
+void TClientDataSet::SetData(const Variant& data) {
+  if (data.type() != Variant::Type::Data) {
+    throw EDatabaseError(Who() + "Data must be a data packet, not " + data.DebugText());
+  }
+  const DataPacket& p = data.AsDataPacket();
+  OpenWith(p.fields, p.rows);
+}
+
+void TClientDataSet::LoadPacket(DataPacket packet) {
+  OpenWith(std::move(packet.fields), std::move(packet.rows));
+}
+
+void TClientDataSet::CreateDataSet() {
+  if (FieldCount() == 0) throw EDatabaseError(Who() + "No fields defined");
+  std::vector<FieldDef> defs;
+  for (int i = 0; i < FieldCount(); ++i) {
+    TField* f = Field(i);
+    defs.push_back(
+        {f->FieldName(), f->DataType(), f->DataType() == FieldType::String ? f->Size() : 0});
+  }
+  OpenWith(std::move(defs), {});
+}
+
+int TClientDataSet::ChangeCount() const { return Active() ? store().change_count : 0; }
+
+Variant TClientDataSet::Delta() const {
+  CheckActive();
+  const Store& s = store();
+  std::vector<std::pair<int64_t, Change>> entries;
+  entries.reserve(static_cast<size_t>(s.change_count));
+  for (const Record& r : s.records) {
+    if (r.status == kInserted) entries.push_back({r.seq, {ChangeOp::Insert, {}, r.values}});
+    if (r.status == kModified) entries.push_back({r.seq, {ChangeOp::Update, r.original, r.values}});
+  }
+  for (const DeletedRecord& d : s.deleted)
+    entries.push_back({d.seq, {ChangeOp::Delete, d.old, {}}});
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  ChangePacket packet;
+  packet.fields = s.defs;
+  packet.changes.reserve(entries.size());
+  for (auto& e : entries) packet.changes.push_back(std::move(e.second));
+  return Variant(std::move(packet));
+}
+
+void TClientDataSet::MergeChangeLog() {
+  CheckActive();
+  Store& s = store();
+  for (size_t i = 0; i < s.records.size(); ++i) {
+    Record& r = s.records[i];
+    r.status = kBase;
+    r.original.clear();
+    r.seq = 0;
+    r.base_ord = static_cast<int64_t>(i);
+  }
+  s.deleted.clear();
+  s.change_count = 0;
+}
+
+void TClientDataSet::CancelUpdates() {
+  CheckActive();
+  Cancel();
+  if (!Active()) return;
+  BeforeScroll(*this);
+  Store& s = store();
+  std::vector<Record> base;
+  base.reserve(s.records.size() + s.deleted.size());
+  for (Record& r : s.records) {
+    if (r.status == kInserted) continue;
+    if (r.status == kModified) r.values = std::move(r.original);
+    base.push_back(std::move(r));
+  }
+  for (DeletedRecord& d : s.deleted) {
+    Record r;
+    r.values = std::move(d.old);
+    r.base_ord = d.base_ord;
+    base.push_back(std::move(r));
+  }
+  std::sort(base.begin(), base.end(),
+            [](const Record& a, const Record& b) { return a.base_ord < b.base_ord; });
+  for (Record& r : base) {
+    r.status = kBase;
+    r.original.clear();
+    r.seq = 0;
+  }
+  s.records = std::move(base);
+  s.deleted.clear();
+  s.change_count = 0;
+  s.RebuildVisible();
+  s.cur = s.Count() > 0 ? 0 : -1;
+  bof_ = true;
+  eof_ = s.Count() == 0;
+  NotifySources(kLinkDataSetChanged);
+  AfterScroll(*this);
+}
+
+void TClientDataSet::EmptyDataSet() {
+  CheckActive();
+  CheckBrowseMode();
+  if (!Active()) return;
+  Store& s = store();
+  s.records.clear();
+  s.deleted.clear();
+  s.visible.clear();
+  s.change_count = 0;
+  s.cur = -1;
+  bof_ = eof_ = true;
+  NotifySources(kLinkDataSetChanged);
+}
+
+}  // namespace platform
