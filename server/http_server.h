@@ -1,0 +1,63 @@
+// HttpServer: the HTTP/1.1 transport of planner-server. Accepts connections on one
+// address, reads requests with keep-alive, hands each to the RpcHandler on the thread
+// that read it and writes the answer. Nothing here knows about the service.
+//
+// Limits and time-outs:
+//   - a request header over header_limit is answered 431, a body declared or found
+//     larger than body_limit 413, in both cases without reading the rest; the
+//     connection is then closed;
+//   - a keep-alive connection with no new request for idle_timeout is closed;
+//   - a request that is not complete within request_timeout of its first byte is
+//     closed unanswered (a stalled or slow client: nothing of it was run);
+//   - a malformed request is answered 400 and closed.
+// Stop() (also SIGTERM and SIGINT when handle_signals is set) stops accepting, lets
+// calls in progress finish and answer, closes idle connections, and makes Run()
+// return.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "server/call_log.h"
+#include "server/rpc_handler.h"
+
+namespace server {
+
+struct HttpServerOptions {
+  std::string address = "127.0.0.1";
+  uint16_t port = 8211;  // 0: any free port (see Port())
+  int threads = 4;
+  size_t header_limit = 16 * 1024;
+  size_t body_limit = 8 * 1024 * 1024;
+  std::chrono::milliseconds idle_timeout{60'000};
+  std::chrono::milliseconds request_timeout{30'000};
+  bool handle_signals = false;
+};
+
+class HttpServer {
+ public:
+  // Binds and listens now, so a bad address or a port in use fails here (throws
+  // platform::Exception). The handler and the log must outlive the server.
+  HttpServer(const RpcHandler& handler, CallLog& log, HttpServerOptions options);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // The port actually bound.
+  uint16_t Port() const;
+
+  // Serves on `threads` threads (the caller's among them) until stopped.
+  void Run();
+
+  // Safe from any thread, also before Run().
+  void Stop();
+
+  class Impl;  // defined with the transport; public so its sessions can name it
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace server

@@ -1,0 +1,30 @@
+// Texts of the refusals the planning service answers, as the planner reads them.
+#pragma once
+
+namespace server::messages {
+
+inline constexpr const char* kPlaceholder =
+    "A linha \"Tempo disponível para planejamento\" não pode ser gravada, alterada ou excluída";
+inline constexpr const char* kNotCurrentMonth = "O planejamento só pode ser alterado no mês atual";
+inline constexpr const char* kNotWorkingDay =
+    "Hoje não é dia útil: o planejamento não pode ser alterado";
+inline constexpr const char* kUnknownOperator = "Operador não cadastrado";
+inline constexpr const char* kUnknownTeam = "Equipe de trabalho não cadastrado";
+inline constexpr const char* kUnknownProcess = "Processo não cadastrado";
+inline constexpr const char* kNotDeepestLevel =
+    "Processo não pertence ao último nível da árvore de processos";
+inline constexpr const char* kPercentMissing = "Tempo Estimado deve ser informado";
+inline constexpr const char* kPercentNotPositive = "Tempo Estimado deve ser maior que zero";
+inline constexpr const char* kAlreadyPlanned = "Processo já planejado para o operador neste mês";
+inline constexpr const char* kChangedByOther =
+    "O planejamento foi alterado por outro usuário. Atualize a tela e tente novamente";
+inline constexpr const char* kDeletedByOther =
+    "O planejamento foi excluído por outro usuário. Atualize a tela e tente novamente";
+inline constexpr const char* kOverHundred =
+    "A soma do percentual do Tempo Estimado deve ser menor ou igual a cem";
+
+// The placeholder row of an operator plan.
+inline constexpr const char* kPlaceholderCode = "VAZIO";
+inline constexpr const char* kPlaceholderName = "Tempo disponível para planejamento";
+
+}  // namespace server::messages

@@ -1,0 +1,203 @@
+#include "server/plan_applier.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "server/calendar.h"
+#include "server/messages.h"
+#include "server/service_errors.h"
+
+namespace server {
+
+using platform::FieldType;
+using platform::Row;
+using platform::SqlRow;
+using platform::TDateTime;
+using platform::Variant;
+
+namespace {
+
+[[noreturn]] void Refuse(const char* message) { throw ServiceRefusal(message); }
+
+std::optional<std::string> TextAt(const Row& row, int i) {
+  if (row[static_cast<size_t>(i)].IsNull()) return std::nullopt;
+  return row[static_cast<size_t>(i)].AsString();
+}
+
+}  // namespace
+
+PlanApplier::PlanApplier(platform::Database& db, TDateTime today)
+    : db_(db), today_(platform::DateOf(today)), month_(FirstOfMonth(today)) {}
+
+void PlanApplier::Prepare(const platform::ChangePacket& delta) {
+  struct Need {
+    const char* name;
+    int* index;
+    bool number;
+    FieldType type;
+  };
+  const Need needs[] = {
+      {"CDOPERADOR", &op_, false, FieldType::String},
+      {"DTPLAMESEQUIPE", &month_col_, false, FieldType::DateTime},
+      {"CDPROCESSO", &process_, false, FieldType::String},
+      {"CDEQUIPETRAB", &team_, false, FieldType::String},
+      {"VRPERCTEMPOEST", &percent_, true, FieldType::Float},
+  };
+  for (const Need& n : needs) {
+    *n.index = delta.FieldIndex(n.name);
+    if (*n.index < 0) throw BadArguments(std::string("Change packet has no field ") + n.name);
+    const FieldType t = delta.fields[static_cast<size_t>(*n.index)].type;
+    const bool ok = n.number ? (t == FieldType::Float || t == FieldType::Integer) : t == n.type;
+    if (!ok)
+      throw BadArguments(std::string("Change packet field ") + n.name + " has the wrong type");
+  }
+
+  std::set<std::string> named;
+  for (const platform::Change& c : delta.changes) {
+    for (const Row* r : {&c.old, &c.row}) {
+      if (r->empty()) continue;
+      if (auto op = TextAt(*r, op_)) named.insert(*op);
+    }
+  }
+  const bool pg = db_.Dialect() == platform::SqlDialect::PostgreSQL;
+  for (const std::string& op : named) {
+    // On PostgreSQL the row lock on the operator serialises writers of its plans;
+    // SQLite's write transaction already holds the whole database.
+    db_.Query(pg ? "SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = :OP FOR UPDATE"
+                 : "SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = :OP",
+              {{"OP", op}}, [&](const SqlRow&) { operators_.insert(op); });
+  }
+}
+
+PlanApplier::PlanValues PlanApplier::Read(const Row& row) const {
+  const size_t needed =
+      static_cast<size_t>(std::max({op_, month_col_, process_, team_, percent_})) + 1;
+  if (row.size() < needed) throw BadArguments("Change packet row has too few values");
+  PlanValues v;
+  v.key.op = TextAt(row, op_);
+  v.key.process = TextAt(row, process_);
+  const Variant& m = row[static_cast<size_t>(month_col_)];
+  if (!m.IsNull()) v.key.month = m.AsDateTime();
+  v.team = TextAt(row, team_);
+  const Variant& p = row[static_cast<size_t>(percent_)];
+  if (!p.IsNull()) v.percent = p.AsDouble();
+  return v;
+}
+
+// Rules that hold for every row a change names, old or new.
+void PlanApplier::CheckCommon(const PlanValues& v) {
+  if (v.key.process == messages::kPlaceholderCode) Refuse(messages::kPlaceholder);
+  if (!v.key.month || *v.key.month != month_) Refuse(messages::kNotCurrentMonth);
+  if (!working_today_) working_today_ = IsWorkingDay(db_, today_);
+  if (!*working_today_) Refuse(messages::kNotWorkingDay);
+}
+
+void PlanApplier::CheckNewValues(const PlanValues& v) {
+  if (!v.key.op || !operators_.contains(*v.key.op)) Refuse(messages::kUnknownOperator);
+  if (!v.team) Refuse(messages::kUnknownTeam);
+  bool team = false;
+  db_.Query("SELECT CDEQUIPETRAB FROM EQUIPETRAB WHERE CDEQUIPETRAB = :T", {{"T", *v.team}},
+            [&](const SqlRow&) { team = true; });
+  if (!team) Refuse(messages::kUnknownTeam);
+  if (!v.key.process) Refuse(messages::kUnknownProcess);
+  std::optional<int64_t> level, deepest;
+  db_.Query(
+      "SELECT CDNVPROCESSO, (SELECT MAX(CDNVPROCESSO) FROM PROCESSO) AS DEEPEST "
+      "FROM PROCESSO WHERE CDPROCESSO = :P",
+      {{"P", *v.key.process}},
+      [&](const SqlRow& r) {
+        level = r.Integer(0);
+        deepest = r.Integer(1);
+      },
+      {{"CDNVPROCESSO", FieldType::Integer}, {"DEEPEST", FieldType::Integer}});
+  if (!level) Refuse(messages::kUnknownProcess);
+  if (*level != *deepest) Refuse(messages::kNotDeepestLevel);
+  if (!v.percent) Refuse(messages::kPercentMissing);
+  if (!std::isfinite(*v.percent) || !(*v.percent > 0)) Refuse(messages::kPercentNotPositive);
+}
+
+std::optional<std::pair<std::string, double>> PlanApplier::Stored(const PlanKey& key) {
+  std::optional<std::pair<std::string, double>> found;
+  if (!key.op || !key.process || !key.month) return found;
+  db_.Query(
+      "SELECT CDEQUIPETRAB, VRPERCTEMPOEST FROM PLANOPER "
+      "WHERE CDOPERADOR = :OP AND DTPLAMESEQUIPE = :M AND CDPROCESSO = :P",
+      {{"OP", *key.op}, {"M", *key.month}, {"P", *key.process}},
+      [&](const SqlRow& r) { found.emplace(r.Text(0), r.Float(1)); });
+  return found;
+}
+
+// An update or delete is judged against the row its sender saw: when the stored row
+// differs, someone else changed it in the meantime.
+void PlanApplier::CheckUnchanged(const PlanValues& old) {
+  auto stored = Stored(old.key);
+  if (!stored) Refuse(messages::kDeletedByOther);
+  if (!old.team || *old.team != stored->first || !old.percent || *old.percent != stored->second) {
+    Refuse(messages::kChangedByOther);
+  }
+}
+
+void PlanApplier::OnInsert(const Row& row) {
+  const PlanValues v = Read(row);
+  CheckCommon(v);
+  CheckNewValues(v);
+  if (Stored(v.key)) Refuse(messages::kAlreadyPlanned);
+  db_.Execute(
+      "INSERT INTO PLANOPER (CDOPERADOR, DTPLAMESEQUIPE, CDPROCESSO, CDEQUIPETRAB, "
+      "VRPERCTEMPOEST) VALUES (:OP, :M, :P, :T, :V)",
+      {{"OP", *v.key.op},
+       {"M", *v.key.month},
+       {"P", *v.key.process},
+       {"T", *v.team},
+       {"V", *v.percent}});
+  touched_.emplace(*v.key.op, v.key.month->Value);
+}
+
+void PlanApplier::OnUpdate(const Row& old_row, const Row& row) {
+  const PlanValues old = Read(old_row);
+  const PlanValues v = Read(row);
+  CheckCommon(old);
+  CheckCommon(v);
+  CheckUnchanged(old);
+  CheckNewValues(v);
+  const bool moved = old.key.op != v.key.op || old.key.process != v.key.process ||
+                     old.key.month->Value != v.key.month->Value;
+  if (moved && Stored(v.key)) Refuse(messages::kAlreadyPlanned);
+  db_.Execute(
+      "UPDATE PLANOPER SET CDOPERADOR = :OP, DTPLAMESEQUIPE = :M, CDPROCESSO = :P, "
+      "CDEQUIPETRAB = :T, VRPERCTEMPOEST = :V "
+      "WHERE CDOPERADOR = :OLD_OP AND DTPLAMESEQUIPE = :OLD_M AND CDPROCESSO = :OLD_P",
+      {{"OP", *v.key.op},
+       {"M", *v.key.month},
+       {"P", *v.key.process},
+       {"T", *v.team},
+       {"V", *v.percent},
+       {"OLD_OP", *old.key.op},
+       {"OLD_M", *old.key.month},
+       {"OLD_P", *old.key.process}});
+  touched_.emplace(*old.key.op, old.key.month->Value);
+  touched_.emplace(*v.key.op, v.key.month->Value);
+}
+
+void PlanApplier::OnDelete(const Row& old_row) {
+  const PlanValues old = Read(old_row);
+  CheckCommon(old);
+  CheckUnchanged(old);
+  db_.Execute(
+      "DELETE FROM PLANOPER "
+      "WHERE CDOPERADOR = :OP AND DTPLAMESEQUIPE = :M AND CDPROCESSO = :P",
+      {{"OP", *old.key.op}, {"M", *old.key.month}, {"P", *old.key.process}});
+  touched_.emplace(*old.key.op, old.key.month->Value);
+}
+
+void PlanApplier::Finish() {
+  for (const auto& [op, month] : touched_) {
+    double sum = 0;
+    db_.Query("SELECT VRPERCTEMPOEST FROM PLANOPER WHERE CDOPERADOR = :OP AND DTPLAMESEQUIPE = :M",
+              {{"OP", op}, {"M", TDateTime(month)}},
+              [&](const SqlRow& r) { sum += RoundHalfEven(r.Float(0)); });
+    if (sum > 100) Refuse(messages::kOverHundred);
+  }
+}
+
+}  // namespace server

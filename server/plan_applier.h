@@ -1,0 +1,65 @@
+// PlanApplier: writes the changes of an operator-plan change packet to PLANOPER,
+// checking every rule first. Used inside one transaction that the caller commits only
+// when Finish() returns; any ServiceRefusal leaves the caller to roll back, so a delta
+// is applied whole or not at all.
+//
+// Each change is checked against the rows as the earlier changes of the same delta
+// left them, in the order the changes were made.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "platform/core/packet.h"
+#include "platform/sql/database.h"
+
+namespace server {
+
+class PlanApplier : public platform::DeltaVisitor {
+ public:
+  // `today` is the service's current date. The database must have an open write
+  // transaction for the applier's lifetime.
+  PlanApplier(platform::Database& db, platform::TDateTime today);
+
+  // Checks the packet's columns (BadArguments when a needed one is missing or of the
+  // wrong type), then locks every operator the packet names, in code order, so two
+  // writers of one operator take turns and two deltas never deadlock.
+  void Prepare(const platform::ChangePacket& delta);
+
+  void OnInsert(const platform::Row& row) override;
+  void OnUpdate(const platform::Row& old, const platform::Row& row) override;
+  void OnDelete(const platform::Row& old) override;
+
+  // Checks the percentage budget of every operator-month the changes touched.
+  void Finish();
+
+ private:
+  struct PlanKey {
+    std::optional<std::string> op, process;
+    std::optional<platform::TDateTime> month;
+  };
+  struct PlanValues {
+    PlanKey key;
+    std::optional<std::string> team;
+    std::optional<double> percent;
+  };
+
+  PlanValues Read(const platform::Row& row) const;
+  void CheckCommon(const PlanValues& v);
+  void CheckNewValues(const PlanValues& v);
+  // The stored team and percentage of a key, if a row exists.
+  std::optional<std::pair<std::string, double>> Stored(const PlanKey& key);
+  void CheckUnchanged(const PlanValues& old);
+
+  platform::Database& db_;
+  platform::TDateTime today_;
+  platform::TDateTime month_;  // first day of today's month
+  std::optional<bool> working_today_;
+  int op_ = -1, month_col_ = -1, process_ = -1, team_ = -1, percent_ = -1;
+  std::set<std::string> operators_;                   // known operators, locked by Prepare
+  std::set<std::pair<std::string, double>> touched_;  // operator, month
+};
+
+}  // namespace server

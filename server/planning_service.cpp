@@ -1,0 +1,225 @@
+#include "server/planning_service.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "server/calendar.h"
+#include "server/messages.h"
+#include "server/plan_applier.h"
+
+namespace server {
+
+using platform::DataPacket;
+using platform::FieldDef;
+using platform::FieldType;
+using platform::Row;
+using platform::SqlRow;
+using platform::TDateTime;
+using platform::Variant;
+
+namespace {
+
+const std::vector<FieldDef>& PlanOperFields() {
+  static const std::vector<FieldDef> fields = {
+      {"CDARVPROCESS", FieldType::String, 20},    {"CDOPERADOR", FieldType::String, 12},
+      {"CDPROCESSO", FieldType::String, 10},      {"NMPROCESSO", FieldType::String, 100},
+      {"VRPERCTEMPOEST", FieldType::Float, 0},    {"CDEQUIPETRAB", FieldType::String, 10},
+      {"DTPLAMESEQUIPE", FieldType::DateTime, 0},
+  };
+  return fields;
+}
+
+size_t Chars(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// The general database may hold texts longer than the screen's fields (SQLite does not
+// enforce VARCHAR sizes); widen the field rather than fail the call or cut the text.
+void FitSizes(DataPacket& p) {
+  for (size_t i = 0; i < p.fields.size(); ++i) {
+    if (p.fields[i].type != FieldType::String) continue;
+    for (const Row& r : p.rows) {
+      if (r[i].type() == Variant::Type::String) {
+        p.fields[i].size = std::max(p.fields[i].size, static_cast<int>(Chars(r[i].AsString())));
+      }
+    }
+  }
+}
+
+Variant TextOrNull(const SqlRow& r, size_t i) { return r[i].IsNull() ? Variant() : r[i]; }
+
+// Plan rows of an operator-month, optionally of one tree code, in tree-code order.
+// Sorting here keeps the order the same on both back ends, whatever their collation.
+void ReadPlanRows(platform::Database& db, const std::string& op, TDateTime month,
+                  const std::string* tree_code, DataPacket& packet) {
+  std::string sql =
+      "SELECT P.CDARVPROCESS, PO.CDOPERADOR, PO.CDPROCESSO, P.NMPROCESSO, PO.VRPERCTEMPOEST, "
+      "PO.CDEQUIPETRAB, PO.DTPLAMESEQUIPE FROM PLANOPER PO "
+      "JOIN PROCESSO P ON P.CDPROCESSO = PO.CDPROCESSO "
+      "WHERE PO.CDOPERADOR = :OP AND PO.DTPLAMESEQUIPE = :M";
+  platform::SqlParams params{{"OP", op}, {"M", month}};
+  if (tree_code) {
+    sql += " AND P.CDARVPROCESS = :ARV";
+    params.Set("ARV", *tree_code);
+  }
+  db.Query(sql, params,
+           [&](const SqlRow& r) {
+             packet.rows.push_back({TextOrNull(r, 0), TextOrNull(r, 1), TextOrNull(r, 2),
+                                    TextOrNull(r, 3), Variant(r.Float(4)), TextOrNull(r, 5),
+                                    Variant(platform::DateOf(r.Date(6)))});
+           },
+           {{"VRPERCTEMPOEST", FieldType::Float}, {"DTPLAMESEQUIPE", FieldType::DateTime}});
+  std::stable_sort(packet.rows.begin(), packet.rows.end(),
+                   [](const Row& a, const Row& b) { return a[0].AsString() < b[0].AsString(); });
+}
+
+}  // namespace
+
+PlanningService::PlanningService(DatabasePool& pool, Clock today)
+    : pool_(pool), today_(std::move(today)) {}
+
+DataPacket PlanningService::GetDataAtual() {
+  const TDateTime today = platform::DateOf(today_());
+  int y = 0, m = 0, d = 0;
+  platform::DecodeDate(today, y, m, d);
+  char mes[8], ano[8];
+  std::snprintf(mes, sizeof mes, "%02d", m);
+  std::snprintf(ano, sizeof ano, "%04d", y);
+  DataPacket p;
+  p.fields = {{"MES", FieldType::String, 2},
+              {"ANO", FieldType::String, 4},
+              {"DATA", FieldType::DateTime, 0}};
+  p.rows.push_back({Variant(mes), Variant(ano), Variant(today)});
+  return p;
+}
+
+DataPacket PlanningService::GetDiasUteis(TDateTime date) {
+  auto db = pool_.Acquire();
+  DataPacket p;
+  p.fields = {{"DTDATA", FieldType::DateTime, 0}};
+  for (TDateTime d : WorkingDays(*db, date)) p.rows.push_back({Variant(d)});
+  return p;
+}
+
+DataPacket PlanningService::GetTempPlanOper(const std::string& team, TDateTime date) {
+  auto db = pool_.Acquire();
+  const double days = static_cast<double>(WorkingDays(*db, date).size());
+  DataPacket p;
+  p.fields = {{"CDOPERADOR", FieldType::String, 12},
+              {"NMOPERADOR", FieldType::String, 40},
+              {"HORAS", FieldType::Float, 0}};
+  db->Query("SELECT CDOPERADOR, NMOPERADOR, VRHORASDIA FROM OPERADOR WHERE CDEQUIPETRAB = :T",
+            {{"T", team}},
+            [&](const SqlRow& r) {
+              p.rows.push_back({TextOrNull(r, 0), TextOrNull(r, 1), Variant(days * r.Float(2))});
+            },
+            {{"VRHORASDIA", FieldType::Float}});
+  std::stable_sort(p.rows.begin(), p.rows.end(), [](const Row& a, const Row& b) {
+    const std::string& na = a[1].IsNull() ? std::string() : a[1].AsString();
+    const std::string& nb = b[1].IsNull() ? std::string() : b[1].AsString();
+    if (na != nb) return na < nb;
+    return a[0].AsString() < b[0].AsString();
+  });
+  FitSizes(p);
+  return p;
+}
+
+DataPacket PlanningService::GetPlanEquip(const std::string& team, TDateTime date) {
+  auto db = pool_.Acquire();
+  const TDateTime month = FirstOfMonth(date);
+  const double days = static_cast<double>(WorkingDays(*db, date).size());
+  struct Line {
+    std::string name, tree;
+    double estimated = 0, realized = 0;
+  };
+  std::map<std::string, Line> lines;  // by CDPROCESSO
+  db->Query(
+      "SELECT PO.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS, PO.VRPERCTEMPOEST, O.VRHORASDIA "
+      "FROM PLANOPER PO JOIN OPERADOR O ON O.CDOPERADOR = PO.CDOPERADOR "
+      "JOIN PROCESSO P ON P.CDPROCESSO = PO.CDPROCESSO "
+      "WHERE O.CDEQUIPETRAB = :T AND PO.DTPLAMESEQUIPE = :M",
+      {{"T", team}, {"M", month}},
+      [&](const SqlRow& r) {
+        Line& l = lines[r.Text(0)];
+        l.name = r.Text(1);
+        l.tree = r.Text(2);
+        l.estimated += r.Float(3) / 100.0 * days * r.Float(4);
+      },
+      {{"VRPERCTEMPOEST", FieldType::Float}, {"VRHORASDIA", FieldType::Float}});
+  db->Query(
+      "SELECT A.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS, A.VRHORAS "
+      "FROM APONTAMENTO A JOIN OPERADOR O ON O.CDOPERADOR = A.CDOPERADOR "
+      "JOIN PROCESSO P ON P.CDPROCESSO = A.CDPROCESSO "
+      "WHERE O.CDEQUIPETRAB = :T AND A.DTAPONTAMENTO >= :D0 AND A.DTAPONTAMENTO < :D1",
+      {{"T", team}, {"D0", month}, {"D1", FirstOfNextMonth(date)}},
+      [&](const SqlRow& r) {
+        Line& l = lines[r.Text(0)];
+        l.name = r.Text(1);
+        l.tree = r.Text(2);
+        l.realized += r.Float(3);
+      },
+      {{"VRHORAS", FieldType::Float}});
+  std::vector<std::pair<std::string, const Line*>> ordered;
+  for (const auto& [code, line] : lines) ordered.emplace_back(code, &line);
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const auto& a, const auto& b) { return a.second->tree < b.second->tree; });
+  DataPacket p;
+  p.fields = {{"CDPROCESSO", FieldType::String, 10},
+              {"NMPROCESSO", FieldType::String, 100},
+              {"ESTIMADO", FieldType::Float, 0},
+              {"REALIZADO", FieldType::Float, 0}};
+  for (const auto& [code, line] : ordered) {
+    p.rows.push_back(
+        {Variant(code), Variant(line->name), Variant(line->estimated), Variant(line->realized)});
+  }
+  FitSizes(p);
+  return p;
+}
+
+DataPacket PlanningService::GetPlanOper(const std::string& op, TDateTime date) {
+  auto db = pool_.Acquire();
+  const TDateTime month = FirstOfMonth(date);
+  DataPacket p;
+  p.fields = PlanOperFields();
+  std::optional<Variant> team;
+  db->Query("SELECT CDEQUIPETRAB FROM OPERADOR WHERE CDOPERADOR = :OP", {{"OP", op}},
+            [&](const SqlRow& r) { team = TextOrNull(r, 0); });
+  if (!team) return p;  // no such operator: nothing to plan
+  ReadPlanRows(*db, op, month, nullptr, p);
+  double free = 100;
+  for (const Row& r : p.rows) free -= RoundHalfEven(r[4].AsDouble());
+  if (free > 0) {
+    p.rows.push_back({Variant(""), Variant(op), Variant(messages::kPlaceholderCode),
+                      Variant(messages::kPlaceholderName), Variant(free), *team, Variant(month)});
+  }
+  FitSizes(p);
+  return p;
+}
+
+DataPacket PlanningService::GetVd_PlanOper(const std::string& op, TDateTime date,
+                                           const std::string& tree_code) {
+  auto db = pool_.Acquire();
+  DataPacket p;
+  p.fields = PlanOperFields();
+  ReadPlanRows(*db, op, FirstOfMonth(date), &tree_code, p);
+  FitSizes(p);
+  return p;
+}
+
+void PlanningService::SetPlanOper(const platform::ChangePacket& delta) {
+  if (delta.changes.empty()) return;  // the delete path may send an empty log
+  auto db = pool_.Acquire();
+  std::unique_lock<std::mutex> one_writer(sqlite_writer_, std::defer_lock);
+  if (db->Dialect() == platform::SqlDialect::SQLite) one_writer.lock();
+  platform::SqlTransaction tx(*db, platform::SqlLock::Immediate);
+  PlanApplier applier(*db, today_());
+  applier.Prepare(delta);
+  delta.Accept(applier);
+  applier.Finish();
+  tx.Commit();
+}
+
+}  // namespace server

@@ -1,0 +1,63 @@
+// RpcHandler: the whole request handling of planner-server as a function from an HTTP
+// request to an HTTP response, with no transport of its own, so tests and fuzzers call
+// it directly.
+//
+//   GET  /health                    200 {"status":"ok"}
+//   POST /rpc/<ServerName>          JSON-RPC 2.0 call of a method of the service
+//   POST /rpc/<other name>          404
+//   anything else                   404, or 405 for a known path with the wrong method
+//
+// A call's result is the result envelope {"status":"ok","data":<packet or null>} or
+// {"status":"error","message":...} for a refusal. Calls that cannot be made get a
+// JSON-RPC error object: -32700 parse error, -32600 invalid request, -32601 unknown
+// method, -32602 invalid params, -32603 internal error (details only in the log).
+// JSON-RPC answers use HTTP 200; a notification (no "id") is run and answered 204.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "server/planning_service.h"
+
+namespace server {
+
+struct HttpRequest {
+  std::string method;  // "GET", "POST", ...
+  std::string target;  // path and query, as on the request line
+  std::string body;
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::string content_type = "application/json";
+  std::string body;
+  std::string allow;  // for 405: the methods the path accepts
+};
+
+// What one request was, for the server's log line. Holds no argument values.
+struct CallRecord {
+  std::string method;   // the JSON-RPC method, or empty
+  std::string id;       // the JSON-RPC id as JSON text, or empty
+  std::string outcome;  // "ok", "refused", "error -32602", ...
+  std::string detail;   // internal failure text, for the log only
+};
+
+class RpcHandler {
+ public:
+  static constexpr const char* kServerName = "KDM05800.rdmPlanejEquip";
+
+  // The service must outlive the handler. Handle may be called from many threads at
+  // once.
+  explicit RpcHandler(PlanningService& service) : service_(service) {}
+
+  HttpResponse Handle(const HttpRequest& request, CallRecord* record = nullptr) const;
+
+  // The JSON-RPC part alone: the body of a call in, the body of the answer out (empty
+  // for a notification).
+  std::string HandleRpc(std::string_view body, CallRecord& record) const;
+
+ private:
+  PlanningService& service_;
+};
+
+}  // namespace server

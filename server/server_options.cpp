@@ -1,0 +1,107 @@
+#include "server/server_options.h"
+
+#include <charconv>
+#include <thread>
+
+namespace server {
+namespace {
+
+long long Number(const std::string& option, const std::string& text, long long lo, long long hi) {
+  long long v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v < lo || v > hi) {
+    throw UsageError(option + " wants a whole number from " + std::to_string(lo) + " to " +
+                     std::to_string(hi) + ", not \"" + text + "\"");
+  }
+  return v;
+}
+
+void ParseListen(const std::string& text, HttpServerOptions& http) {
+  std::string host, port;
+  if (text.starts_with("[")) {
+    const size_t close = text.find(']');
+    if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':') {
+      throw UsageError("--listen wants HOST:PORT or [IPv6]:PORT, not \"" + text + "\"");
+    }
+    host = text.substr(1, close - 1);
+    port = text.substr(close + 2);
+  } else {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) {
+      throw UsageError("--listen wants HOST:PORT, not \"" + text + "\"");
+    }
+    host = text.substr(0, colon);
+    port = text.substr(colon + 1);
+  }
+  http.address = host == "localhost" ? "127.0.0.1" : host;
+  http.port = static_cast<uint16_t>(Number("--listen port", port, 0, 65535));
+}
+
+}  // namespace
+
+const char* ServerUsage() {
+  return "usage: planner-server --db URL [--listen HOST:PORT] [--today YYYY-MM-DD]\n"
+         "                      [--threads N] [--port-file PATH] [--demo-data]\n"
+         "  --db URL               sqlite:path/to/file.db or postgresql://user@host:port/db\n"
+         "                         (a password goes in PGPASSWORD, not on the command line)\n"
+         "  --listen HOST:PORT     address to serve on (default 127.0.0.1:8211; port 0 = any)\n"
+         "  --today YYYY-MM-DD     the service's current date (default: the local date)\n"
+         "  --threads N            worker threads and database connections (default: cores)\n"
+         "  --port-file PATH       write the bound port to PATH once listening\n"
+         "  --demo-data            fill an empty database with the demo set and exit\n"
+         "  --header-limit BYTES   largest request header (default 16384)\n"
+         "  --body-limit BYTES     largest request body (default 8388608)\n"
+         "  --idle-timeout-ms MS   close a keep-alive connection idle this long (60000)\n"
+         "  --request-timeout-ms MS  a request must arrive whole within this (30000)\n"
+         "  --busy-timeout-ms MS   SQLite lock wait (10000)\n";
+}
+
+ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
+  ServerOptions o;
+  const unsigned cores = std::thread::hardware_concurrency();
+  o.http.threads = static_cast<int>(cores == 0 ? 4 : std::min(cores, 64u));
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+      return args[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--db") {
+      o.db_url = value();
+    } else if (a == "--listen") {
+      ParseListen(value(), o.http);
+    } else if (a == "--today") {
+      const std::string& t = value();
+      try {
+        if (t.size() != 10) throw platform::EConvertError("not YYYY-MM-DD");
+        o.today = platform::FromIsoText(t);
+      } catch (const platform::EConvertError&) {
+        throw UsageError("--today wants a date YYYY-MM-DD, not \"" + t + "\"");
+      }
+    } else if (a == "--threads") {
+      o.http.threads = static_cast<int>(Number(a, value(), 1, 256));
+    } else if (a == "--port-file") {
+      o.port_file = value();
+    } else if (a == "--demo-data") {
+      o.demo_data = true;
+    } else if (a == "--header-limit") {
+      o.http.header_limit = static_cast<size_t>(Number(a, value(), 1024, 1 << 20));
+    } else if (a == "--body-limit") {
+      o.http.body_limit = static_cast<size_t>(Number(a, value(), 1024, 1LL << 30));
+    } else if (a == "--idle-timeout-ms") {
+      o.http.idle_timeout = std::chrono::milliseconds(Number(a, value(), 10, 86'400'000));
+    } else if (a == "--request-timeout-ms") {
+      o.http.request_timeout = std::chrono::milliseconds(Number(a, value(), 10, 3'600'000));
+    } else if (a == "--busy-timeout-ms") {
+      o.busy_timeout_ms = static_cast<int>(Number(a, value(), 0, 600'000));
+    } else {
+      throw UsageError("unknown option \"" + a + "\"");
+    }
+  }
+  if (!o.help && o.db_url.empty()) throw UsageError("--db URL is required");
+  return o;
+}
+
+}  // namespace server
