@@ -106,8 +106,8 @@ void HttpClient::Open() {
   });
   impl_->RunOnce();
   if (timed_out) {
-    throw ESocketError("Timed out resolving the application server address " + address +
-                       " after " + Millis(options_.connect_timeout));
+    throw ESocketError("Timed out resolving the application server address " + address + " after " +
+                       Millis(options_.connect_timeout));
   }
   if (ec) {
     throw ESocketError("Cannot resolve the application server address " + address + ": " +
@@ -116,8 +116,8 @@ void HttpClient::Open() {
 
   impl_->stream.emplace(impl_->ioc);
   impl_->stream->expires_at(deadline);
-  impl_->stream->async_connect(
-      endpoints, [&](const error_code& e, const tcp::endpoint&) { ec = e; });
+  impl_->stream->async_connect(endpoints,
+                               [&](const error_code& e, const tcp::endpoint&) { ec = e; });
   impl_->RunOnce();
   if (ec) {
     impl_->stream.reset();
@@ -195,19 +195,32 @@ HttpResponse HttpClient::Post(const std::string& target, const std::string& body
   http::response_parser<http::string_body> parser;
   parser.header_limit(kMaxHeaderBytes);
   parser.body_limit(options_.max_body_bytes);
-  http::async_read(*impl_->stream, impl_->buffer, parser,
-                   [&](const error_code& e, size_t) { ec = e; });
+
+  // The header first: reading the whole message at once lets an oversized
+  // Content-Length through, as the parser's eager mode drops that error.
+  http::async_read_header(*impl_->stream, impl_->buffer, parser,
+                          [&](const error_code& e, size_t) { ec = e; });
   impl_->RunOnce();
+  if (!ec) {
+    const auto length = parser.content_length();
+    if (length && *length > options_.max_body_bytes) {
+      ec = http::error::body_limit;
+    } else if (!parser.is_done()) {
+      http::async_read(*impl_->stream, impl_->buffer, parser,
+                       [&](const error_code& e, size_t) { ec = e; });
+      impl_->RunOnce();
+    }
+  }
   if (ec) {
     Close();
     if (ec == beast::error::timeout) {
-      throw ESocketError("No answer to " + what + " from the application server at " +
-                         Address() + " within " + Millis(options_.request_timeout));
+      throw ESocketError("No answer to " + what + " from the application server at " + Address() +
+                         " within " + Millis(options_.request_timeout));
     }
     if (ec == http::error::body_limit) {
-      throw ESocketError("The answer to " + what + " from the application server at " +
-                         Address() + " is larger than the limit of " +
-                         std::to_string(options_.max_body_bytes) + " bytes");
+      throw ESocketError("The answer to " + what + " from the application server at " + Address() +
+                         " is larger than the limit of " + std::to_string(options_.max_body_bytes) +
+                         " bytes");
     }
     if (ec == http::error::end_of_stream || ec == asio::error::eof ||
         ec == asio::error::connection_reset) {

@@ -22,9 +22,12 @@ Variant ResultFromJson(const json& j, int depth, const std::string& what) {
     throw ESocketError("The answer to " + what + " is nested too deeply");
   }
   switch (j.type()) {
-    case json::value_t::null: return Variant();
-    case json::value_t::boolean: return Variant(j.get<bool>());
-    case json::value_t::number_integer: return Variant(j.get<int64_t>());
+    case json::value_t::null:
+      return Variant();
+    case json::value_t::boolean:
+      return Variant(j.get<bool>());
+    case json::value_t::number_integer:
+      return Variant(j.get<int64_t>());
     case json::value_t::number_unsigned: {
       const auto u = j.get<uint64_t>();
       if (u <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
@@ -32,8 +35,10 @@ Variant ResultFromJson(const json& j, int depth, const std::string& what) {
       }
       return Variant(static_cast<double>(u));
     }
-    case json::value_t::number_float: return Variant(j.get<double>());
-    case json::value_t::string: return Variant(j.get<std::string>());
+    case json::value_t::number_float:
+      return Variant(j.get<double>());
+    case json::value_t::string:
+      return Variant(j.get<std::string>());
     case json::value_t::array: {
       std::vector<Variant> items;
       items.reserve(j.size());
@@ -54,7 +59,8 @@ Variant ResultFromJson(const json& j, int depth, const std::string& what) {
       return Variant(std::move(members));
     }
     case json::value_t::binary:
-    case json::value_t::discarded: break;
+    case json::value_t::discarded:
+      break;
   }
   throw ESocketError("The answer to " + what + " holds a value of no known kind");
 }
@@ -77,8 +83,8 @@ std::string EncodeRpcRequest(int64_t id, const std::string& method,
     try {
       list.push_back(VariantToJson(params[i]));
     } catch (const EPacketError& e) {
-      throw EConvertError("Cannot send argument " + std::to_string(i + 1) + " of " + method +
-                          ": " + e.Message());
+      throw EConvertError("Cannot send argument " + std::to_string(i + 1) + " of " + method + ": " +
+                          e.Message());
     }
   }
   request["params"] = std::move(list);
@@ -98,8 +104,8 @@ bool IsRpcResponse(std::string_view body) {
   return j.contains("result") || j.contains("error");
 }
 
-Variant DecodeRpcResponse(std::string_view body, int64_t id, int status,
-                          const std::string& reason, const std::string& what) {
+Variant DecodeRpcResponse(std::string_view body, int64_t id, int status, const std::string& reason,
+                          const std::string& what) {
   const json j = json::parse(body, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     if (!IsSuccessStatus(status)) {
@@ -124,12 +130,10 @@ Variant DecodeRpcResponse(std::string_view body, int64_t id, int status,
   }
   const auto version = j.find("jsonrpc");
   if (version == j.end() || *version != "2.0") {
-    throw ESocketError("The application server answered " + what +
-                       " without \"jsonrpc\":\"2.0\"");
+    throw ESocketError("The application server answered " + what + " without \"jsonrpc\":\"2.0\"");
   }
   const auto answer_id = j.find("id");
-  if (answer_id == j.end() || !answer_id->is_number_integer() ||
-      answer_id->get<int64_t>() != id) {
+  if (answer_id == j.end() || !answer_id->is_number_integer() || answer_id->get<int64_t>() != id) {
     throw ESocketError("The application server answered " + what +
                        " with the answer to another request");
   }

@@ -26,7 +26,7 @@ bool IsRpcResponse(std::string_view body);
 // message for a JSON-RPC error (whatever the status); ESocketError for an HTTP status
 // other than 2xx without an error object, malformed JSON, a wrong shape or an id that
 // does not match; EPacketError for a malformed packet inside the result.
-Variant DecodeRpcResponse(std::string_view body, int64_t id, int status,
-                          const std::string& reason, const std::string& what);
+Variant DecodeRpcResponse(std::string_view body, int64_t id, int status, const std::string& reason,
+                          const std::string& what);
 
 }  // namespace platform

@@ -36,8 +36,7 @@ TSocketConnection::~TSocketConnection() = default;
 
 void TSocketConnection::CheckNotConnected(const char* property) const {
   if (connected_) {
-    throw ESocketError(std::string("Cannot change ") + property +
-                       " of a connection that is open");
+    throw ESocketError(std::string("Cannot change ") + property + " of a connection that is open");
   }
 }
 
@@ -112,8 +111,7 @@ void TSocketConnection::DoConnect() {
                        " is not between 1 and 65535");
   }
   if (!IsValidServerName(server_name_)) {
-    throw ESocketError("Cannot connect: \"" + server_name_ +
-                       "\" is not a valid server name");
+    throw ESocketError("Cannot connect: \"" + server_name_ + "\" is not a valid server name");
   }
 
   auto client = std::make_unique<HttpClient>(Options());
