@@ -8,9 +8,10 @@ namespace platform {
 
 namespace {
 
-// JSON-RPC reserves "rpc."-prefixed names, so no remote data module has a method of
-// this name: a server hosting the module answers it with a JSON-RPC error object, one
-// that does not host it with 404.
+// The connection check. JSON-RPC reserves "rpc."-prefixed names for the protocol
+// itself: a server hosting the module answers this call with any JSON-RPC answer (a
+// result, or an error object for a method it does not know), one that does not host
+// the module with 404.
 constexpr const char* kCheckMethod = "rpc.ping";
 
 bool IsValidServerName(const std::string& name) {
