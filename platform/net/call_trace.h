@@ -1,0 +1,27 @@
+// Process-wide trace of remote calls, for hosts that report which calls a user action
+// made (the scenario runner's `expect calls`). Not for production logging.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace platform {
+
+// Called with the method name once per remote call, just before it is sent (also when
+// the call then fails). Set and cleared from the UI thread only.
+using CallObserver = std::function<void(const std::string& method)>;
+
+inline CallObserver& CurrentCallObserver() {
+  static CallObserver observer;
+  return observer;
+}
+
+// Installs `observer` (an empty one removes it).
+inline void SetCallObserver(CallObserver observer) { CurrentCallObserver() = std::move(observer); }
+
+inline void NotifyCall(const std::string& method) {
+  if (const CallObserver& o = CurrentCallObserver()) o(method);
+}
+
+}  // namespace platform
