@@ -1,0 +1,18 @@
+#include "framework/mko/result_check.h"
+
+#include "framework/mko/mens_erro.h"
+
+namespace framework {
+
+platform::Variant CheckResultServ(const platform::Variant& result, bool raise_error,
+                                  int help_context) {
+  ResultOutcome outcome = ReadResultEnvelope(result);
+  if (outcome.ok) return std::move(outcome.data);
+  if (!raise_error) {
+    MensErro(outcome.message, false);
+    platform::Abort();
+  }
+  throw EServiceFailure(outcome.message, help_context);
+}
+
+}  // namespace framework
