@@ -703,18 +703,6 @@ void CheckChanges(const ChangePacket& p) {
   }
 }
 
-const char* OpName(ChangeOp op) {
-  switch (op) {
-    case ChangeOp::Insert:
-      return "insert";
-    case ChangeOp::Update:
-      return "update";
-    case ChangeOp::Delete:
-      return "delete";
-  }
-  return "?";
-}
-
 // Direct JSON text writer for checked packets: no intermediate tree.
 class TextWriter {
  public:
@@ -936,22 +924,41 @@ std::string EncodeChangePacket(const ChangePacket& packet) {
   out += '{';
   w.Fields(packet.fields);
   out += ",\"changes\":[";
-  for (size_t i = 0; i < packet.changes.size(); ++i) {
-    const Change& c = packet.changes[i];
-    if (i) out += ',';
-    out += "{\"op\":\"";
-    out += OpName(c.op);
-    out += '"';
-    if (c.op != ChangeOp::Insert) {
-      out += ",\"old\":";
-      w.RowArray(c.old);
+  // The writer is one more visitor of the delta, like the service's SQL applier.
+  struct Writer : DeltaVisitor {
+    std::string& out;
+    TextWriter& w;
+    bool first = true;
+    Writer(std::string& o, TextWriter& tw) : out(o), w(tw) {}
+    void Begin(const char* op) {
+      if (!first) out += ',';
+      first = false;
+      out += "{\"op\":\"";
+      out += op;
+      out += '"';
     }
-    if (c.op != ChangeOp::Delete) {
+    void OnInsert(const Row& row) override {
+      Begin("insert");
       out += ",\"row\":";
-      w.RowArray(c.row);
+      w.RowArray(row);
+      out += '}';
     }
-    out += '}';
-  }
+    void OnUpdate(const Row& old, const Row& row) override {
+      Begin("update");
+      out += ",\"old\":";
+      w.RowArray(old);
+      out += ",\"row\":";
+      w.RowArray(row);
+      out += '}';
+    }
+    void OnDelete(const Row& old) override {
+      Begin("delete");
+      out += ",\"old\":";
+      w.RowArray(old);
+      out += '}';
+    }
+  } writer(out, w);
+  packet.Accept(writer);
   out += "]}";
   return out;
 }
@@ -980,14 +987,20 @@ DataPacket DataPacketFromJson(const nlohmann::json& j, const PacketLimits& limit
 
 nlohmann::json ChangePacketToJson(const ChangePacket& packet) {
   CheckChanges(packet);
-  json changes = json::array();
-  for (const Change& c : packet.changes) {
-    json entry = {{"op", OpName(c.op)}};
-    if (c.op != ChangeOp::Insert) entry["old"] = RowToJson(c.old);
-    if (c.op != ChangeOp::Delete) entry["row"] = RowToJson(c.row);
-    changes.push_back(std::move(entry));
-  }
-  return json{{"fields", FieldsToJson(packet.fields)}, {"changes", std::move(changes)}};
+  struct Writer : DeltaVisitor {
+    json changes = json::array();
+    void OnInsert(const Row& row) override {
+      changes.push_back({{"op", "insert"}, {"row", RowToJson(row)}});
+    }
+    void OnUpdate(const Row& old, const Row& row) override {
+      changes.push_back({{"op", "update"}, {"old", RowToJson(old)}, {"row", RowToJson(row)}});
+    }
+    void OnDelete(const Row& old) override {
+      changes.push_back({{"op", "delete"}, {"old", RowToJson(old)}});
+    }
+  } writer;
+  packet.Accept(writer);
+  return json{{"fields", FieldsToJson(packet.fields)}, {"changes", std::move(writer.changes)}};
 }
 
 ChangePacket ChangePacketFromJson(const nlohmann::json& j, const PacketLimits& limits) {
