@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/core/exceptions.h"
+#include "platform/data/field.h"
+#include "platform/ui/mask.h"
 
 namespace platform {
 
@@ -24,6 +26,8 @@ TApplication::TApplication(UiBackend& backend, DialogService& dialogs)
   if (Application) throw Exception("An application object already exists");
   Application = this;
   platform::Screen = &screen_;
+  // Fields format their display text through the mask notation of this layer.
+  SetEditMaskFormatter(&FormatMaskText);
 }
 
 TApplication::~TApplication() {

@@ -43,7 +43,8 @@ class TScreen {
 class TApplication : public TComponent {
  public:
   // `backend` and `dialogs` must outlive the application. Throws Exception when an
-  // application already exists.
+  // application already exists. Installs FormatMaskText as the fields' edit-mask
+  // formatter.
   TApplication(UiBackend& backend, DialogService& dialogs);
   // Destroys every form it owns, last created first.
   ~TApplication() override;

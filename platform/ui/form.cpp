@@ -195,15 +195,27 @@ void TCustomForm::FocusControl(TWinControl* target, bool by_tab) {
     return;
   }
   TWinControl* const origin = focused_;
+  // Controls whose exit already ran in an enclosing move are not exited again by a
+  // move a handler starts.
+  ++move_depth_;
+  struct DepthGuard {
+    TCustomForm& f;
+    ~DepthGuard() {
+      if (--f.move_depth_ == 0) f.exited_.clear();
+    }
+  } guard{*this};
 
   // Exits, inside-out, up to the first container that also holds the target.
   while (chain_ && !IsAncestorOrSelf(chain_, target)) {
     TWinControl* leaving = chain_;
-    try {
-      leaving->DoExit();
-    } catch (...) {
-      if (move_serial_ == serial) chain_ = focused_ = origin;
-      throw;
+    if (std::find(exited_.begin(), exited_.end(), leaving) == exited_.end()) {
+      exited_.push_back(leaving);
+      try {
+        leaving->DoExit();
+      } catch (...) {
+        if (move_serial_ == serial) chain_ = focused_ = origin;
+        throw;
+      }
     }
     if (move_serial_ != serial) return;  // a handler moved the focus
     TWinControl* up = leaving->Parent();
@@ -264,6 +276,7 @@ void TCustomForm::ControlRemoved(TControl* control) {
     hit = true;
   }
   if (pending_active_ && IsAncestorOrSelf(control, pending_active_)) pending_active_ = nullptr;
+  std::erase_if(exited_, [control](TWinControl* c) { return IsAncestorOrSelf(control, c); });
   if (hit) {
     ++move_serial_;  // a move through a control that is going away stops
     focused_ = chain_ = nullptr;

@@ -39,7 +39,9 @@ class TCustomForm : public TWinControl {
   // Forms start hidden.
   explicit TCustomForm(TComponent* owner);
   // Fires OnDestroy, then destroys every component and control of the form without
-  // focus events.
+  // focus events. This runs after a derived form's own destructor: OnDestroy handlers
+  // may use the TCustomForm part and data outside the form only, and a derived form
+  // whose components call back into it calls DestroyComponents() in its destructor.
   ~TCustomForm() override;
 
   TCustomForm* ParentForm() const override;
@@ -121,6 +123,8 @@ class TCustomForm : public TWinControl {
   TWinControl* chain_ = nullptr;  // deepest control entered while a move runs
   TWinControl* pending_active_ = nullptr;
   uint64_t move_serial_ = 0;
+  int move_depth_ = 0;
+  std::vector<TWinControl*> exited_;  // exits fired by the moves now running
   std::vector<TCustomForm*> mdi_children_;
   TCustomForm* active_child_ = nullptr;
   TCustomForm* mdi_parent_ = nullptr;

@@ -79,6 +79,4 @@ std::string Utf8Encode(std::u32string_view text) {
   return out;
 }
 
-size_t Utf8Length(std::string_view text) { return Utf8Decode(text).size(); }
-
 }  // namespace platform

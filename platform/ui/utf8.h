@@ -1,5 +1,6 @@
-// UTF-8 helpers for the text controls: text is stored as UTF-8, while lengths and
-// caret positions count code points ("Março" is 5 characters).
+// UTF-8 conversion for the text controls: text is stored as UTF-8, while lengths and
+// caret positions count code points ("Março" is 5 characters). Lengths and validation
+// are in platform/core/utf8.h.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +13,5 @@ namespace platform {
 std::u32string Utf8Decode(std::string_view text);
 std::string Utf8Encode(std::u32string_view text);
 void AppendUtf8(std::string& out, char32_t ch);
-// Number of code points (malformed bytes count one each).
-size_t Utf8Length(std::string_view text);
 
 }  // namespace platform

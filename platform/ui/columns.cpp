@@ -1,0 +1,96 @@
+#include "platform/ui/columns.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/core/exceptions.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/dbgrid.h"
+
+namespace platform {
+namespace {
+
+bool SameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+TColumn::TColumn(TDBGrid& grid) : grid_(grid) {}
+
+int TColumn::Index() const {
+  const auto& cols = grid_.Columns().columns_;
+  for (size_t i = 0; i < cols.size(); ++i) {
+    if (cols[i].get() == this) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void TColumn::SetFieldName(std::string name) {
+  field_name_ = std::move(name);
+  grid_.ColumnChanged(*this, "FieldName");
+}
+
+TField* TColumn::Field() const {
+  TDataSet* ds = grid_.DataSet();
+  if (!ds || !ds->Active() || field_name_.empty()) return nullptr;
+  return ds->FindField(field_name_);
+}
+
+std::string TColumn::TitleCaption() const {
+  if (has_title_) return title_;
+  if (TField* f = Field()) return f->DisplayLabel();
+  return field_name_;
+}
+
+void TColumn::SetTitleCaption(std::string caption) {
+  title_ = std::move(caption);
+  has_title_ = true;
+  grid_.ColumnChanged(*this, "Title");
+}
+
+void TColumn::SetWidth(int width) {
+  width_ = width;
+  grid_.ColumnChanged(*this, "Width");
+}
+
+void TColumn::SetButtonStyle(TColumnButtonStyle style) {
+  if (button_style_ == style) return;
+  button_style_ = style;
+  grid_.ColumnChanged(*this, "ButtonStyle");
+}
+
+void TColumn::SetVisible(bool visible) {
+  visible_ = visible;
+  grid_.ColumnChanged(*this, "Visible");
+}
+
+TColumn& TDBGridColumns::Items(int index) const {
+  if (index < 0 || index >= Count()) {
+    throw Exception("Column index out of range (" + std::to_string(index) + ")");
+  }
+  return *columns_[static_cast<size_t>(index)];
+}
+
+TColumn& TDBGridColumns::Add() {
+  columns_.push_back(std::make_unique<TColumn>(grid_));
+  grid_.ColumnsChanged();
+  return *columns_.back();
+}
+
+void TDBGridColumns::Clear() {
+  columns_.clear();
+  grid_.ColumnsChanged();
+}
+
+int TDBGridColumns::IndexOfField(const std::string& field_name) const {
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (SameName(columns_[i]->FieldName(), field_name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace platform

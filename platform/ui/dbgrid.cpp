@@ -1,0 +1,484 @@
+#include "platform/ui/dbgrid.h"
+
+#include "platform/core/exceptions.h"
+#include "platform/data/datasource.h"
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+
+namespace platform {
+namespace {
+
+constexpr int kRowHeight = 18;
+constexpr int kIndicatorWidth = 11;
+constexpr char kDeleteQuestion[] = "Excluir o registro?";
+
+}  // namespace
+
+class TDBGrid::Link : public TDataLink {
+ public:
+  explicit Link(TDBGrid& grid) : grid_(grid) {}
+
+ protected:
+  void ActiveChanged() override { grid_.LinkActiveChanged(); }
+  void DataSetChanged() override { grid_.LinkDataChanged(); }
+  void DataSetScrolled(int) override { grid_.LinkDataChanged(); }
+  void RecordChanged(TField* field) override { grid_.LinkRecordChanged(field); }
+  void EditingChanged() override { grid_.LinkDataChanged(); }
+  void UpdateData() override { grid_.WriteEditor(); }
+  void FocusControl(TField& field) override { grid_.LinkFocusControl(field); }
+
+ private:
+  TDBGrid& grid_;
+};
+
+TDBGrid::TDBGrid(TComponent* owner)
+    : TWinControl(owner),
+      link_(std::make_unique<Link>(*this)),
+      columns_(*this),
+      options_(dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines |
+               dgTabs | dgConfirmDelete | dgCancelOnExit) {}
+
+TDBGrid::~TDBGrid() { link_.reset(); }
+
+TDataSource* TDBGrid::DataSource() const { return link_->DataSource(); }
+
+void TDBGrid::SetDataSource(TDataSource* source) {
+  link_->SetDataSource(source);
+  LinkActiveChanged();
+}
+
+TDataSet* TDBGrid::DataSet() const { return link_->DataSet(); }
+
+// ------------------------------------------------------------------------- columns
+
+void TDBGrid::ColumnChanged(TColumn& column, const char* property) {
+  static_cast<void>(column);
+  Changed(property);
+}
+
+void TDBGrid::ColumnsChanged() {
+  if (selected_ >= columns_.Count()) selected_ = columns_.Count() > 0 ? columns_.Count() - 1 : 0;
+  Changed("Columns");
+}
+
+TField* TDBGrid::SelectedField() const {
+  if (selected_ < 0 || selected_ >= columns_.Count()) return nullptr;
+  return columns_.Items(selected_).Field();
+}
+
+void TDBGrid::SetSelectedIndex(int index) { MoveColumn(index); }
+
+void TDBGrid::SetSelectedField(TField* field) {
+  if (!field) return;
+  int index = columns_.IndexOfField(field->FieldName());
+  if (index >= 0) MoveColumn(index);
+}
+
+void TDBGrid::MoveColumn(int index) {
+  if (index == selected_) return;
+  if (index < 0 || index >= columns_.Count()) {
+    throw Exception("Column index out of range (" + std::to_string(index) + ")");
+  }
+  WriteEditor();
+  OnColExit(*this);
+  selected_ = index;
+  CloseEditor();
+  OnColEnter(*this);
+  Changed("SelectedIndex");
+}
+
+// ----------------------------------------------------------------------- data link
+
+void TDBGrid::LinkActiveChanged() {
+  CloseEditor();
+  TDataSet* ds = DataSet();
+  bool active = ds && ds->Active();
+  if (default_columns_ && !active) {
+    default_columns_ = false;
+    columns_.Clear();
+  }
+  if (active && (columns_.Count() == 0 || default_columns_)) {
+    columns_.Clear();
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+      TField* f = ds->Field(i);
+      if (f->Visible()) columns_.Add().SetFieldName(f->FieldName());
+    }
+    default_columns_ = true;
+  }
+  if (selected_ >= columns_.Count()) selected_ = 0;
+  Changed("Data");
+}
+
+void TDBGrid::LinkDataChanged() {
+  if (!link_->Editing()) CloseEditor();
+  Changed("Data");
+}
+
+void TDBGrid::LinkRecordChanged(TField* field) {
+  if (editor_open_ && (!field || field == SelectedField())) LoadEditorFromField();
+  Changed("Data");
+}
+
+void TDBGrid::LinkFocusControl(TField& field) {
+  int index = columns_.IndexOfField(field.FieldName());
+  if (index < 0) return;
+  if (!Focused()) {
+    if (!CanFocus()) return;
+    ParentForm()->FocusControl(this);
+    if (!Focused()) return;
+  }
+  MoveColumn(index);
+  if (CanEditCell()) OpenEditor(true);
+}
+
+// -------------------------------------------------------------------------- editor
+
+bool TDBGrid::CanEditCell() const {
+  if (!HasOption(dgEditing) || read_only_) return false;
+  TDataSet* ds = DataSet();
+  if (!ds || !ds->Active() || ds->ReadOnly()) return false;
+  if (selected_ < 0 || selected_ >= columns_.Count()) return false;
+  const TColumn& col = columns_.Items(selected_);
+  TField* f = col.Field();
+  return f && !col.ReadOnly() && !f->ReadOnly();
+}
+
+bool TDBGrid::EnsureEditing() {
+  if (link_->Editing()) return true;
+  return link_->Edit();
+}
+
+void TDBGrid::OpenEditor(bool keep_text) {
+  TField* f = SelectedField();
+  if (f && !f->EditMask().empty()) {
+    mask_editor_.emplace(EditMask(f->EditMask()));
+  } else {
+    mask_editor_.reset();
+  }
+  editor_.SetMaxLength(f && f->DataType() == FieldType::String ? static_cast<size_t>(f->Size())
+                                                               : 0);
+  editor_open_ = true;
+  if (keep_text) {
+    LoadEditorFromField();
+  } else {
+    editor_.SetText("");
+    if (mask_editor_) mask_editor_->SetValue("");
+  }
+  editor_modified_ = false;
+  Changed("EditorMode");
+}
+
+void TDBGrid::LoadEditorFromField() {
+  TField* f = SelectedField();
+  if (mask_editor_) {
+    mask_editor_->SetValue(f ? f->AsString() : std::string());
+  } else {
+    editor_.SetText(f ? f->Text() : std::string());
+  }
+  editor_modified_ = false;
+}
+
+void TDBGrid::CloseEditor() {
+  if (!editor_open_) return;
+  editor_open_ = false;
+  editor_modified_ = false;
+  mask_editor_.reset();
+  editor_.SetText("");
+  Changed("EditorMode");
+}
+
+void TDBGrid::SetEditorMode(bool open) {
+  if (open) {
+    if (!editor_open_ && CanEditCell()) OpenEditor(true);
+  } else {
+    WriteEditor();
+    CloseEditor();
+  }
+}
+
+void TDBGrid::WriteEditor() {
+  if (!editor_open_ || !editor_modified_ || !link_->Editing()) return;
+  TField* f = SelectedField();
+  if (!f) return;
+  std::string value;
+  if (mask_editor_) {
+    if (!mask_editor_->Complete()) {
+      throw EConvertError("Invalid input value: '" + mask_editor_->Text() + "' does not fill the " +
+                          "mask of field '" + f->DisplayLabel() + "'");
+    }
+    value = mask_editor_->Value();
+  } else {
+    value = editor_.Text();
+  }
+  // The write below notifies the links; the editor already holds the value.
+  editor_modified_ = false;
+  try {
+    f->SetAsString(value);
+  } catch (...) {
+    editor_modified_ = true;
+    throw;
+  }
+}
+
+std::string TDBGrid::EditorText() const {
+  if (!editor_open_) return {};
+  return mask_editor_ ? mask_editor_->Text() : editor_.Text();
+}
+
+std::string TDBGrid::CellText(int index) const {
+  if (index < 0 || index >= columns_.Count()) return {};
+  if (editor_open_ && index == selected_) {
+    return mask_editor_ ? mask_editor_->Value() : editor_.Text();
+  }
+  TField* f = columns_.Items(index).Field();
+  return f ? f->DisplayText() : std::string();
+}
+
+// ------------------------------------------------------------------------ keyboard
+
+void TDBGrid::MoveRows(int distance) {
+  TDataSet* ds = DataSet();
+  if (!ds || !ds->Active()) return;
+  ds->MoveBy(distance);
+}
+
+void TDBGrid::TabMove(bool forward) {
+  int step = forward ? 1 : -1;
+  for (int i = selected_ + step; i >= 0 && i < columns_.Count(); i += step) {
+    if (columns_.Items(i).Visible()) {
+      MoveColumn(i);
+      return;
+    }
+  }
+  TDataSet* ds = DataSet();
+  bool at_end = !ds || !ds->Active() || ds->IsEmpty() ||
+                (forward ? ds->RecNo() >= ds->RecordCount() : ds->RecNo() <= 1);
+  if (at_end) {
+    if (TCustomForm* form = ParentForm()) form->SelectNext(this, forward);
+    return;
+  }
+  MoveRows(step);
+  int target = -1;
+  for (int i = 0; i < columns_.Count(); ++i) {
+    int k = forward ? i : columns_.Count() - 1 - i;
+    if (columns_.Items(k).Visible()) {
+      target = k;
+      break;
+    }
+  }
+  if (target >= 0) MoveColumn(target);
+}
+
+bool TDBGrid::KeyDownDefault(uint16_t vk, TShiftState shift) {
+  TDataSet* ds = DataSet();
+  bool ctrl = shift.Has(TShiftState::Ctrl);
+  switch (vk) {
+    case VK_TAB:
+      if (!HasOption(dgTabs) || ctrl) return TWinControl::KeyDownDefault(vk, shift);
+      TabMove(!shift.Has(TShiftState::Shift));
+      return true;
+    case VK_UP:
+      if (!ds || !ds->Active()) return true;
+      if (ds->State() == dsInsert && !ds->Modified() && !editor_modified_) {
+        CloseEditor();
+        ds->Cancel();
+        return true;
+      }
+      MoveRows(-1);
+      return true;
+    case VK_DOWN: {
+      if (!ds || !ds->Active()) return true;
+      if (ds->State() == dsInsert && !ds->Modified() && !editor_modified_) return true;
+      bool last = ds->IsEmpty() || ds->RecNo() >= ds->RecordCount();
+      if (last) {
+        if (HasOption(dgEditing) && !read_only_ && !ds->ReadOnly()) ds->Append();
+      } else {
+        MoveRows(1);
+      }
+      return true;
+    }
+    case VK_INSERT:
+      if (ds && ds->Active() && HasOption(dgEditing) && !read_only_ && !ds->ReadOnly() &&
+          shift.Empty()) {
+        ds->Insert();
+      }
+      return true;
+    case VK_DELETE:
+      if (ctrl) {
+        if (!ds || !ds->Active() || !HasOption(dgEditing) || read_only_ || ds->ReadOnly()) {
+          return true;
+        }
+        if (ds->IsEmpty()) return true;
+        if (HasOption(dgConfirmDelete) && Application &&
+            !Application->Dialogs().Confirm(kDeleteQuestion)) {
+          return true;
+        }
+        CloseEditor();
+        ds->Delete();
+        return true;
+      }
+      if (editor_open_ && EnsureEditing()) {
+        bool changed = mask_editor_ ? mask_editor_->DeleteForward() : editor_.DeleteForward();
+        if (changed) {
+          editor_modified_ = true;
+          Changed("EditorText");
+        }
+      }
+      return true;
+    case VK_F2:
+      if (!editor_open_ && CanEditCell()) OpenEditor(true);
+      return true;
+    case VK_LEFT:
+    case VK_RIGHT: {
+      bool right = vk == VK_RIGHT;
+      if (editor_open_ && !mask_editor_) {
+        if (right) {
+          editor_.MoveRight();
+        } else {
+          editor_.MoveLeft();
+        }
+        return true;
+      }
+      int step = right ? 1 : -1;
+      for (int i = selected_ + step; i >= 0 && i < columns_.Count(); i += step) {
+        if (columns_.Items(i).Visible()) {
+          MoveColumn(i);
+          break;
+        }
+      }
+      return true;
+    }
+    default:
+      return TWinControl::KeyDownDefault(vk, shift);
+  }
+}
+
+void TDBGrid::KeyPressDefault(char32_t ch) {
+  TDataSet* ds = DataSet();
+  if (!ds || !ds->Active()) return;
+  if (ch == U'\r') {
+    if (link_->Editing()) {
+      WriteEditor();
+      ds->Post();
+      CloseEditor();
+    } else if (editor_open_) {
+      CloseEditor();
+    } else if (CanEditCell()) {
+      OpenEditor(true);
+    }
+    return;
+  }
+  if (ch == 27) {
+    CloseEditor();
+    if (link_->Editing()) ds->Cancel();
+    return;
+  }
+  if (ch == U'\t') return;
+  if (ch != U'\b' && (ch < 0x20 || ch == 0x7F)) return;
+  if (!CanEditCell()) return;
+  if (!EnsureEditing()) return;
+  if (!editor_open_) OpenEditor(ch == U'\b');
+  bool changed;
+  if (ch == U'\b') {
+    changed = mask_editor_ ? mask_editor_->Backspace() : editor_.Backspace();
+  } else {
+    changed = mask_editor_ ? mask_editor_->Type(ch) : editor_.Insert(ch);
+  }
+  if (changed) {
+    editor_modified_ = true;
+    Changed("EditorText");
+  }
+}
+
+void TDBGrid::DoExit() {
+  WriteEditor();
+  TDataSet* ds = DataSet();
+  if (HasOption(dgCancelOnExit) && ds && ds->State() == dsInsert && !ds->Modified()) {
+    ds->Cancel();
+  }
+  CloseEditor();
+  TWinControl::DoExit();
+}
+
+// ---------------------------------------------------------------------- user, paint
+
+void TDBGrid::UserClickRow(int recno) {
+  RunUserAction([&] {
+    if (!CanFocus()) return;
+    if (!Focused()) ParentForm()->FocusControl(this);
+    if (!Focused()) return;
+    TDataSet* ds = DataSet();
+    if (!ds || !ds->Active()) return;
+    if (recno < 1 || recno > ds->RecordCount()) {
+      throw Exception("Row " + std::to_string(recno) + " is not shown: " + Name() + " has " +
+                      std::to_string(ds->RecordCount()) + " rows");
+    }
+    if (recno == ds->RecNo() && ds->State() == dsBrowse) return;
+    ds->SetRecNo(recno);
+  });
+}
+
+void TDBGrid::UserClickColumn(const std::string& field_name) {
+  RunUserAction([&] {
+    if (!CanFocus()) return;
+    if (!Focused()) ParentForm()->FocusControl(this);
+    if (!Focused()) return;
+    int index = columns_.IndexOfField(field_name);
+    if (index < 0 || !columns_.Items(index).Visible()) {
+      throw Exception(Name() + " has no column for field " + field_name);
+    }
+    MoveColumn(index);
+  });
+}
+
+void TDBGrid::UserEditButton() {
+  RunUserAction([&] {
+    if (!CanFocus()) return;
+    if (!Focused()) ParentForm()->FocusControl(this);
+    if (!Focused()) return;
+    if (selected_ < 0 || selected_ >= columns_.Count()) return;
+    if (columns_.Items(selected_).ButtonStyle() != TColumnButtonStyle::cbsEllipsis) return;
+    OnEditButtonClick(*this);
+  });
+}
+
+TRect TDBGrid::CellRect(int index) const {
+  int x = HasOption(dgIndicator) ? kIndicatorWidth + 1 : 0;
+  for (int i = 0; i < index && i < columns_.Count(); ++i) {
+    if (columns_.Items(i).Visible()) x += columns_.Items(i).Width() + 1;
+  }
+  TDataSet* ds = DataSet();
+  int row = ds && ds->Active() && ds->RecNo() > 0 ? ds->RecNo() - 1 : 0;
+  int y = (HasOption(dgTitles) ? kRowHeight + 1 : 0) + row * (kRowHeight + 1);
+  int width = index >= 0 && index < columns_.Count() ? columns_.Items(index).Width() : 0;
+  return TRect{x, y, x + width, y + kRowHeight};
+}
+
+void TDBGrid::Paint() {
+  canvas_.SetSink(Application ? Application->Backend().CanvasFor(*this) : nullptr);
+  TDataSet* ds = DataSet();
+  if (!ds || !ds->Active() || ds->IsEmpty()) return;
+  bool focused = Focused();
+  for (int i = 0; i < columns_.Count(); ++i) {
+    TColumn& col = columns_.Items(i);
+    if (!col.Visible()) continue;
+    TRect rect = CellRect(i);
+    TGridDrawState state;
+    state.Focused = focused && i == selected_;
+    state.Selected = i == selected_ && (focused || HasOption(dgAlwaysShowSelection));
+    canvas_.Font() = Font();
+    canvas_.Brush().Style = TBrushStyle::bsSolid;
+    if (state.Selected) {
+      canvas_.Brush().Color = clHighlight;
+      canvas_.Font().Color = clHighlightText;
+    } else {
+      canvas_.Brush().Color = col.Color();
+    }
+    canvas_.FillRect(rect);
+    TField* f = col.Field();
+    canvas_.TextRect(rect, rect.Left + 2, rect.Top + 2, f ? f->DisplayText() : std::string());
+    OnDrawColumnCell(*this, rect, i, col, state);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,185 @@
+// TDBGrid: a data-aware grid over the dataset of a TDataSource.
+//
+// Cells and columns. The current row is the dataset's current row; the current
+// column is SelectedIndex (SelectedField its field). Changing the current column, by
+// the user or by program (SetSelectedIndex, SetSelectedField, a field's FocusControl):
+//   1. the cell editor's pending text is written into the field (conversion errors
+//      propagate and keep the column),
+//   2. OnColExit fires while the old column is still current; an exception keeps the
+//      column and propagates,
+//   3. the column changes, the cell editor closes,
+//   4. OnColEnter fires.
+//
+// Editing (dgEditing, a data source with AutoEdit, a field and column not read-only):
+//   - typing a character starts an edit of the row (the dataset's before-events may
+//     veto) and opens the cell editor, the character replacing the cell's text; F2
+//     (or Backspace) opens it keeping the text; further characters edit it;
+//   - leaving the cell (another column, another row, the grid losing the focus, a
+//     post) writes the editor's text into the field;
+//   - Enter writes and posts; Escape closes the editor and cancels the row;
+//   - Up/Down move rows (the dataset settles a pending edit: posted when modified,
+//     cancelled otherwise); Down on the last row appends, except from a new row still
+//     unchanged; Insert inserts; Ctrl+Delete asks Dialogs().Confirm (dgConfirmDelete)
+//     and deletes;
+//   - a new row left unchanged is cancelled when the grid loses the focus
+//     (dgCancelOnExit);
+//   - the cell editor follows the field's EditMask (MaskedEditBuffer): it shows the
+//     mask's layout and takes only characters that fit their positions; writing an
+//     incomplete required position raises EConvertError.
+// Tab and Shift+Tab move between columns (dgTabs; from the last column to the next
+// row), otherwise between controls.
+//
+// Events (besides those of every windowed control):
+//   OnColEnter, OnColExit  see above.
+//   OnEditButtonClick      the user clicked the ellipsis button of the current cell.
+//   OnDrawColumnCell(sender, rect, data_col, column, state)
+//                          after the default drawing of each data cell (background in
+//                          the brush colour, the field's display text); data_col is the
+//                          column's index in Columns(); the canvas still holds the
+//                          brush and font of the default drawing.
+// Painting draws the current row (the dataset offers no way yet to read other rows
+// without moving the cursor).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/columns.h"
+#include "platform/ui/control.h"
+#include "platform/ui/edit_buffer.h"
+#include "platform/ui/mask.h"
+
+namespace platform {
+
+class TDataSource;
+class TDataSet;
+class TField;
+
+enum TDBGridOption : unsigned {
+  dgEditing = 1u << 0,
+  dgAlwaysShowEditor = 1u << 1,
+  dgTitles = 1u << 2,
+  dgIndicator = 1u << 3,
+  dgColumnResize = 1u << 4,
+  dgColLines = 1u << 5,
+  dgRowLines = 1u << 6,
+  dgTabs = 1u << 7,
+  dgRowSelect = 1u << 8,
+  dgAlwaysShowSelection = 1u << 9,
+  dgConfirmDelete = 1u << 10,
+  dgCancelOnExit = 1u << 11,
+};
+using TDBGridOptions = unsigned;
+
+struct TGridDrawState {
+  bool Selected = false;
+  bool Focused = false;
+  bool Fixed = false;
+};
+
+class TDBGrid : public TWinControl {
+ public:
+  explicit TDBGrid(TComponent* owner);
+  ~TDBGrid() override;
+
+  bool AcceptsFocus() const override { return true; }
+
+  TDataSource* DataSource() const;
+  void SetDataSource(TDataSource* source);
+  // The data source's dataset, or null.
+  TDataSet* DataSet() const;
+
+  TDBGridOptions Options() const { return options_; }
+  void SetOptions(TDBGridOptions options) { options_ = options; }
+  bool HasOption(TDBGridOption o) const { return (options_ & o) != 0; }
+  bool ReadOnly() const { return read_only_; }
+  void SetReadOnly(bool read_only) { read_only_ = read_only; }
+
+  // The columns. When none are defined, opening the dataset fills in one column per
+  // visible field (dropped again when it closes).
+  TDBGridColumns& Columns() { return columns_; }
+  const TDBGridColumns& Columns() const { return columns_; }
+
+  int SelectedIndex() const { return selected_; }
+  // Changes the current column as described above (may throw).
+  void SetSelectedIndex(int index);
+  // The field of the current column, or null.
+  TField* SelectedField() const;
+  // Makes the column showing `field` current (nothing when none shows it).
+  void SetSelectedField(TField* field);
+
+  // Whether the cell editor is open.
+  bool EditorMode() const { return editor_open_; }
+  // Opens the editor on the current cell keeping its text (when editing is allowed),
+  // or writes and closes it.
+  void SetEditorMode(bool open);
+  // The editor's text as shown (a masked editor shows blanks), empty when closed.
+  std::string EditorText() const;
+  // The text the cell of column `index` in the current row holds now: the editor's
+  // text when it is open there (the value without blanks for a masked editor), else
+  // the field's display text.
+  std::string CellText(int index) const;
+
+  Event<TObject&> OnColEnter;
+  Event<TObject&> OnColExit;
+  Event<TObject&> OnEditButtonClick;
+  Event<TObject&, const TRect&, int /*data_col*/, TColumn&, TGridDrawState> OnDrawColumnCell;
+
+  TCanvas& Canvas() { return canvas_; }
+  // The rectangle of column `index`'s cell in the current row.
+  TRect CellRect(int index) const;
+  // Draws the current row's cells (default drawing, then OnDrawColumnCell each).
+  void Paint();
+
+  // The user clicks row `recno` (from 1) in the current column; the grid takes the
+  // focus first.
+  void UserClickRow(int recno);
+  // The user clicks the cell of `field_name` in the current row.
+  void UserClickColumn(const std::string& field_name);
+  // The user clicks the ellipsis button of the current cell.
+  void UserEditButton();
+
+ protected:
+  bool WantsTab() const override { return HasOption(dgTabs); }
+  bool KeyDownDefault(uint16_t vk, TShiftState shift) override;
+  void KeyPressDefault(char32_t ch) override;
+  void DoExit() override;
+
+ private:
+  friend class TColumn;
+  friend class TDBGridColumns;
+  class Link;
+
+  void ColumnChanged(TColumn& column, const char* property);
+  void ColumnsChanged();
+  void LinkActiveChanged();
+  void LinkDataChanged();
+  void LinkRecordChanged(TField* field);
+  void LinkFocusControl(TField& field);
+
+  bool CanEditCell() const;
+  bool EnsureEditing();
+  void OpenEditor(bool keep_text);
+  void CloseEditor();
+  void WriteEditor();
+  void LoadEditorFromField();
+  void MoveColumn(int index);
+  void MoveRows(int distance);
+  void TabMove(bool forward);
+  bool Masked() const { return mask_editor_.has_value(); }
+
+  std::unique_ptr<Link> link_;
+  TDBGridColumns columns_;
+  bool default_columns_ = false;
+  TDBGridOptions options_;
+  bool read_only_ = false;
+  int selected_ = 0;
+  bool editor_open_ = false;
+  bool editor_modified_ = false;
+  EditBuffer editor_;
+  std::optional<MaskedEditBuffer> mask_editor_;
+  TCanvas canvas_;
+};
+
+}  // namespace platform

@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/exceptions.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
+#include "platform/data/field.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/dbnavigator.h"
+#include "platform/ui/dbtext.h"
+#include "platform/ui/edit.h"
+#include "tests/platform/ui/ui_fixture.h"
+
+namespace platform::test {
+namespace {
+
+// The operator plan in small: tree code (masked), name, percentage.
+class GridTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    cds = new TClientDataSet(form);
+    cds->SetName("cdsPlanOper");
+    cod = new TStringField(form);
+    cod->SetFieldName("CDARVPROCESS");
+    cod->SetSize(20);
+    cod->SetDisplayLabel("Código");
+    cod->SetVisible(false);
+    cod->SetDataSet(cds);
+    nm = new TStringField(form);
+    nm->SetFieldName("NMPROCESSO");
+    nm->SetSize(100);
+    nm->SetDisplayLabel("Processo");
+    nm->SetDataSet(cds);
+    perc = new TFloatField(form);
+    perc->SetFieldName("VRPERCTEMPOEST");
+    perc->SetDisplayLabel("Estimado (%)");
+    perc->SetDataSet(cds);
+    Load({{"010101", "Montagem", 30.0}, {"010102", "Pintura", 20.0}});
+
+    dts = new TDataSource(form);
+    dts->SetDataSet(cds);
+    grid = Make<TDBGrid>("dbgPlanOper");
+    TColumn& c0 = grid->Columns().Add();
+    c0.SetFieldName("CDARVPROCESS");
+    c0.SetTitleCaption("Processo");
+    grid->Columns().Add().SetFieldName("VRPERCTEMPOEST");
+    grid->SetDataSource(dts);
+    grid->SetOptions(grid->Options() & ~dgIndicator);
+    other = Make<TEdit>("edtOther");
+    form->Show();
+    other->SetFocus();
+  }
+
+  void Load(const std::vector<std::tuple<std::string, std::string, double>>& rows) {
+    DataPacket p;
+    p.fields = {{"CDARVPROCESS", FieldType::String, 20},
+                {"NMPROCESSO", FieldType::String, 100},
+                {"VRPERCTEMPOEST", FieldType::Float, 0}};
+    for (const auto& [c, n, v] : rows) p.rows.push_back({Variant(c), Variant(n), Variant(v)});
+    cds->SetData(Variant(std::move(p)));
+  }
+
+  // Focuses the grid on the percentage cell of row `recno`.
+  void GoTo(int recno, const char* field = "VRPERCTEMPOEST") {
+    grid->UserClickRow(recno);
+    grid->UserClickColumn(field);
+    ASSERT_EQ(form->ActiveControl(), grid);
+  }
+
+  TClientDataSet* cds = nullptr;
+  TStringField* cod = nullptr;
+  TStringField* nm = nullptr;
+  TFloatField* perc = nullptr;
+  TDataSource* dts = nullptr;
+  TDBGrid* grid = nullptr;
+  TEdit* other = nullptr;
+};
+
+TEST_F(GridTest, TitlesComeFromTheColumnElseTheFieldAndHiddenFieldsAreShown) {
+  EXPECT_EQ(grid->Columns()[0].TitleCaption(), "Processo");
+  EXPECT_EQ(grid->Columns()[1].TitleCaption(), "Estimado (%)");
+  EXPECT_EQ(grid->Columns()[0].Field(), cod);  // although cod is not Visible
+  EXPECT_EQ(grid->CellText(0), "010101");
+}
+
+TEST_F(GridTest, TypingStartsAnEditEnterPostsEscapeCancels) {
+  GoTo(1);
+  form->UserType("45");
+  EXPECT_EQ(cds->State(), dsEdit);
+  EXPECT_TRUE(grid->EditorMode());
+  EXPECT_EQ(grid->EditorText(), "45");  // the typed character replaced "30"
+  EXPECT_EQ(grid->CellText(1), "45");
+  EXPECT_DOUBLE_EQ(perc->AsFloat(), 30.0);  // not written before the cell is left
+  form->UserKey(VK_RETURN);
+  EXPECT_EQ(cds->State(), dsBrowse);
+  EXPECT_FALSE(grid->EditorMode());
+  EXPECT_DOUBLE_EQ(perc->AsFloat(), 45.0);
+
+  form->UserType("9");
+  form->UserKey(VK_ESCAPE);
+  EXPECT_EQ(cds->State(), dsBrowse);
+  EXPECT_DOUBLE_EQ(perc->AsFloat(), 45.0);
+  EXPECT_EQ(cds->ChangeCount(), 1);
+}
+
+TEST_F(GridTest, F2OpensTheEditorKeepingTheText) {
+  GoTo(2);
+  form->UserKey(VK_F2);
+  EXPECT_EQ(grid->EditorText(), "20");
+  EXPECT_EQ(cds->State(), dsBrowse);  // not yet an edit
+  form->UserType("5");
+  EXPECT_EQ(grid->EditorText(), "205");
+  EXPECT_EQ(cds->State(), dsEdit);
+}
+
+TEST_F(GridTest, MovingToAnotherRowPostsTheEdit) {
+  GoTo(1);
+  form->UserType("12");
+  form->UserKey(VK_DOWN);
+  EXPECT_EQ(cds->State(), dsBrowse);
+  EXPECT_EQ(cds->RecNo(), 2);
+  cds->First();
+  EXPECT_DOUBLE_EQ(perc->AsFloat(), 12.0);
+}
+
+TEST_F(GridTest, DownOnTheLastRowAppendsAndAnUnchangedNewRowIsCancelledOnExit) {
+  GoTo(2);
+  form->UserKey(VK_DOWN);
+  EXPECT_EQ(cds->State(), dsInsert);
+  form->UserKey(VK_DOWN);  // from the unchanged new row: stays
+  EXPECT_EQ(cds->State(), dsInsert);
+  other->UserFocus();  // the grid loses the focus
+  EXPECT_EQ(cds->State(), dsBrowse);
+  EXPECT_EQ(cds->RecordCount(), 2);
+  EXPECT_EQ(cds->ChangeCount(), 0);
+
+  GoTo(2);
+  form->UserKey(VK_DOWN);
+  form->UserType("7");
+  other->UserFocus();  // a changed new row is kept, still being inserted
+  EXPECT_EQ(cds->State(), dsInsert);
+  EXPECT_DOUBLE_EQ(perc->AsFloat(), 7.0);  // the editor's text was written on leaving
+}
+
+TEST_F(GridTest, InsertInsertsAndUpFromAnUnchangedNewRowCancelsIt) {
+  GoTo(2);
+  form->UserKey(VK_INSERT);
+  EXPECT_EQ(cds->State(), dsInsert);
+  form->UserKey(VK_UP);
+  EXPECT_EQ(cds->State(), dsBrowse);
+  EXPECT_EQ(cds->RecordCount(), 2);
+  EXPECT_EQ(cds->RecNo(), 2);
+}
+
+TEST_F(GridTest, CtrlDeleteConfirmsThenDeletes) {
+  GoTo(1);
+  form->UserKey(VK_DELETE, ssCtrl);  // no answer queued: "no"
+  EXPECT_EQ(cds->RecordCount(), 2);
+  dialogs.QueueConfirm(true);
+  form->UserKey(VK_DELETE, ssCtrl);
+  EXPECT_EQ(cds->RecordCount(), 1);
+  EXPECT_EQ(cod->AsString(), "010102");
+  ASSERT_EQ(dialogs.Records().size(), 2u);
+  EXPECT_EQ(dialogs.Records()[1].text, "Excluir o registro?");
+  form->UserKey(VK_DELETE);  // without Ctrl: nothing
+  EXPECT_EQ(cds->RecordCount(), 1);
+}
+
+TEST_F(GridTest, AnExceptionFromTheColumnExitKeepsTheColumn) {
+  GoTo(1, "CDARVPROCESS");
+  std::vector<std::string> seen;
+  grid->OnColExit.Bind([&](TObject&) {
+    seen.push_back("exit:" + grid->SelectedField()->FieldName() + "=" + cod->AsString());
+    if (cod->AsString() == "999999") throw Exception("Processo não cadastrado");
+  });
+  grid->OnColEnter.Bind(
+      [&](TObject&) { seen.push_back("enter:" + grid->SelectedField()->FieldName()); });
+  form->UserType("999999");
+  form->UserKey(VK_TAB);
+  EXPECT_EQ(grid->SelectedIndex(), 0);
+  EXPECT_EQ(Errors(), (std::vector<std::string>{"Processo não cadastrado"}));
+  cod->SetAsString("010103");
+  form->UserKey(VK_TAB);
+  EXPECT_EQ(grid->SelectedIndex(), 1);
+  // The editor's text reached the field before the exit event looked at it.
+  EXPECT_EQ(seen, (std::vector<std::string>{"exit:CDARVPROCESS=999999", "exit:CDARVPROCESS=010103",
+                                            "enter:VRPERCTEMPOEST"}));
+}
+
+TEST_F(GridTest, ABeforeEditVetoStopsTypingSilently) {
+  cds->BeforeEdit.Bind([](TDataSet&) { Abort(); });
+  GoTo(1);
+  form->UserType("5");
+  EXPECT_EQ(cds->State(), dsBrowse);
+  EXPECT_FALSE(grid->EditorMode());
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(GridTest, KeyPressFilterDiscardsCharactersBeforeTheGridSeesThem) {
+  grid->OnKeyPress.Bind([](TObject&, char32_t& ch) {
+    if (!(ch >= U'0' && ch <= U'9') && ch != U',' && ch != 8 && ch != 13 && ch != 27) ch = 0;
+  });
+  GoTo(1);
+  form->UserType("a1-.2 ");
+  EXPECT_EQ(grid->EditorText(), "12");
+}
+
+TEST_F(GridTest, ALeftCellWithTextThatIsNoNumberIsAnErrorAndKeepsTheEditor) {
+  GoTo(1);
+  form->UserType("1x");
+  form->UserKey(VK_RETURN);
+  EXPECT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(cds->State(), dsEdit);
+  EXPECT_TRUE(grid->EditorMode());
+  EXPECT_EQ(grid->EditorText(), "1x");
+  EXPECT_DOUBLE_EQ(perc->AsFloat(), 30.0);
+}
+
+TEST_F(GridTest, TheCellEditorFollowsTheFieldsMask) {
+  cod->SetEditMask("99.99.99;0;_");
+  GoTo(1, "CDARVPROCESS");
+  form->UserType("0a2");
+  EXPECT_EQ(grid->EditorText(), "02.__.__");
+  form->UserType("0304");
+  EXPECT_EQ(grid->EditorText(), "02.03.04");
+  form->UserKey(VK_TAB);
+  EXPECT_EQ(cod->AsString(), "020304");
+  EXPECT_EQ(cod->DisplayText(), "02.03.04");
+
+  grid->UserClickColumn("CDARVPROCESS");
+  form->UserKey(VK_F2);
+  EXPECT_EQ(grid->EditorText(), "02.03.04");
+  cod->SetEditMask("00.00;0;_");  // required positions
+  grid->UserClickColumn("VRPERCTEMPOEST");
+  grid->UserClickColumn("CDARVPROCESS");
+  form->UserType("1");
+  form->UserKey(VK_TAB);  // "1_.__" leaves required positions empty
+  EXPECT_EQ(grid->SelectedIndex(), 0);
+  EXPECT_EQ(Errors().size(), 1u);
+}
+
+TEST_F(GridTest, FocusControlSelectsTheColumnAndOpensTheEditor) {
+  GoTo(1, "CDARVPROCESS");
+  cds->Edit();
+  perc->FocusControl();
+  EXPECT_EQ(grid->SelectedField(), perc);
+  EXPECT_TRUE(grid->EditorMode());
+  EXPECT_EQ(grid->EditorText(), "30");
+  nm->FocusControl();  // no column shows it: nothing moves
+  EXPECT_EQ(grid->SelectedField(), perc);
+}
+
+TEST_F(GridTest, DrawEventFollowsTheDefaultDrawingWithTheColumnIndex) {
+  struct Call {
+    int data_col;
+    std::string field;
+    bool selected;
+    TRect rect;
+  };
+  std::vector<Call> calls;
+  grid->OnDrawColumnCell.Bind(
+      [&](TObject&, const TRect& r, int data_col, TColumn& col, TGridDrawState st) {
+        calls.push_back({data_col, col.FieldName(), st.Selected, r});
+        grid->Canvas().FillRect(r);
+        grid->Canvas().TextRect(r, r.Left + 3, r.Top + 3, nm->DisplayText());
+      });
+  grid->Columns().Items(0).SetWidth(345);
+  GoTo(2);
+  grid->Paint();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].data_col, 0);
+  EXPECT_EQ(calls[0].field, "CDARVPROCESS");
+  EXPECT_FALSE(calls[0].selected);
+  EXPECT_EQ(calls[1].data_col, 1);
+  EXPECT_TRUE(calls[1].selected);
+  EXPECT_EQ(calls[0].rect, grid->CellRect(0));
+  EXPECT_EQ(calls[0].rect.Width(), 345);
+  const auto& ops = backend.CanvasOps(*grid);
+  ASSERT_EQ(ops.size(), 8u);          // per cell: default fill and text, then the handler's
+  EXPECT_EQ(ops[1].text, "010102");   // default text of the tree code cell
+  EXPECT_EQ(ops[3].text, "Pintura");  // drawn over it by the handler
+  EXPECT_EQ(ops[4].brush.Color, clHighlight);  // selected cell
+}
+
+TEST_F(GridTest, EditButtonFiresOnlyOnEllipsisColumns) {
+  int clicks = 0;
+  grid->OnEditButtonClick.Bind([&](TObject&) { ++clicks; });
+  GoTo(1, "CDARVPROCESS");
+  grid->UserEditButton();
+  EXPECT_EQ(clicks, 0);
+  grid->Columns()[0].SetButtonStyle(TColumnButtonStyle::cbsEllipsis);
+  grid->UserEditButton();
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(GridTest, ClickingARowNotShownIsAnError) {
+  grid->UserClickRow(3);
+  EXPECT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(cds->RecNo(), 1);
+}
+
+TEST_F(GridTest, ADataTextLabelFollowsTheCurrentRow) {
+  auto* dbt = new TDBText(form);
+  dbt->SetParent(form);
+  dbt->SetDataSource(dts);
+  dbt->SetDataField("NMPROCESSO");
+  EXPECT_EQ(dbt->Caption(), "Montagem");
+  cds->Next();
+  EXPECT_EQ(dbt->Caption(), "Pintura");
+  dbt->SetDataField("");
+  EXPECT_EQ(dbt->Caption(), "");
+  dbt->SetDataField("NMPROCESSO");
+  cds->Close();
+  EXPECT_EQ(dbt->Caption(), "");
+}
+
+TEST_F(GridTest, NavigatorButtonsFollowTheState) {
+  auto* nav = new TDBNavigator(form);
+  nav->SetParent(form);
+  nav->SetDataSource(dts);
+  EXPECT_FALSE(nav->ButtonEnabled(TNavigateBtn::nbPrior));
+  EXPECT_TRUE(nav->ButtonEnabled(TNavigateBtn::nbNext));
+  EXPECT_FALSE(nav->ButtonEnabled(TNavigateBtn::nbPost));
+  nav->UserClickButton(TNavigateBtn::nbNext);
+  EXPECT_EQ(cds->RecNo(), 2);
+  nav->UserClickButton(TNavigateBtn::nbEdit);
+  EXPECT_TRUE(nav->ButtonEnabled(TNavigateBtn::nbPost));
+  EXPECT_FALSE(nav->ButtonEnabled(TNavigateBtn::nbInsert));
+  nav->UserClickButton(TNavigateBtn::nbCancel);
+  nav->UserClickButton(TNavigateBtn::nbDelete);  // not confirmed: kept
+  EXPECT_EQ(cds->RecordCount(), 2);
+  EXPECT_EQ(form->ActiveControl(), other);  // the navigator never takes the focus
+}
+
+}  // namespace
+}  // namespace platform::test
