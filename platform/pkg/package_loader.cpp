@@ -1,0 +1,289 @@
+#include "platform/pkg/package_loader.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+
+#include "platform/pkg/package_abi.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using GetPackageInfoFn = const PackageInfo*();
+using GetPackageInfoTableFn = PackageInitTable*();
+using InitializeFn = void();
+using FinalizeFn = void();
+using PackageEntryPointFn = int(const PackageModule*, int);
+
+// dlsym gives an object pointer; POSIX guarantees it converts to the function's type.
+template <typename Fn>
+Fn* Symbol(void* handle, const char* name) {
+  return reinterpret_cast<Fn*>(::dlsym(handle, name));
+}
+
+std::string LastDlError() {
+  const char* e = ::dlerror();
+  return e ? e : "unknown error";
+}
+
+std::vector<std::string> Names(const char* const* names, int32_t count, const std::string& package,
+                               const char* what) {
+  if (count < 0 || (count > 0 && !names)) {
+    throw EPackageError("Package " + package + " has a malformed list of " + what);
+  }
+  std::vector<std::string> out;
+  out.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    if (!names[i]) throw EPackageError("Package " + package + " has a malformed list of " + what);
+    out.emplace_back(names[i]);
+  }
+  return out;
+}
+
+// The package name of a file: libNAME.so and NAME.so give NAME.
+std::string NameOfFile(const fs::path& file) {
+  std::string name = file.filename().string();
+  const bool prefixed = name.starts_with("lib") && name.ends_with(".so");
+  if (name.ends_with(".so")) name.resize(name.size() - 3);
+  if (prefixed && name.size() > 3) name.erase(0, 3);
+  return name;
+}
+
+fs::path Canonical(const fs::path& p) {
+  std::error_code ec;
+  fs::path c = fs::weakly_canonical(p, ec);
+  return ec ? fs::absolute(p) : c;
+}
+
+}  // namespace
+
+void* Package::FindEntry(const std::string& name) const {
+  if (!handle_) return nullptr;
+  return ::dlsym(handle_, name.c_str());
+}
+
+PackageLoader::PackageLoader(std::vector<fs::path> search_path)
+    : search_path_(std::move(search_path)) {}
+
+PackageLoader::~PackageLoader() {
+  while (!explicit_uses_.empty()) {
+    Package* p = explicit_uses_.back();
+    explicit_uses_.pop_back();
+    try {
+      Release(*p);
+    } catch (...) {
+      // Nobody is left to hear about it.
+    }
+  }
+}
+
+fs::path PackageLoader::Resolve(const std::string& name, const fs::path& near) const {
+  if (name.empty()) throw EPackageError("A package name is empty");
+  if (name.find('/') != std::string::npos) {
+    std::error_code ec;
+    if (fs::is_regular_file(name, ec)) return Canonical(name);
+    throw EPackageError("Package file " + name + " not found");
+  }
+  std::vector<fs::path> folders;
+  if (!near.empty()) folders.push_back(near);
+  folders.insert(folders.end(), search_path_.begin(), search_path_.end());
+  const std::string candidates[] = {name, "lib" + name + ".so", name + ".so"};
+  std::string searched;
+  for (const fs::path& folder : folders) {
+    for (const std::string& file : candidates) {
+      std::error_code ec;
+      const fs::path p = folder / file;
+      if (fs::is_regular_file(p, ec)) return Canonical(p);
+    }
+    searched += (searched.empty() ? "" : ", ") + folder.string();
+  }
+  throw EPackageError(
+      "Package " + name + " not found" +
+      (searched.empty() ? std::string(" (no folder to search)") : " (searched " + searched + ")"));
+}
+
+Package& PackageLoader::Load(const std::string& name) {
+  std::vector<fs::path> loading;
+  Package& p = Acquire(name, fs::path(), loading);
+  explicit_uses_.push_back(&p);
+  return p;
+}
+
+Package& PackageLoader::Acquire(const std::string& name, const fs::path& near,
+                                std::vector<fs::path>& loading) {
+  const fs::path path = Resolve(name, near);
+  if (std::find(loading.begin(), loading.end(), path) != loading.end()) {
+    std::string chain;
+    for (const fs::path& p : loading) chain += p.filename().string() + " → ";
+    throw EPackageError("Package " + name + " requires itself: " + chain +
+                        path.filename().string());
+  }
+  for (const auto& p : packages_) {
+    if (p->path_ == path) {
+      ++p->uses_;
+      return *p;
+    }
+  }
+
+  auto pkg = std::unique_ptr<Package>(new Package());
+  pkg->name_ = name.find('/') == std::string::npos ? name : NameOfFile(path);
+  pkg->path_ = path;
+  ::dlerror();
+  pkg->handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!pkg->handle_) {
+    throw EPackageError("Cannot load package " + name + ": " + LastDlError());
+  }
+  loading.push_back(path);
+  PackageEntryPointFn* entry_point = Symbol<PackageEntryPointFn>(pkg->handle_, "PackageEntryPoint");
+  PackageModule module{pkg->handle_, pkg->path_.c_str()};
+  try {
+    auto* get_info = Symbol<GetPackageInfoFn>(pkg->handle_, "GetPackageInfo");
+    auto* get_table = Symbol<GetPackageInfoTableFn>(pkg->handle_, "GetPackageInfoTable");
+    auto* initialize = Symbol<InitializeFn>(pkg->handle_, "Initialize");
+    auto* finalize = Symbol<FinalizeFn>(pkg->handle_, "Finalize");
+    if (!get_info || !get_table || !initialize || !finalize) {
+      throw EPackageError(path.string() +
+                          " is not a package: it lacks GetPackageInfo, GetPackageInfoTable, "
+                          "Initialize or Finalize");
+    }
+    const PackageInfo* info = get_info();
+    if (!info) throw EPackageError("Package " + name + " gives no package information");
+    if (info->abi_version != kPackageAbiVersion) {
+      throw EPackageError("Package " + name + " was built for package format " +
+                          std::to_string(info->abi_version) + ", this program loads format " +
+                          std::to_string(kPackageAbiVersion));
+    }
+    if (info->flags & kPackageDesignOnly) {
+      throw EPackageError("Package " + name +
+                          " is a design-time package and cannot be loaded by a program");
+    }
+    pkg->runtime_only_ = (info->flags & kPackageRuntimeOnly) != 0;
+    pkg->requires_ = Names(info->required, info->required_count, name, "required packages");
+    pkg->contains_ = Names(info->contains, info->contains_count, name, "contained units");
+    const PackageInitTable* table = get_table();
+    if (!table || table->unit_count < 0 || (table->unit_count > 0 && !table->units)) {
+      throw EPackageError("Package " + name + " has a malformed initialization table");
+    }
+    for (int32_t i = 0; i < table->unit_count; ++i) {
+      const char* unit = table->units[i].name;
+      pkg->units_.emplace_back(unit ? unit : "");
+    }
+
+    for (const std::string& required : pkg->requires_) {
+      if (required.find('/') != std::string::npos) {
+        throw EPackageError("Package " + name + " names a required package by a path (" + required +
+                            "); only names are allowed");
+      }
+      pkg->required_.push_back(&Acquire(required, path.parent_path(), loading));
+    }
+
+    if (entry_point) {
+      if (!entry_point(&module, kPackageAttach)) {
+        throw EPackageError("Package " + name + " refused to attach to the process");
+      }
+      pkg->attached_ = true;
+    }
+    initialize();
+  } catch (...) {
+    if (pkg->attached_) {
+      try {
+        entry_point(&module, kPackageDetach);
+      } catch (...) {
+      }
+    }
+    ::dlclose(pkg->handle_);
+    for (auto it = pkg->required_.rbegin(); it != pkg->required_.rend(); ++it) {
+      try {
+        Release(**it);
+      } catch (...) {
+        // The load failure is the one to report.
+      }
+    }
+    loading.pop_back();
+    throw;
+  }
+  loading.pop_back();
+  pkg->uses_ = 1;
+  packages_.push_back(std::move(pkg));
+  return *packages_.back();
+}
+
+void PackageLoader::Unload(Package& package) {
+  const auto it = std::find(explicit_uses_.rbegin(), explicit_uses_.rend(), &package);
+  if (it == explicit_uses_.rend()) {
+    const bool loaded = std::any_of(packages_.begin(), packages_.end(),
+                                    [&](const auto& p) { return p.get() == &package; });
+    throw EPackageError(loaded ? "Package " + package.name_ +
+                                     " was not loaded on its own; the packages that require it "
+                                     "hold it"
+                               : std::string("Unload of a package that is not loaded"));
+  }
+  explicit_uses_.erase(std::next(it).base());
+  Release(package);
+}
+
+void PackageLoader::Release(Package& package) {
+  if (--package.uses_ > 0) return;
+  std::exception_ptr first;
+  if (auto* finalize = Symbol<FinalizeFn>(package.handle_, "Finalize")) {
+    try {
+      finalize();
+    } catch (...) {
+      first = std::current_exception();
+    }
+  }
+  if (package.attached_) {
+    PackageModule module{package.handle_, package.path_.c_str()};
+    try {
+      Symbol<PackageEntryPointFn>(package.handle_, "PackageEntryPoint")(&module, kPackageDetach);
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  if (::dlclose(package.handle_) != 0 && !first) {
+    first = std::make_exception_ptr(
+        EPackageError("Cannot release package " + package.name_ + ": " + LastDlError()));
+  }
+  package.handle_ = nullptr;
+  const std::vector<Package*> required = std::move(package.required_);
+  packages_.erase(std::find_if(packages_.begin(), packages_.end(),
+                               [&](const auto& p) { return p.get() == &package; }));
+  for (auto it = required.rbegin(); it != required.rend(); ++it) {
+    try {
+      Release(**it);
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  if (first) std::rethrow_exception(first);
+}
+
+Package* PackageLoader::Find(const std::string& name) const {
+  for (const auto& p : packages_) {
+    if (p->name_ == name || p->path_ == name) return p.get();
+  }
+  fs::path path;
+  try {
+    path = Resolve(name, fs::path());
+  } catch (const EPackageError&) {
+    return nullptr;
+  }
+  for (const auto& p : packages_) {
+    if (p->path_ == path) return p.get();
+  }
+  return nullptr;
+}
+
+std::vector<const Package*> PackageLoader::Loaded() const {
+  std::vector<const Package*> out;
+  out.reserve(packages_.size());
+  for (const auto& p : packages_) out.push_back(p.get());
+  return out;
+}
+
+}  // namespace platform
