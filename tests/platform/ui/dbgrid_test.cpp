@@ -293,6 +293,72 @@ TEST_F(GridTest, EditButtonFiresOnlyOnEllipsisColumns) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(GridTest, TypingIntoAnEmptyDatasetInserts) {
+  Load({});
+  grid->UserFocus();
+  form->UserType("5");
+  EXPECT_EQ(cds->State(), dsInsert);
+  EXPECT_EQ(grid->EditorText(), "5");
+}
+
+TEST_F(GridTest, TabMovesBetweenCellsThenRowsThenLeavesTheGrid) {
+  GoTo(1, "CDARVPROCESS");
+  std::vector<std::string> cells;
+  for (int i = 0; i < 4; ++i) {
+    form->UserKey(VK_TAB);
+    TWinControl* f = form->ActiveControl();
+    cells.push_back(f == grid
+                        ? std::to_string(cds->RecNo()) + ":" + grid->SelectedField()->FieldName()
+                        : f->Name());
+  }
+  EXPECT_EQ(cells, (std::vector<std::string>{"1:VRPERCTEMPOEST", "2:CDARVPROCESS",
+                                             "2:VRPERCTEMPOEST", "edtOther"}));
+  grid->UserFocus();
+  form->UserKey(VK_TAB, ssShift);
+  EXPECT_EQ(grid->SelectedField(), cod);
+}
+
+TEST_F(GridTest, ReadOnlyFieldsAndColumnsAreNotEdited) {
+  GoTo(1, "CDARVPROCESS");
+  cod->SetReadOnly(true);
+  form->UserType("1");
+  EXPECT_EQ(cds->State(), dsBrowse);
+  cod->SetReadOnly(false);
+  grid->Columns()[0].SetReadOnly(true);
+  form->UserType("1");
+  form->UserKey(VK_F2);
+  EXPECT_EQ(cds->State(), dsBrowse);
+  EXPECT_FALSE(grid->EditorMode());
+}
+
+TEST_F(GridTest, TheEditorOfAStringFieldStopsAtItsSize) {
+  cod->SetEditMask("");
+  GoTo(1, "CDARVPROCESS");
+  form->UserType(std::string(25, '1'));
+  EXPECT_EQ(grid->EditorText(), std::string(20, '1'));
+  form->UserKey(VK_RETURN);
+  EXPECT_EQ(cod->AsString(), std::string(20, '1'));
+}
+
+TEST_F(GridTest, ClickingAnotherRowPostsThePendingEdit) {
+  GoTo(1);
+  form->UserType("33");
+  grid->UserClickRow(2);
+  EXPECT_EQ(cds->State(), dsBrowse);
+  EXPECT_EQ(cds->RecNo(), 2);
+  cds->First();
+  EXPECT_DOUBLE_EQ(perc->AsFloat(), 33.0);
+}
+
+TEST_F(GridTest, AProgramWritingTheEditedFieldUpdatesTheEditor) {
+  GoTo(1, "CDARVPROCESS");
+  form->UserType("0102");
+  cod->SetAsString("090909");  // a lookup filling the row
+  EXPECT_EQ(grid->EditorText(), "090909");
+  grid->UserClickColumn("VRPERCTEMPOEST");
+  EXPECT_EQ(cod->AsString(), "090909");
+}
+
 TEST_F(GridTest, ClickingARowNotShownIsAnError) {
   grid->UserClickRow(3);
   EXPECT_EQ(Errors().size(), 1u);

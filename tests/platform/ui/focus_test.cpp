@@ -76,16 +76,34 @@ TEST_F(FocusTest, FirstFocusEntersEveryContainer) {
 }
 
 TEST_F(FocusTest, ExceptionInExitStopsTheMoveAndIsShownOnce) {
-  a->SetFocus();
-  inner->OnExit.Bind([this](TObject&) {
-    trace.push_back("exit:panInner");
-    throw Exception("Equipe de trabalho deve ser informada");
-  });
-  trace.clear();
-  d->UserFocus();
-  EXPECT_EQ(trace, (Steps{"exit:edtA", "exit:panInner"}));
-  EXPECT_EQ(form->ActiveControl(), a);  // the user stays where he was
-  EXPECT_EQ(Errors(), (std::vector<std::string>{"Equipe de trabalho deve ser informada"}));
+  struct Case {
+    const char* thrower;
+    Steps expected;
+  };
+  const Case cases[] = {
+      // the edit's own check stops the move before the panels' exits run
+      {"edtA", {"exit:edtA"}},
+      {"panInner", {"exit:edtA", "exit:panInner"}},
+      {"panOuter", {"exit:edtA", "exit:panInner", "exit:panOuter"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.thrower);
+    a->SetFocus();
+    auto* w = dynamic_cast<TWinControl*>(form->FindComponent(k.thrower));
+    std::string name = k.thrower;
+    w->OnExit.Bind([this, name](TObject&) {
+      trace.push_back("exit:" + name);
+      throw Exception("Equipe de trabalho deve ser informada");
+    });
+    trace.clear();
+    size_t errors_before = Errors().size();
+    d->UserFocus();
+    EXPECT_EQ(trace, k.expected);
+    EXPECT_EQ(form->ActiveControl(), a);  // the user stays where he was
+    EXPECT_EQ(Errors().size(), errors_before + 1);
+    EXPECT_EQ(Errors().back(), "Equipe de trabalho deve ser informada");
+    Trace(w);
+  }
 }
 
 TEST_F(FocusTest, ProgrammaticMovePropagatesTheExitException) {

@@ -46,6 +46,28 @@ TEST(FormatMaskText, Table) {
   }
 }
 
+TEST(FormatMaskText, OddMasksAreReadSafely) {
+  // Masks come from the host configuration: whatever they hold, formatting works.
+  const FormatCase cases[] = {
+      {"99\\\\", "12", "12\\"},  // an escaped backslash is a literal
+      {"99\\", "12", "12"},      // a trailing escape escapes nothing
+      {";0;_", "abc", "abc"},    // no mask characters: the value as it is
+      {"99;", "12", "12"},       // empty optional fields take their defaults
+      {"99;;", "1", "1_"},
+      {"99;0;", "1", "1_"},
+      {"9\\;9;0;_", "12", "1;2"},  // an escaped separator belongs to the mask
+      {"\xff"
+       "00;0;_",
+       "12",
+       "\xef\xbf\xbd"
+       "12"},  // a malformed byte is one literal
+  };
+  for (const FormatCase& c : cases) {
+    SCOPED_TRACE(c.mask);
+    EXPECT_EQ(FormatMaskText(c.mask, c.value), c.expected);
+  }
+}
+
 TEST(EditMask, ParsesTheOptionalFields) {
   EditMask m("99.99;0;*");
   EXPECT_FALSE(m.KeepLiterals());
