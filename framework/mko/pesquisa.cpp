@@ -40,7 +40,10 @@ bool Pesquisar_Plus(platform::TDataSource* source, const std::string& caption, b
   if (ds != nullptr && ds->Active()) ds->CheckBrowseMode();
   const bool has_rows = ds != nullptr && ds->Active() && !ds->IsEmpty();
   if (!has_rows) {
-    if (tell_empty) platform::Application->Dialogs().SearchList(request);
+    if (tell_empty) {
+      platform::Application->Dialogs().ShowMessage(platform::MessageKind::Information,
+                                                   request.empty_message);
+    }
     return false;
   }
 

@@ -16,9 +16,9 @@ namespace framework {
 //   general message).
 // - Columns: the dataset's fields, in order, under their display labels; only the
 //   visible ones unless `all_fields`. Cells are the fields' display texts.
-// - `tell_empty`: with no rows, true shows the message through the list dialog; false
-//   shows nothing. Either way the answer is false. A closed dataset, or no dataset,
-//   has no rows.
+// - `tell_empty`: with no rows, true shows the message as an information message and
+//   no list; false shows nothing. Either way the answer is false. A closed dataset, or
+//   no dataset, has no rows.
 // Returns true when the user chose a row; the dataset then stands on that row (with
 // its scroll events). Otherwise, cancelled or empty, it returns false and the dataset
 // is back on the row it stood on before. Reading the rows walks the dataset's cursor
