@@ -1,6 +1,7 @@
 #include "platform/net/socket_connection.h"
 
 #include "platform/core/exceptions.h"
+#include "platform/net/call_trace.h"
 #include "platform/net/http_client.h"
 #include "platform/net/rpc_json.h"
 
@@ -147,6 +148,7 @@ Variant TSocketConnection::Call(const std::string& method, const std::vector<Var
 
   const int64_t id = next_id_++;
   const std::string body = EncodeRpcRequest(id, method, args);
+  NotifyCall(method);
   const std::string what = "call " + method;
   const HttpResponse answer = http_->Post(Target(), body, what);
   if (answer.status == 404) {
