@@ -44,7 +44,9 @@ class TControl : public TComponent {
   ~TControl() override;
 
   TWinControl* Parent() const { return parent_; }
-  // Moves the control into `parent` (null: detached). Does not change the owner.
+  // Moves the control into `parent` (null: detached), last among its children; a
+  // windowed control gets the next TabOrder there (set TabOrder afterwards). Does not
+  // change the owner. Throws Exception when `parent` lies inside the control.
   void SetParent(TWinControl* parent);
   // The form the control is on (itself for a form), or null.
   virtual TCustomForm* ParentForm() const;
@@ -172,15 +174,11 @@ class TWinControl : public TControl {
   virtual void DoExit();
   // The focus has arrived and the move is complete; `by_tab` when Tab brought it.
   virtual void FocusArrived(bool by_tab);
-
- private:
-  void AddChild(TControl* child);
-
- protected:
   // Destroys the child controls now (a form does this before its own parts go).
   void DestroyChildren();
 
  private:
+  void AddChild(TControl* child);
   void RemoveChild(TControl* child);
 
   std::vector<TControl*> children_;

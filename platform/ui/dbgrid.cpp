@@ -143,6 +143,17 @@ bool TDBGrid::CanEditCell() const {
   return f && !col.ReadOnly() && !f->ReadOnly();
 }
 
+bool TDBGrid::FirstInputAccepts(char32_t ch) const {
+  TField* f = SelectedField();
+  if (!f || f->EditMask().empty()) return true;
+  EditMask mask(f->EditMask());
+  const auto& pos = mask.Positions();
+  for (size_t i = 0; i < pos.size(); ++i) {
+    if (pos[i].input) return mask.Accepts(i, ch);
+  }
+  return false;
+}
+
 bool TDBGrid::EnsureEditing() {
   if (link_->Editing()) return true;
   return link_->Edit();
@@ -376,6 +387,7 @@ void TDBGrid::KeyPressDefault(char32_t ch) {
   if (ch == U'\t') return;
   if (ch != U'\b' && (ch < 0x20 || ch == 0x7F)) return;
   if (!CanEditCell()) return;
+  if (!editor_open_ && ch != U'\b' && !FirstInputAccepts(ch)) return;  // no edit for nothing
   if (!EnsureEditing()) return;
   if (!editor_open_) OpenEditor(ch == U'\b');
   bool changed;

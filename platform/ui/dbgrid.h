@@ -160,6 +160,7 @@ class TDBGrid : public TWinControl {
 
   bool CanEditCell() const;
   bool EnsureEditing();
+  bool FirstInputAccepts(char32_t ch) const;
   void OpenEditor(bool keep_text);
   void CloseEditor();
   void WriteEditor();

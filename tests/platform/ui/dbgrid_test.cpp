@@ -219,6 +219,9 @@ TEST_F(GridTest, ALeftCellWithTextThatIsNoNumberIsAnErrorAndKeepsTheEditor) {
 TEST_F(GridTest, TheCellEditorFollowsTheFieldsMask) {
   cod->SetEditMask("99.99.99;0;_");
   GoTo(1, "CDARVPROCESS");
+  form->UserType("x");  // fits no position: the row is not even edited
+  EXPECT_EQ(cds->State(), dsBrowse);
+  EXPECT_FALSE(grid->EditorMode());
   form->UserType("0a2");
   EXPECT_EQ(grid->EditorText(), "02.__.__");
   form->UserType("0304");
