@@ -1,0 +1,274 @@
+#include "framework/frm/frmpadrgrid.h"
+
+#include <string>
+
+#include "platform/ui/application.h"
+
+namespace framework {
+namespace {
+
+const char kConfirmDelete[] = "Confirma exclusão?";
+const char kNoPrinting[] = "Impressão e listagens não estão disponíveis nesta versão";
+
+template <class T>
+T* Make(platform::TComponent* owner, const char* name) {
+  T* c = new T(owner);
+  c->SetName(name);
+  return c;
+}
+
+template <class T>
+T* Place(platform::TComponent* owner, platform::TWinControl* parent, const char* name) {
+  T* c = Make<T>(owner, name);
+  c->SetParent(parent);
+  return c;
+}
+
+}  // namespace
+
+TfrmPadraoGrid::TfrmPadraoGrid(platform::TComponent* owner) : platform::TForm(owner) {
+  SetFormStyle(platform::TFormStyle::fsMDIChild);
+  SetBounds(0, 0, 897, 551);
+
+  dtsPadrao = Make<platform::TDataSource>(this, "dtsPadrao");
+  msgPadrao = Make<TMessages>(this, "msgPadrao");
+
+  // Toolbar.
+  panMenu = Place<platform::TPanel>(this, this, "panMenu");
+  panMenu->SetAlign(platform::TAlign::alTop);
+  panMenu->SetBounds(0, 0, 889, 28);
+  struct Button {
+    platform::TSpeedButton** slot;
+    const char* name;
+    const char* hint;
+  };
+  const Button buttons[] = {
+      {&sbtIncluir, "sbtIncluir", "Incluir"},     {&sbtAlterar, "sbtAlterar", "Alterar"},
+      {&sbtExcluir, "sbtExcluir", "Excluir"},     {&sbtComandoA, "sbtComandoA", "Comando A"},
+      {&sbtComandoB, "sbtComandoB", "Comando B"}, {&sbtCancelar, "sbtCancelar", "Cancelar"},
+      {&sbtGravar, "sbtGravar", "Gravar"},        {&sbtVerificar, "sbtVerificar", "Atualizar"},
+  };
+  int left = 2;
+  for (const Button& b : buttons) {
+    platform::TSpeedButton* button = Place<platform::TSpeedButton>(this, panMenu, b.name);
+    button->SetHint(b.hint);
+    button->SetCaption(b.hint);
+    button->SetFlat(true);
+    button->SetBounds(left, 2, 25, 24);
+    left += 25;
+    *b.slot = button;
+  }
+  sbtImprimir = Place<TButtonFlat>(this, panMenu, "sbtImprimir");
+  sbtImprimir->SetHint("Imprimir");
+  sbtImprimir->SetCaption("Imprimir");
+  sbtImprimir->SetBounds(left + 8, 2, 25, 24);
+  lblCodTela = Place<platform::TLabel>(this, panMenu, "lblCodTela");
+  lblCodTela->SetBounds(800, 7, 80, 13);
+
+  // Menu: the operation menu with the commands, separators and the print items.
+  mnuMenu = Make<platform::TMainMenu>(this, "mnuMenu");
+  mnuOperacao = Make<TMenuItem>(this, "mnuOperacao");
+  mnuOperacao->SetCaption("&Operação");
+  mnuMenu->Items().Add(mnuOperacao);
+  struct Item {
+    TMenuItem** slot;
+    const char* name;
+    const char* caption;
+  };
+  const Item items[] = {
+      {&mnuIncluir, "mnuIncluir", "&Incluir"},
+      {&mnuAlterar, "mnuAlterar", "&Alterar"},
+      {&mnuExcluir, "mnuExcluir", "&Excluir"},
+      {&mnuLinha1, "mnuLinha1", "-"},
+      {&mnuComandoA, "mnuComandoA", "Comando &A"},
+      {&mnuComandoB, "mnuComandoB", "Comando &B"},
+      {&mnuLinha2, "mnuLinha2", "-"},
+      {&mnuCancelar, "mnuCancelar", "&Cancelar"},
+      {&mnuGravar, "mnuGravar", "&Gravar"},
+      {&mnuLinha3, "mnuLinha3", "-"},
+      {&mnuListagem, "mnuListagem", "&Listagem"},
+      {&mnuConfigImpressora, "mnuConfigImpressora", "Configurar i&mpressora"},
+  };
+  for (const Item& i : items) {
+    TMenuItem* item = Make<TMenuItem>(this, i.name);
+    item->SetCaption(i.caption);
+    mnuOperacao->Add(item);
+    *i.slot = item;
+  }
+
+  // Navigator and description label at the bottom.
+  panNavigator = Place<platform::TPanel>(this, this, "panNavigator");
+  panNavigator->SetAlign(platform::TAlign::alBottom);
+  panNavigator->SetBounds(0, 487, 889, 30);
+  dbnPadrao = Place<platform::TDBNavigator>(this, panNavigator, "dbnPadrao");
+  dbnPadrao->SetBounds(4, 3, 240, 25);
+  dbnPadrao->SetDataSource(dtsPadrao);
+  dbtPadrao = Place<platform::TDBText>(this, panNavigator, "dbtPadrao");
+  dbtPadrao->SetBounds(252, 8, 620, 13);
+  dbtPadrao->SetDataSource(dtsPadrao);
+
+  // The page area with the standard page and its grid.
+  pgcPadrao = Place<TPageControl>(this, this, "pgcPadrao");
+  pgcPadrao->SetAlign(platform::TAlign::alClient);
+  pgcPadrao->SetBounds(0, 28, 889, 459);
+  tshPadrao = Make<TTabSheet>(this, "tshPadrao");
+  tshPadrao->SetPageControl(pgcPadrao);
+  tshPadrao->SetCaption("Padrão");
+  pgcPadrao->SetActivePage(tshPadrao);
+  panDbgPadrao = Place<platform::TPanel>(this, tshPadrao, "panDbgPadrao");
+  panDbgPadrao->SetAlign(platform::TAlign::alClient);
+  panDbgPadrao->SetBevelOuter(platform::TPanelBevel::bvNone);
+  scbFolhaDados = Place<platform::TScrollBox>(this, panDbgPadrao, "scbFolhaDados");
+  scbFolhaDados->SetAlign(platform::TAlign::alClient);
+  scbFolhaDados->SetBorderStyle(platform::TBorderStyle::bsNone);
+  dbgPadrao = Place<platform::TDBGrid>(this, scbFolhaDados, "dbgPadrao");
+  dbgPadrao->SetAlign(platform::TAlign::alClient);
+  dbgPadrao->SetDataSource(dtsPadrao);
+
+  // Bindings by name: each calls the virtual method, so a screen's override runs.
+  dtsPadrao->OnStateChange.Bind([this](platform::TObject& s) { dtsPadraoStateChange(s); });
+  using Method = void (TfrmPadraoGrid::*)(platform::TObject&);
+  const struct {
+    platform::TSpeedButton* button;
+    TMenuItem* item;
+    Method method;
+  } commands[] = {
+      {sbtIncluir, mnuIncluir, &TfrmPadraoGrid::sbtIncluirClick},
+      {sbtAlterar, mnuAlterar, &TfrmPadraoGrid::sbtAlterarClick},
+      {sbtExcluir, mnuExcluir, &TfrmPadraoGrid::sbtExcluirClick},
+      {sbtComandoA, mnuComandoA, &TfrmPadraoGrid::sbtComandoAClick},
+      {sbtComandoB, mnuComandoB, &TfrmPadraoGrid::sbtComandoBClick},
+      {sbtCancelar, mnuCancelar, &TfrmPadraoGrid::sbtCancelarClick},
+      {sbtGravar, mnuGravar, &TfrmPadraoGrid::sbtGravarClick},
+      {sbtVerificar, nullptr, &TfrmPadraoGrid::sbtVerificarClick},
+      {sbtImprimir, nullptr, &TfrmPadraoGrid::sbtImprimirClick},
+  };
+  for (const auto& c : commands) {
+    const Method m = c.method;
+    c.button->OnClick.Bind([this, m](platform::TObject& s) { (this->*m)(s); });
+    if (c.item != nullptr) {
+      c.item->OnClick.Bind([this, m](platform::TObject& s) { (this->*m)(s); });
+    }
+  }
+  mnuListagem->OnClick.Bind([this](platform::TObject& s) { mnuListagemClick(s); });
+  mnuConfigImpressora->OnClick.Bind([this](platform::TObject& s) { mnuConfigImpressoraClick(s); });
+
+  ApplyCommandState();
+}
+
+TfrmPadraoGrid::~TfrmPadraoGrid() {
+  dtsPadrao->OnStateChange.Clear();
+  for (platform::TSpeedButton* b :
+       {sbtIncluir, sbtAlterar, sbtExcluir, sbtComandoA, sbtComandoB, sbtCancelar, sbtGravar,
+        sbtVerificar, static_cast<platform::TSpeedButton*>(sbtImprimir)}) {
+    b->OnClick.Clear();
+  }
+  for (TMenuItem* i : {mnuIncluir, mnuAlterar, mnuExcluir, mnuComandoA, mnuComandoB, mnuCancelar,
+                       mnuGravar, mnuListagem, mnuConfigImpressora}) {
+    i->OnClick.Clear();
+  }
+}
+
+void TfrmPadraoGrid::DoCreate() {
+  FormCreate(*this);
+  platform::TForm::DoCreate();
+}
+
+TfrmPadraoGrid::CommandState TfrmPadraoGrid::CommandsForState(platform::TDataSetState state,
+                                                              const platform::TDataSet* dataset) {
+  CommandState c;
+  const bool browse = state == platform::dsBrowse;
+  const bool editing = state == platform::dsEdit || state == platform::dsInsert;
+  const bool has_row = browse && dataset != nullptr && !dataset->IsEmpty();
+  c.incluir = browse;
+  c.alterar = has_row;
+  c.excluir = has_row;
+  c.comando_a = browse;
+  c.comando_b = browse;
+  c.cancelar = editing;
+  c.gravar = editing;
+  return c;
+}
+
+void TfrmPadraoGrid::ApplyCommandState() {
+  const CommandState c = CommandsForState(dtsPadrao->State(), DataSetPadrao());
+  const struct {
+    platform::TSpeedButton* button;
+    TMenuItem* item;
+    bool enabled;
+  } rows[] = {
+      {sbtIncluir, mnuIncluir, c.incluir},     {sbtAlterar, mnuAlterar, c.alterar},
+      {sbtExcluir, mnuExcluir, c.excluir},     {sbtComandoA, mnuComandoA, c.comando_a},
+      {sbtComandoB, mnuComandoB, c.comando_b}, {sbtCancelar, mnuCancelar, c.cancelar},
+      {sbtGravar, mnuGravar, c.gravar},
+  };
+  for (const auto& r : rows) {
+    r.button->SetEnabled(r.enabled);
+    r.item->SetEnabled(r.enabled);
+  }
+}
+
+void TfrmPadraoGrid::FormCreate(platform::TObject& Sender) {
+  static_cast<void>(Sender);
+  ApplyCommandState();
+}
+
+void TfrmPadraoGrid::dtsPadraoStateChange(platform::TObject& Sender) {
+  static_cast<void>(Sender);
+  ApplyCommandState();
+}
+
+void TfrmPadraoGrid::sbtIncluirClick(platform::TObject& Sender) {
+  static_cast<void>(Sender);
+  if (platform::TDataSet* ds = DataSetPadrao()) ds->Insert();
+}
+
+void TfrmPadraoGrid::sbtAlterarClick(platform::TObject& Sender) {
+  static_cast<void>(Sender);
+  if (platform::TDataSet* ds = DataSetPadrao()) ds->Edit();
+}
+
+void TfrmPadraoGrid::sbtExcluirClick(platform::TObject& Sender) {
+  static_cast<void>(Sender);
+  platform::TDataSet* ds = DataSetPadrao();
+  if (ds == nullptr || !ds->Active() || ds->IsEmpty()) return;
+  const std::string question = msgPadrao->HasKey("Excl") ? msgPadrao->Msg("Excl") : kConfirmDelete;
+  // Nothing is deleted without a yes.
+  if (platform::Application == nullptr || !platform::Application->Dialogs().Confirm(question)) {
+    return;
+  }
+  ds->Delete();
+}
+
+void TfrmPadraoGrid::sbtComandoAClick(platform::TObject& Sender) { static_cast<void>(Sender); }
+
+void TfrmPadraoGrid::sbtComandoBClick(platform::TObject& Sender) { static_cast<void>(Sender); }
+
+void TfrmPadraoGrid::sbtCancelarClick(platform::TObject& Sender) {
+  static_cast<void>(Sender);
+  if (platform::TDataSet* ds = DataSetPadrao()) ds->Cancel();
+}
+
+void TfrmPadraoGrid::sbtGravarClick(platform::TObject& Sender) {
+  static_cast<void>(Sender);
+  platform::TDataSet* ds = DataSetPadrao();
+  if (ds == nullptr) return;
+  if (ds->State() == platform::dsEdit || ds->State() == platform::dsInsert) ds->Post();
+}
+
+void TfrmPadraoGrid::sbtVerificarClick(platform::TObject& Sender) { static_cast<void>(Sender); }
+
+void TfrmPadraoGrid::sbtImprimirClick(platform::TObject& Sender) {
+  static_cast<void>(Sender);
+  if (platform::Application != nullptr) {
+    platform::Application->Dialogs().ShowMessage(platform::MessageKind::Information, kNoPrinting);
+  }
+}
+
+void TfrmPadraoGrid::mnuListagemClick(platform::TObject& Sender) { sbtImprimirClick(Sender); }
+
+void TfrmPadraoGrid::mnuConfigImpressoraClick(platform::TObject& Sender) {
+  sbtImprimirClick(Sender);
+}
+
+}  // namespace framework

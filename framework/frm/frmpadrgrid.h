@@ -1,0 +1,146 @@
+// TfrmPadraoGrid: the standard grid form the host's screens derive from. A toolbar of
+// commands with mirroring menu items, a page control with a standard page and grid, a
+// navigator and a description label, all acting on the dataset of dtsPadrao, which the
+// screen points at the dataset in use; and the screen's message table msgPadrao.
+//
+// Commands (toolbar button → menu item → virtual method; both run the same method):
+//   sbtIncluir  mnuIncluir  sbtIncluirClick   Insert on the dataset
+//   sbtAlterar  mnuAlterar  sbtAlterarClick   Edit
+//   sbtExcluir  mnuExcluir  sbtExcluirClick   Delete of the current row, after a yes
+//                                             to msgPadrao's "Excl" ("Confirma
+//                                             exclusão?" when the table has none)
+//   sbtComandoA mnuComandoA sbtComandoAClick  a browse-only command a screen may give
+//   sbtComandoB mnuComandoB sbtComandoBClick  a meaning to; nothing here
+//   sbtCancelar mnuCancelar sbtCancelarClick  Cancel
+//   sbtGravar   mnuGravar   sbtGravarClick    Post (while editing or inserting)
+//   sbtVerificar            sbtVerificarClick refresh: nothing for in-memory data here;
+//                                             screens replace it
+//   sbtImprimir mnuListagem, mnuConfigImpressora: printing is not offered on this
+//                                             platform; they say so
+// The dataset's before-events run inside these commands; a silent abort raised there
+// ends the command without a message (the user action that ran it ignores EAbort),
+// any other error reaches the standard error display. Without a dataset in dtsPadrao
+// a command does nothing.
+//
+// Events bound by method name: a screen overrides the virtual method and, where it
+// wants the standard behaviour, calls TfrmPadraoGrid's.
+//   FormCreate(Sender)            once, when the form's construction is complete
+//                                 (TApplication::CreateForm): sets the commands for
+//                                 the current state of dtsPadrao.
+//   dtsPadraoStateChange(Sender)  on every actual change of dtsPadrao's state
+//                                 (OnStateChange; pointing it at another dataset goes
+//                                 through inactive): sets the commands' enabled state
+//                                 (CommandsForState) and mirrors them on the menu.
+//   sbtExcluirClick, sbtVerificarClick, and the other command methods above.
+//
+// Closing the form is the platform's default for MDI children: it is minimised, and
+// pending edits stay as they are. Field tags mean nothing to the form.
+#pragma once
+
+#include "framework/mko/buttonflat.h"
+#include "framework/mko/mko_msg.h"
+#include "framework/mko/newmenus.h"
+#include "framework/mko/pagecontrol98.h"
+#include "platform/data/datasource.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/dbnavigator.h"
+#include "platform/ui/dbtext.h"
+#include "platform/ui/form.h"
+#include "platform/ui/label.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/speedbutton.h"
+
+namespace framework {
+
+class TfrmPadraoGrid : public platform::TForm {
+ public:
+  // Builds every standard component, owned by the form and named as below; the form
+  // is an MDI child. `owner` as for any form (normally the application).
+  explicit TfrmPadraoGrid(platform::TComponent* owner);
+  // Unbinds the form's own handlers before the components go, so no event reaches a
+  // form that is being destroyed.
+  ~TfrmPadraoGrid() override;
+
+  // The dataset the commands act on: dtsPadrao's, or null.
+  platform::TDataSet* DataSetPadrao() const { return dtsPadrao->DataSet(); }
+
+  // The enabled state the standard form gives the commands in `state` on `dataset`
+  // (which may be null): insert and the two browse-only commands in browse; edit and
+  // delete in browse with a current row; save and cancel while editing or inserting;
+  // none while inactive.
+  struct CommandState {
+    bool incluir = false, alterar = false, excluir = false, comando_a = false, comando_b = false,
+         cancelar = false, gravar = false;
+  };
+  static CommandState CommandsForState(platform::TDataSetState state,
+                                       const platform::TDataSet* dataset);
+
+  // --- bound by name ---
+  virtual void FormCreate(platform::TObject& Sender);
+  virtual void dtsPadraoStateChange(platform::TObject& Sender);
+  virtual void sbtExcluirClick(platform::TObject& Sender);
+  virtual void sbtVerificarClick(platform::TObject& Sender);
+
+  // --- the other commands ---
+  virtual void sbtIncluirClick(platform::TObject& Sender);
+  virtual void sbtAlterarClick(platform::TObject& Sender);
+  virtual void sbtComandoAClick(platform::TObject& Sender);
+  virtual void sbtComandoBClick(platform::TObject& Sender);
+  virtual void sbtCancelarClick(platform::TObject& Sender);
+  virtual void sbtGravarClick(platform::TObject& Sender);
+  virtual void sbtImprimirClick(platform::TObject& Sender);
+  virtual void mnuListagemClick(platform::TObject& Sender);
+  virtual void mnuConfigImpressoraClick(platform::TObject& Sender);
+
+  // --- standard components (owned by the form, never null while it lives) ---
+  platform::TPanel* panMenu = nullptr;
+  platform::TLabel* lblCodTela = nullptr;
+  platform::TSpeedButton* sbtIncluir = nullptr;
+  platform::TSpeedButton* sbtAlterar = nullptr;
+  platform::TSpeedButton* sbtExcluir = nullptr;
+  platform::TSpeedButton* sbtComandoA = nullptr;
+  platform::TSpeedButton* sbtComandoB = nullptr;
+  platform::TSpeedButton* sbtCancelar = nullptr;
+  platform::TSpeedButton* sbtGravar = nullptr;
+  platform::TSpeedButton* sbtVerificar = nullptr;
+  TButtonFlat* sbtImprimir = nullptr;
+
+  platform::TMainMenu* mnuMenu = nullptr;
+  TMenuItem* mnuOperacao = nullptr;
+  TMenuItem* mnuIncluir = nullptr;
+  TMenuItem* mnuAlterar = nullptr;
+  TMenuItem* mnuExcluir = nullptr;
+  TMenuItem* mnuLinha1 = nullptr;
+  TMenuItem* mnuComandoA = nullptr;
+  TMenuItem* mnuComandoB = nullptr;
+  TMenuItem* mnuLinha2 = nullptr;
+  TMenuItem* mnuCancelar = nullptr;
+  TMenuItem* mnuGravar = nullptr;
+  TMenuItem* mnuLinha3 = nullptr;
+  TMenuItem* mnuListagem = nullptr;
+  TMenuItem* mnuConfigImpressora = nullptr;
+
+  TPageControl* pgcPadrao = nullptr;
+  TTabSheet* tshPadrao = nullptr;
+  platform::TPanel* panDbgPadrao = nullptr;
+  platform::TScrollBox* scbFolhaDados = nullptr;
+  platform::TDBGrid* dbgPadrao = nullptr;
+
+  platform::TPanel* panNavigator = nullptr;
+  platform::TDBNavigator* dbnPadrao = nullptr;
+  platform::TDBText* dbtPadrao = nullptr;
+
+  platform::TDataSource* dtsPadrao = nullptr;
+  TMessages* msgPadrao = nullptr;
+
+ protected:
+  // Runs FormCreate, then the OnCreate event.
+  void DoCreate() override;
+
+ private:
+  // The standard state pass, without going through the virtual method.
+  void ApplyCommandState();
+};
+
+}  // namespace framework
