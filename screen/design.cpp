@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "screen/frm_planej_equip.h"
+
 namespace screen::design {
 
 namespace {
@@ -22,8 +24,6 @@ constexpr int kFullWidth = 889;
 
 constexpr std::array kControls{
     // Inherited regions, top to bottom.
-    ControlSpec{
-        .name = "lblCodTela", .kind = ControlKind::Label, .inherited = true, .text = "KDM05800"},
     ControlSpec{.name = "pgcPadrao",
                 .kind = ControlKind::PageControl,
                 .inherited = true,
@@ -380,52 +380,63 @@ constexpr std::array<std::string_view, 24> kMessages{
     "PERC_TEMPO_ZERO|Tempo Estimado deve ser maior que zero",
 };
 
-constexpr std::array kWiring{
-    WiringSpec{"", "OnCreate", "FormCreate", true},
-    WiringSpec{"", "OnActivate", "FormActivate"},
-    WiringSpec{"panFiltro", "OnEnter", "panFiltroEnter"},
-    WiringSpec{"panFiltro", "OnExit", "panFiltroExit"},
-    WiringSpec{"edtCdEquip", "OnChange", "edtCdEquipChange"},
-    WiringSpec{"edtCdEquip", "OnExit", "edtCdEquipExit"},
-    WiringSpec{"btnEquipTrab", "OnBeforePesq", "btnEquipTrabBeforePesq"},
-    WiringSpec{"btnEquipTrab", "OnAfterPesq", "btnEquipTrabAfterPesq"},
-    WiringSpec{"cbbMes", "OnChange", "cbbMesChange"},
-    WiringSpec{"cbbMes", "OnKeyDown", "cbbMesKeyDown"},
-    WiringSpec{"cbbMes", "OnKeyPress", "cbbMesKeyPress"},
-    WiringSpec{"speAno", "OnChange", "speAnoChange"},
-    WiringSpec{"speAno", "OnKeyDown", "speAnoKeyDown"},
-    WiringSpec{"speAno", "OnKeyPress", "speAnoKeyPress"},
-    WiringSpec{"pgcPadrao", "OnChange", "pgcPadraoChange"},
-    WiringSpec{"pgcPadrao", "OnEnter", "pgcPadraoEnter"},
-    WiringSpec{"dbgTempPlanOper", "OnEnter", "dbgTempPlanOperEnter"},
-    WiringSpec{"dbgTempPlanOper", "OnKeyDown", "dbgTempPlanOperKeyDown"},
-    WiringSpec{"dbgPlanOper", "OnEnter", "dbgPlanOperEnter"},
-    WiringSpec{"dbgPlanOper", "OnColEnter", "dbgPlanOperColEnter"},
-    WiringSpec{"dbgPlanOper", "OnColExit", "dbgPlanOperColExit"},
-    WiringSpec{"dbgPlanOper", "OnDrawColumnCell", "dbgPlanOperDrawColumnCell"},
-    WiringSpec{"dbgPlanOper", "OnEditButtonClick", "dbgPlanOperEditButtonClick"},
-    WiringSpec{"dbgPlanOper", "OnKeyPress", "dbgPlanOperKeyPress"},
-    WiringSpec{"mnuPlanOper", "OnClick", "mnuPlanOperClick"},
-    WiringSpec{"mnuPlanEquip", "OnClick", "mnuPlanEquipClick"},
-    WiringSpec{"netPlanejEquip", "BeforeConnect", "netPlanejEquipBeforeConnect"},
-    WiringSpec{"cdsTempPlanOper", "BeforeInsert", "cdsTempPlanOperBeforeInsert"},
-    WiringSpec{"cdsTempPlanOper", "BeforeEdit", "cdsTempPlanOperBeforeEdit"},
-    WiringSpec{"cdsTempPlanOper", "AfterScroll", "cdsTempPlanOperAfterScroll"},
-    WiringSpec{"cdsTempPlanOperHORAS", "OnGetText", "cdsTempPlanOperHORASGetText"},
-    WiringSpec{"cdsPlanOper", "BeforeInsert", "cdsPlanOperBeforeInsert"},
-    WiringSpec{"cdsPlanOper", "BeforeEdit", "cdsPlanOperBeforeEdit"},
-    WiringSpec{"cdsPlanOper", "BeforePost", "cdsPlanOperBeforePost"},
-    WiringSpec{"cdsPlanOper", "AfterPost", "cdsPlanOperAfterPost"},
-    WiringSpec{"cdsPlanOper", "AfterDelete", "cdsPlanOperAfterDelete"},
-    WiringSpec{"cdsPlanEquip", "BeforeInsert", "cdsPlanEquipBeforeInsert"},
-    WiringSpec{"cdsPlanEquip", "BeforeEdit", "cdsPlanEquipBeforeEdit"},
-    WiringSpec{"cdsPlanEquipESTIMADO", "OnGetText", "cdsPlanEquipESTIMADOGetText"},
-    WiringSpec{"cdsPlanEquipREALIZADO", "OnGetText", "cdsPlanEquipREALIZADOGetText"},
-    WiringSpec{"qryProcessoCDARVPROCESS", "OnGetText", "qryProcessoCDARVPROCESSGetText"},
-    WiringSpec{"dtsPadrao", "OnStateChange", "dtsPadraoStateChange", true},
-    WiringSpec{"sbtExcluir", "OnClick", "sbtExcluirClick", true},
-    WiringSpec{"sbtVerificar", "OnClick", "sbtVerificarClick", true},
+// WIRE keeps a row's method name and its method together.
+#define WIRE(component, event, method) \
+  WiringSpec { component, event, #method, false, &TfrmPlanejEquip::method }
+#define BASE(component, event, method)                 \
+  WiringSpec {                                         \
+    component, event, #method, true, std::monostate {} \
+  }
+
+const std::array kWiring{
+    BASE("", "OnCreate", FormCreate),
+    WIRE("", "OnActivate", FormActivate),
+    WIRE("panFiltro", "OnEnter", panFiltroEnter),
+    WIRE("panFiltro", "OnExit", panFiltroExit),
+    WIRE("edtCdEquip", "OnChange", edtCdEquipChange),
+    WIRE("edtCdEquip", "OnExit", edtCdEquipExit),
+    WIRE("btnEquipTrab", "OnBeforePesq", btnEquipTrabBeforePesq),
+    WIRE("btnEquipTrab", "OnAfterPesq", btnEquipTrabAfterPesq),
+    WIRE("cbbMes", "OnChange", cbbMesChange),
+    WIRE("cbbMes", "OnKeyDown", cbbMesKeyDown),
+    WIRE("cbbMes", "OnKeyPress", cbbMesKeyPress),
+    WIRE("speAno", "OnChange", speAnoChange),
+    WIRE("speAno", "OnKeyDown", speAnoKeyDown),
+    WIRE("speAno", "OnKeyPress", speAnoKeyPress),
+    WIRE("pgcPadrao", "OnChange", pgcPadraoChange),
+    WIRE("pgcPadrao", "OnEnter", pgcPadraoEnter),
+    WIRE("dbgTempPlanOper", "OnEnter", dbgTempPlanOperEnter),
+    WIRE("dbgTempPlanOper", "OnKeyDown", dbgTempPlanOperKeyDown),
+    WIRE("dbgPlanOper", "OnEnter", dbgPlanOperEnter),
+    WIRE("dbgPlanOper", "OnColEnter", dbgPlanOperColEnter),
+    WIRE("dbgPlanOper", "OnColExit", dbgPlanOperColExit),
+    WIRE("dbgPlanOper", "OnDrawColumnCell", dbgPlanOperDrawColumnCell),
+    WIRE("dbgPlanOper", "OnEditButtonClick", dbgPlanOperEditButtonClick),
+    WIRE("dbgPlanOper", "OnKeyPress", dbgPlanOperKeyPress),
+    WIRE("mnuPlanOper", "OnClick", mnuPlanOperClick),
+    WIRE("mnuPlanEquip", "OnClick", mnuPlanEquipClick),
+    WIRE("netPlanejEquip", "BeforeConnect", netPlanejEquipBeforeConnect),
+    WIRE("cdsTempPlanOper", "BeforeInsert", cdsTempPlanOperBeforeInsert),
+    WIRE("cdsTempPlanOper", "BeforeEdit", cdsTempPlanOperBeforeEdit),
+    WIRE("cdsTempPlanOper", "AfterScroll", cdsTempPlanOperAfterScroll),
+    WIRE("cdsTempPlanOperHORAS", "OnGetText", cdsTempPlanOperHORASGetText),
+    WIRE("cdsPlanOper", "BeforeInsert", cdsPlanOperBeforeInsert),
+    WIRE("cdsPlanOper", "BeforeEdit", cdsPlanOperBeforeEdit),
+    WIRE("cdsPlanOper", "BeforePost", cdsPlanOperBeforePost),
+    WIRE("cdsPlanOper", "AfterPost", cdsPlanOperAfterPost),
+    WIRE("cdsPlanOper", "AfterDelete", cdsPlanOperAfterDelete),
+    WIRE("cdsPlanEquip", "BeforeInsert", cdsPlanEquipBeforeInsert),
+    WIRE("cdsPlanEquip", "BeforeEdit", cdsPlanEquipBeforeEdit),
+    WIRE("cdsPlanEquipESTIMADO", "OnGetText", cdsPlanEquipESTIMADOGetText),
+    WIRE("cdsPlanEquipREALIZADO", "OnGetText", cdsPlanEquipREALIZADOGetText),
+    WIRE("qryProcessoCDARVPROCESS", "OnGetText", qryProcessoCDARVPROCESSGetText),
+    BASE("dtsPadrao", "OnStateChange", dtsPadraoStateChange),
+    BASE("sbtExcluir", "OnClick", sbtExcluirClick),
+    BASE("sbtVerificar", "OnClick", sbtVerificarClick),
 };
+
+#undef WIRE
+#undef BASE
 
 }  // namespace
 
@@ -447,14 +458,5 @@ std::span<const QuerySpec> Queries() { return kQueries; }
 const ConnectionSpec& Connection() { return kConnection; }
 std::span<const std::string_view> Messages() { return kMessages; }
 std::span<const WiringSpec> Wiring() { return kWiring; }
-
-std::string SqlText(const QuerySpec& query) {
-  std::string text;
-  for (std::string_view line : query.sql) {
-    text.append(line);
-    text.push_back('\n');
-  }
-  return text;
-}
 
 }  // namespace screen::design

@@ -10,11 +10,27 @@
 // - A width of 0 means the platform's default width.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "platform/core/packet.h"
+
+namespace platform {
+class TObject;
+class TDataSet;
+class TField;
+class TColumn;
+class TShiftState;
+struct TRect;
+struct TGridDrawState;
+}  // namespace platform
+
+namespace screen {
+class TfrmPlanejEquip;
+}  // namespace screen
 
 namespace screen::design {
 
@@ -233,10 +249,6 @@ struct QuerySpec {
 };
 std::span<const QuerySpec> Queries();
 
-// The SQL lines joined as the query component holds them: each line followed by a
-// line break, as a multi-line text property stores its lines.
-std::string SqlText(const QuerySpec& query);
-
 // The connection to the planning service. Host and port are left to the before-connect
 // handler.
 struct ConnectionSpec {
@@ -249,14 +261,31 @@ const ConnectionSpec& Connection();
 // The message table's entries, each "key|text", in table order.
 std::span<const std::string_view> Messages();
 
-// The event wiring, by names: component, event property, handler method. Rows marked
-// `by_base` are bound by the standard grid form itself (its virtual handlers, which the
-// screen overrides); the builder binds every other row.
+// Handler methods of the screen, one type per event signature.
+using NotifyHandler = void (TfrmPlanejEquip::*)(platform::TObject&);
+using ConnectHandler = void (TfrmPlanejEquip::*)(platform::TObject*);
+using KeyDownHandler = void (TfrmPlanejEquip::*)(platform::TObject&, uint16_t&,
+                                                 platform::TShiftState);
+using KeyPressHandler = void (TfrmPlanejEquip::*)(platform::TObject&, char32_t&);
+using SearchHandler = void (TfrmPlanejEquip::*)(platform::TObject&, bool&);
+using DataSetHandler = void (TfrmPlanejEquip::*)(platform::TDataSet&);
+using GetTextHandler = void (TfrmPlanejEquip::*)(platform::TField&, std::string&, bool);
+using DrawCellHandler = void (TfrmPlanejEquip::*)(platform::TObject&, const platform::TRect&, int,
+                                                  platform::TColumn&, platform::TGridDrawState);
+// std::monostate: bound by the standard grid form, not by the builder.
+using Handler =
+    std::variant<std::monostate, NotifyHandler, ConnectHandler, KeyDownHandler, KeyPressHandler,
+                 SearchHandler, DataSetHandler, GetTextHandler, DrawCellHandler>;
+
+// The event wiring: component, event property, handler method. Rows marked `by_base`
+// are bound by the standard grid form itself (its virtual handlers, which the screen
+// overrides, so `method` is empty); the builder binds every other row.
 struct WiringSpec {
   std::string_view component = {};  // "" is the screen itself
   std::string_view event = {};
-  std::string_view handler = {};
+  std::string_view handler = {};  // the method's name
   bool by_base = false;
+  Handler method = {};
 };
 std::span<const WiringSpec> Wiring();
 

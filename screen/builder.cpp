@@ -1,0 +1,515 @@
+#include "screen/builder.h"
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/mko/adoibquery.h"
+#include "framework/mko/btnpesquisa.h"
+#include "framework/mko/dtmdbgeral.h"
+#include "framework/mko/mko_msg.h"
+#include "framework/mko/netconnection.h"
+#include "framework/mko/newmenus.h"
+#include "framework/mko/pagecontrol98.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
+#include "platform/data/field.h"
+#include "platform/ui/combobox.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/label.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/pagecontrol.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/spinedit.h"
+#include "screen/design.h"
+#include "screen/frm_planej_equip.h"
+
+namespace screen {
+
+namespace {
+
+using namespace platform;
+using namespace screen::design;
+
+std::string Str(std::string_view s) { return std::string(s); }
+
+[[noreturn]] void DesignFault(const std::string& what) {
+  throw Exception("Desenho da tela KDM05800: " + what);
+}
+
+TColor ColourOf(Colour colour, TColor fallback) {
+  switch (colour) {
+    case Colour::Input:
+      return clInfoBk;
+    case Colour::ButtonFace:
+      return clBtnFace;
+    case Colour::Default:
+      break;
+  }
+  return fallback;
+}
+
+TAlign AlignOf(Align align) {
+  switch (align) {
+    case Align::Top:
+      return TAlign::alTop;
+    case Align::Left:
+      return TAlign::alLeft;
+    case Align::Client:
+      return TAlign::alClient;
+    case Align::None:
+      break;
+  }
+  return TAlign::alNone;
+}
+
+// Sets the bounds the design gives and keeps the others.
+void ApplyBounds(TControl& c, const ControlSpec& spec) {
+  c.SetBounds(spec.left == kUnset ? c.Left() : spec.left, spec.top == kUnset ? c.Top() : spec.top,
+              spec.width == kUnset ? c.Width() : spec.width,
+              spec.height == kUnset ? c.Height() : spec.height);
+}
+
+TControl* NewControl(TfrmPlanejEquip& form, const ControlSpec& spec) {
+  switch (spec.kind) {
+    case ControlKind::Panel: {
+      auto* p = new TPanel(&form);
+      if (!spec.bevel) p->SetBevelOuter(TPanelBevel::bvNone);
+      return p;
+    }
+    case ControlKind::Label:
+      return new TLabel(&form);
+    case ControlKind::Edit: {
+      auto* e = new TEdit(&form);
+      if (spec.max_length > 0) e->SetMaxLength(spec.max_length);
+      return e;
+    }
+    case ControlKind::SearchButton:
+      return new framework::TBtnPesquisa(&form);
+    case ControlKind::ComboBox:
+      return new TComboBox(&form);
+    case ControlKind::SpinEdit:
+      return new TSpinEdit(&form);
+    case ControlKind::ScrollBox: {
+      auto* s = new TScrollBox(&form);
+      if (!spec.border) s->SetBorderStyle(TBorderStyle::bsNone);
+      return s;
+    }
+    case ControlKind::DBGrid:
+      return new TDBGrid(&form);
+    case ControlKind::PageControl:
+    case ControlKind::SpeedButton:
+    case ControlKind::Navigator:
+      break;
+  }
+  DesignFault("o controle " + Str(spec.name) + " não pode ser criado pela tela");
+}
+
+void BuildWindow(TfrmPlanejEquip& form) {
+  const WindowSpec& w = Window();
+  form.SetName(Str(w.name));
+  form.SetCaption(Str(w.caption));
+  form.SetFormStyle(TFormStyle::fsMDIChild);
+  form.SetBounds(w.left, w.top, w.width, w.height);
+  DesignComponent<TLabel>(form, "lblCodTela").SetCaption(Str(w.screen_code));
+}
+
+void BuildPages(TfrmPlanejEquip& form) {
+  auto& pages = DesignComponent<TPageControl>(form, "pgcPadrao");
+  std::vector<TTabSheet*> sheets;
+  for (const PageSpec& spec : Pages()) {
+    TTabSheet* sheet = nullptr;
+    if (spec.inherited) {
+      sheet = &DesignComponent<TTabSheet>(form, spec.name);
+    } else {
+      sheet = new framework::TTabSheet(&form);
+      sheet->SetName(Str(spec.name));
+    }
+    sheet->SetCaption(Str(spec.caption));
+    if (spec.image_index >= 0) sheet->SetImageIndex(spec.image_index);
+    sheet->SetTabVisible(spec.tab_visible);
+    sheets.push_back(sheet);
+  }
+  // Pages join at the end, so the design's order is made by joining them in turn.
+  for (TTabSheet* sheet : sheets) sheet->SetPageControl(nullptr);
+  for (TTabSheet* sheet : sheets) sheet->SetPageControl(&pages);
+  pages.SetActivePage(sheets.front());
+}
+
+void BuildControls(TfrmPlanejEquip& form) {
+  for (const ControlSpec& spec : Controls()) {
+    TControl* c = nullptr;
+    if (spec.inherited) {
+      c = &DesignComponent<TControl>(form, spec.name);
+    } else {
+      c = NewControl(form, spec);
+      c->SetName(Str(spec.name));
+      auto& parent = spec.parent == Window().name ? static_cast<TWinControl&>(form)
+                                                  : DesignComponent<TWinControl>(form, spec.parent);
+      c->SetParent(&parent);
+      if (spec.align != Align::None) c->SetAlign(AlignOf(spec.align));
+      c->SetColor(ColourOf(spec.colour, c->Color()));
+      if (spec.bold) {
+        c->Font().Name = Str(kLabelFont);
+        c->Font().Size = kLabelFontSize;
+        c->Font().Style.Bold = true;
+      }
+    }
+    ApplyBounds(*c, spec);
+    if (!spec.text.empty()) {
+      if (spec.kind == ControlKind::SearchButton) {
+        c->SetHint(Str(spec.text));
+      } else {
+        c->SetCaption(Str(spec.text));
+      }
+    }
+    if (!spec.enabled) c->SetEnabled(false);
+    if (auto* win = dynamic_cast<TWinControl*>(c); win && spec.tab_order >= 0) {
+      win->SetTabOrder(spec.tab_order);
+    }
+  }
+
+  const SpinSpec& spin = YearSpin();
+  auto& year = DesignComponent<TSpinEdit>(form, spin.name);
+  year.SetMinValue(spin.min_value);
+  year.SetMaxValue(spin.max_value);
+  year.SetIncrement(spin.increment);
+  year.SetValue(spin.value);
+
+  const ComboSpec& combo = MonthCombo();
+  auto& month = DesignComponent<TComboBox>(form, combo.name);
+  month.Items().assign(combo.items.begin(), combo.items.end());
+  month.SetItemIndex(-1);
+}
+
+void BuildMenus(TfrmPlanejEquip& form) {
+  int position = 0;
+  for (const MenuItemSpec& spec : MenuItems()) {
+    auto& parent = DesignComponent<TMenuItem>(form, spec.parent);
+    auto* item = new framework::TMenuItem(&form);
+    item->SetName(Str(spec.name));
+    item->SetCaption(Str(spec.caption));
+    item->SetChecked(spec.checked);
+    parent.Insert(position++, item);
+  }
+  for (std::string_view name : DisabledCommands()) {
+    TComponent& c = DesignComponent<TComponent>(form, name);
+    if (auto* item = dynamic_cast<TMenuItem*>(&c)) {
+      item->SetEnabled(false);
+    } else {
+      DesignComponent<TControl>(form, name).SetEnabled(false);
+    }
+  }
+}
+
+void BuildDataSets(TfrmPlanejEquip& form) {
+  for (std::string_view name : ClientDataSets()) {
+    auto* cds = new TClientDataSet(&form);
+    cds->SetName(Str(name));
+  }
+}
+
+// A component of the host's data module named "module.component" in the design.
+template <class T>
+T& DataModuleComponent(std::string_view qualified) {
+  const size_t dot = qualified.find('.');
+  if (dot == std::string_view::npos || qualified.substr(0, dot) != "dtmDBGeral") {
+    DesignFault("componente de conexão desconhecido " + Str(qualified));
+  }
+  if (!framework::dtmDBGeral) {
+    DesignFault("o módulo de dados dtmDBGeral do host deve existir antes da tela");
+  }
+  return DesignComponent<T>(*framework::dtmDBGeral, qualified.substr(dot + 1));
+}
+
+template <class E>
+E EnumSetting(std::string_view text, std::initializer_list<std::pair<std::string_view, E>> values) {
+  for (const auto& [name, value] : values) {
+    if (name == text) return value;
+  }
+  DesignFault("valor de configuração de consulta desconhecido " + Str(text));
+}
+
+void ApplyQuerySettings(framework::TADOIBQuery& q, const QuerySettings& s) {
+  using namespace framework;
+  q.SetADOConnection(&DataModuleComponent<TADOConnection>(s.ado_connection));
+  q.SetDataBase(&DataModuleComponent<TDatabase>(s.database));
+  q.SetTransaction(&DataModuleComponent<TTransaction>(s.transaction));
+  TADOIBQuerySettings& t = q.Settings();
+  t.ADOCursorLocation = EnumSetting<TCursorLocation>(
+      s.cursor_location, {{"clUseClient", TCursorLocation::clUseClient},
+                          {"clUseServer", TCursorLocation::clUseServer}});
+  t.ADOCursorType = EnumSetting<TCursorType>(
+      s.cursor_type, {{"ctKeyset", TCursorType::ctKeyset}, {"ctStatic", TCursorType::ctStatic}});
+  t.ADOLockType =
+      EnumSetting<TADOLockType>(s.lock_type, {{"ltReadOnly", TADOLockType::ltReadOnly}});
+  t.ADOCacheSize = s.cache_size;
+  t.ADOMaxRecords = s.max_records;
+  t.ParamCheck = s.param_check;
+  t.AutoCalcFields = s.auto_calc_fields;
+  t.CachedUpdates = s.cached_updates;
+  t.ADOPrepared = s.prepared;
+  t.ADOFiltered = s.filtered;
+  t.ADOEnableBCD = s.enable_bcd;
+  t.ADOMarshalOptions = EnumSetting<TMarshalOption>(
+      s.marshal_options, {{"moMarshalAll", TMarshalOption::moMarshalAll},
+                          {"moMarshalModifiedOnly", TMarshalOption::moMarshalModifiedOnly}});
+  t.ObjectView = s.object_view;
+}
+
+void BuildQueries(TfrmPlanejEquip& form) {
+  for (const QuerySpec& spec : Queries()) {
+    auto* q = new framework::TADOIBQuery(&form);
+    q->SetName(Str(spec.name));
+    ApplyQuerySettings(*q, QueryDefaults());
+    q->SetSQL(std::vector<std::string>(spec.sql.begin(), spec.sql.end()));
+    // The parameters come from the SQL's markers; the table names the ones the code
+    // uses, so a slip in either shows here.
+    if (q->Params().Count() != static_cast<int>(spec.params.size())) {
+      DesignFault("os parâmetros de " + Str(spec.name) + " não são os do desenho");
+    }
+    for (const ParamSpec& p : spec.params) {
+      if (!q->Params().FindParam(p.name)) {
+        DesignFault("a consulta " + Str(spec.name) + " não tem o parâmetro " + Str(p.name));
+      }
+    }
+  }
+}
+
+TField* NewField(TfrmPlanejEquip& form, const FieldSpec& spec, bool query_field) {
+  if (query_field) return new framework::TADOIBStringField(&form);
+  switch (spec.type) {
+    case FieldType::String:
+      return new TStringField(&form);
+    case FieldType::Float:
+      return new TFloatField(&form);
+    case FieldType::DateTime:
+      return new TDateTimeField(&form);
+    case FieldType::Integer:
+      return new TIntegerField(&form);
+  }
+  DesignFault("tipo de campo desconhecido em " + Str(spec.name));
+}
+
+void BuildFields(TfrmPlanejEquip& form) {
+  for (const FieldSpec& spec : Fields()) {
+    TComponent& holder = DesignComponent<TComponent>(form, spec.dataset);
+    auto* query = dynamic_cast<framework::TADOIBQuery*>(&holder);
+    TDataSet& dataset = query ? *query->Query() : DesignComponent<TDataSet>(form, spec.dataset);
+    TField* field = NewField(form, spec, query != nullptr);
+    field->SetName(Str(spec.name));
+    field->SetFieldName(Str(spec.column));
+    if (spec.type == FieldType::String) field->SetSize(spec.size);
+    if (!spec.label.empty()) field->SetDisplayLabel(Str(spec.label));
+    field->SetVisible(spec.visible);
+    field->SetDataSet(&dataset);
+  }
+}
+
+void BuildDataSources(TfrmPlanejEquip& form) {
+  for (const DataSourceSpec& spec : DataSources()) {
+    auto* source = new TDataSource(&form);
+    source->SetName(Str(spec.name));
+    if (spec.query) {
+      source->SetDataSet(DesignComponent<framework::TADOIBQuery>(form, spec.dataset).Query());
+    } else {
+      source->SetDataSet(&DesignComponent<TDataSet>(form, spec.dataset));
+    }
+  }
+  for (const QuerySpec& spec : Queries()) {
+    if (spec.data_source.empty()) continue;
+    DesignComponent<framework::TADOIBQuery>(form, spec.name)
+        .SetDataSource(&DesignComponent<TDataSource>(form, spec.data_source));
+  }
+  const SearchButtonSpec& search = TeamSearch();
+  auto& button = DesignComponent<framework::TBtnPesquisa>(form, search.name);
+  button.SetAssociate(&DesignComponent<TEdit>(form, search.associate));
+  button.SetDataSource(&DesignComponent<TDataSource>(form, search.data_source));
+}
+
+TDBGridOptions OptionsOf(const GridOptions& o) {
+  TDBGridOptions options = 0;
+  if (o.editing) options |= dgEditing;
+  if (o.titles) options |= dgTitles;
+  if (o.column_resize) options |= dgColumnResize;
+  if (o.column_lines) options |= dgColLines;
+  if (o.row_lines) options |= dgRowLines;
+  if (o.tabs) options |= dgTabs;
+  if (o.always_show_selection) options |= dgAlwaysShowSelection;
+  if (o.confirm_delete) options |= dgConfirmDelete;
+  if (o.cancel_on_exit) options |= dgCancelOnExit;
+  if (o.indicator) options |= dgIndicator;
+  return options;
+}
+
+void BuildGrids(TfrmPlanejEquip& form) {
+  for (const GridSpec& spec : Grids()) {
+    auto& grid = DesignComponent<TDBGrid>(form, spec.name);
+    grid.SetDataSource(&DesignComponent<TDataSource>(form, spec.data_source));
+    if (spec.colour != Colour::Default) grid.SetColor(ColourOf(spec.colour, grid.Color()));
+    if (spec.apply_options) grid.SetOptions(OptionsOf(spec.options));
+    grid.Columns().Clear();
+  }
+  for (const ColumnSpec& spec : Columns()) {
+    TColumn& column = DesignComponent<TDBGrid>(form, spec.grid).Columns().Add();
+    column.SetFieldName(Str(spec.field));
+    if (!spec.title.empty()) column.SetTitleCaption(Str(spec.title));
+    if (spec.width > 0) column.SetWidth(spec.width);
+  }
+}
+
+void BuildConnection(TfrmPlanejEquip& form) {
+  const ConnectionSpec& spec = Connection();
+  auto* net = new framework::TNetConnection(&form);
+  net->SetName(Str(spec.name));
+  net->SetServerName(Str(spec.server_name));
+  net->SetThrowException(spec.throw_exception);
+}
+
+void BuildMessages(TfrmPlanejEquip& form) {
+  std::vector<std::string> entries;
+  for (std::string_view entry : Messages()) entries.emplace_back(entry);
+  DesignComponent<framework::TMessages>(form, "msgPadrao").SetMessages(std::move(entries));
+}
+
+// The event property `event` of `c` with the handler's signature, or null.
+Event<TObject&>* NotifyEvent(TComponent& c, std::string_view event) {
+  if (event == "OnActivate") {
+    if (auto* f = dynamic_cast<TCustomForm*>(&c)) return &f->OnActivate;
+  }
+  if (event == "OnEnter" || event == "OnExit") {
+    if (auto* w = dynamic_cast<TWinControl*>(&c))
+      return event == "OnEnter" ? &w->OnEnter : &w->OnExit;
+  }
+  if (event == "OnChange") {
+    if (auto* e = dynamic_cast<TCustomEdit*>(&c)) return &e->OnChange;
+    if (auto* b = dynamic_cast<TComboBox*>(&c)) return &b->OnChange;
+    if (auto* p = dynamic_cast<TPageControl*>(&c)) return &p->OnChange;
+  }
+  if (event == "OnClick") {
+    if (auto* m = dynamic_cast<TMenuItem*>(&c)) return &m->OnClick;
+    if (auto* k = dynamic_cast<TControl*>(&c)) return &k->OnClick;
+  }
+  if (auto* g = dynamic_cast<TDBGrid*>(&c)) {
+    if (event == "OnColEnter") return &g->OnColEnter;
+    if (event == "OnColExit") return &g->OnColExit;
+    if (event == "OnEditButtonClick") return &g->OnEditButtonClick;
+  }
+  if (event == "OnAfterPesq") {
+    if (auto* b = dynamic_cast<framework::TBtnPesquisa*>(&c)) return &b->OnAfterPesq;
+  }
+  return nullptr;
+}
+
+Event<TObject*>* ConnectEvent(TComponent& c, std::string_view event) {
+  auto* net = dynamic_cast<TSocketConnection*>(&c);
+  return net && event == "BeforeConnect" ? &net->BeforeConnect : nullptr;
+}
+
+Event<TObject&, uint16_t&, TShiftState>* KeyDownEvent(TComponent& c, std::string_view event) {
+  auto* w = dynamic_cast<TWinControl*>(&c);
+  return w && event == "OnKeyDown" ? &w->OnKeyDown : nullptr;
+}
+
+Event<TObject&, char32_t&>* KeyPressEvent(TComponent& c, std::string_view event) {
+  auto* w = dynamic_cast<TWinControl*>(&c);
+  return w && event == "OnKeyPress" ? &w->OnKeyPress : nullptr;
+}
+
+Event<TObject&, bool&>* SearchEvent(TComponent& c, std::string_view event) {
+  auto* b = dynamic_cast<framework::TBtnPesquisa*>(&c);
+  return b && event == "OnBeforePesq" ? &b->OnBeforePesq : nullptr;
+}
+
+Event<TDataSet&>* DataSetEvent(TComponent& c, std::string_view event) {
+  auto* d = dynamic_cast<TDataSet*>(&c);
+  if (!d) return nullptr;
+  if (event == "BeforeInsert") return &d->BeforeInsert;
+  if (event == "BeforeEdit") return &d->BeforeEdit;
+  if (event == "BeforePost") return &d->BeforePost;
+  if (event == "AfterPost") return &d->AfterPost;
+  if (event == "AfterDelete") return &d->AfterDelete;
+  if (event == "AfterScroll") return &d->AfterScroll;
+  return nullptr;
+}
+
+Event<TField&, std::string&, bool>* GetTextEvent(TComponent& c, std::string_view event) {
+  auto* f = dynamic_cast<TField*>(&c);
+  return f && event == "OnGetText" ? &f->OnGetText : nullptr;
+}
+
+Event<TObject&, const TRect&, int, TColumn&, TGridDrawState>* DrawEvent(TComponent& c,
+                                                                        std::string_view event) {
+  auto* g = dynamic_cast<TDBGrid*>(&c);
+  return g && event == "OnDrawColumnCell" ? &g->OnDrawColumnCell : nullptr;
+}
+
+template <class Ev, class Method>
+void BindTo(Ev* event, TfrmPlanejEquip& form, Method method, const WiringSpec& row) {
+  if (!event) {
+    DesignFault("o componente " +
+                (row.component.empty() ? Str(Window().name) : Str(row.component)) +
+                " não tem o evento " + Str(row.event) + " de " + Str(row.handler));
+  }
+  event->Bind(&form, method);
+}
+
+// Fields live in their datasets, owned by the form, so one search covers every row.
+TComponent& WiredComponent(TfrmPlanejEquip& form, std::string_view name) {
+  if (name.empty()) return form;
+  return DesignComponent<TComponent>(form, name);
+}
+
+void BuildWiring(TfrmPlanejEquip& form) {
+  for (const WiringSpec& row : Wiring()) {
+    if (row.by_base) continue;
+    TComponent& c = WiredComponent(form, row.component);
+    std::visit(
+        [&](auto method) {
+          using M = decltype(method);
+          if constexpr (std::is_same_v<M, std::monostate>) {
+            DesignFault("o evento " + Str(row.event) + " de " + Str(row.component) +
+                        " não tem método");
+          } else if constexpr (std::is_same_v<M, NotifyHandler>) {
+            BindTo(NotifyEvent(c, row.event), form, method, row);
+          } else if constexpr (std::is_same_v<M, ConnectHandler>) {
+            BindTo(ConnectEvent(c, row.event), form, method, row);
+          } else if constexpr (std::is_same_v<M, KeyDownHandler>) {
+            BindTo(KeyDownEvent(c, row.event), form, method, row);
+          } else if constexpr (std::is_same_v<M, KeyPressHandler>) {
+            BindTo(KeyPressEvent(c, row.event), form, method, row);
+          } else if constexpr (std::is_same_v<M, SearchHandler>) {
+            BindTo(SearchEvent(c, row.event), form, method, row);
+          } else if constexpr (std::is_same_v<M, DataSetHandler>) {
+            BindTo(DataSetEvent(c, row.event), form, method, row);
+          } else if constexpr (std::is_same_v<M, GetTextHandler>) {
+            BindTo(GetTextEvent(c, row.event), form, method, row);
+          } else {
+            static_assert(std::is_same_v<M, DrawCellHandler>);
+            BindTo(DrawEvent(c, row.event), form, method, row);
+          }
+        },
+        row.method);
+  }
+}
+
+}  // namespace
+
+void BuildDesign(TfrmPlanejEquip& form) {
+  BuildWindow(form);
+  BuildPages(form);
+  BuildControls(form);
+  BuildMenus(form);
+  BuildDataSets(form);
+  BuildQueries(form);
+  BuildFields(form);
+  BuildDataSources(form);
+  BuildGrids(form);
+  BuildConnection(form);
+  BuildMessages(form);
+  BuildWiring(form);
+}
+
+}  // namespace screen

@@ -1,0 +1,223 @@
+// The planning service client against a loopback JSON-RPC server that records every
+// request and answers from a script: the method names and argument order on the wire,
+// the result check, and what a failure leaves in the receiving dataset.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "framework/mko/netconnection.h"
+#include "framework/mko/result_check.h"
+#include "platform/core/datetime.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/packet.h"
+#include "platform/data/dataset.h"
+#include "service/planning_client.h"
+#include "service/remote_methods.h"
+#include "service/server_call.h"
+#include "tests/platform/net/test_server.h"
+
+namespace service {
+namespace {
+
+using nlohmann::json;
+using platform::DataPacket;
+using platform::FieldDef;
+using platform::FieldType;
+using platform::TClientDataSet;
+using platform::TDateTime;
+using platform::Variant;
+
+// What the scripted server answers a method with: the JSON text of a JSON-RPC
+// `result`, or of an `error` object when `error` is set.
+struct Answer {
+  std::string result;
+  bool error = false;
+};
+
+class ServiceClientTest : public ::testing::Test {
+ protected:
+  ServiceClientTest()
+      : server_([this](const nettest::TestRequest& r) { return Reply(r); }), net_(nullptr) {
+    net_.SetHost("127.0.0.1");
+    net_.SetPort(server_.Port());
+    net_.SetServerName(std::string(kServerName));
+    net_.SetThrowException(false);
+    net_.SetConnected(true);
+  }
+
+  void Script(const std::string& method, Answer answer) {
+    std::lock_guard lock(mutex_);
+    answers_[method] = std::move(answer);
+  }
+
+  // The calls received, without the connection check: method and params.
+  std::vector<std::pair<std::string, json>> Calls() {
+    std::vector<std::pair<std::string, json>> calls;
+    for (const nettest::TestRequest& r : server_.Received()) {
+      const json body = json::parse(r.body);
+      if (body.at("method") == "rpc.ping") continue;
+      EXPECT_EQ(r.target, "/rpc/KDM05800.rdmPlanejEquip");
+      calls.emplace_back(body.at("method").get<std::string>(), body.value("params", json()));
+    }
+    return calls;
+  }
+
+  static nettest::TestReply Body(std::string body) {
+    nettest::TestReply reply;
+    reply.body = std::move(body);
+    return reply;
+  }
+
+  nettest::TestReply Reply(const nettest::TestRequest& r) {
+    const std::string id = nettest::RequestId(r.body);
+    const std::string method = nettest::RequestMethod(r.body);
+    std::lock_guard lock(mutex_);
+    auto it = answers_.find(method);
+    if (method == "rpc.ping" || it == answers_.end()) {
+      return Body(nettest::RpcResult(id, R"({"status":"ok","data":null})"));
+    }
+    if (it->second.error) return Body(nettest::RpcError(id, -32602, it->second.result));
+    return Body(nettest::RpcResult(id, it->second.result));
+  }
+
+  std::mutex mutex_;
+  std::map<std::string, Answer> answers_;
+  nettest::TestServer server_;
+  framework::TNetConnection net_;
+};
+
+const char* kOperatorPacket =
+    R"({"status":"ok","data":{"fields":[{"name":"CDOPERADOR","type":"string","size":12},)"
+    R"({"name":"NMOPERADOR","type":"string","size":40},{"name":"HORAS","type":"float"}],)"
+    R"("rows":[["OP1","Ana",168.0],["OP2","Bruno",84.5]]}})";
+
+TEST_F(ServiceClientTest, EachMethodSendsItsNameAndArgumentsInOrder) {
+  PlanningClient client(net_);
+  TClientDataSet target(nullptr);
+  const TDateTime march = platform::EncodeDate(2024, 3, 1);
+  struct Case {
+    std::string method;
+    std::function<void()> call;
+    json params;
+  };
+  const std::vector<Case> cases = {
+      {"GetDataAtual", [&] { client.GetDataAtual(target); }, json::array()},
+      {"GetDiasUteis", [&] { client.GetDiasUteis(march, target); },
+       json::array({"2024-03-01T00:00:00"})},
+      // The team code goes as typed, blanks included.
+      {"GetTempPlanOper", [&] { client.GetTempPlanOper(" EQ1 ", march, target); },
+       json::array({" EQ1 ", "2024-03-01T00:00:00"})},
+      {"GetPlanEquip", [&] { client.GetPlanEquip("EQ1", march, target); },
+       json::array({"EQ1", "2024-03-01T00:00:00"})},
+      {"GetPlanOper", [&] { client.GetPlanOper("OP1", march, target); },
+       json::array({"OP1", "2024-03-01T00:00:00"})},
+      {"GetVd_PlanOper", [&] { client.GetVd_PlanOper("OP1", march, "010203", target); },
+       json::array({"OP1", "2024-03-01T00:00:00", "010203"})},
+  };
+  for (const Case& c : cases) Script(c.method, {kOperatorPacket});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    c.call();
+    const auto calls = Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().first, c.method);
+    EXPECT_EQ(calls.back().second, c.params);
+    EXPECT_EQ(target.RecordCount(), 2);
+  }
+}
+
+TEST_F(ServiceClientTest, PacketReplacesTheRowsAndLeavesTheFirstCurrent) {
+  Script("GetTempPlanOper", {kOperatorPacket});
+  TClientDataSet target(nullptr);
+  target.SetData(Variant(DataPacket{{FieldDef{"X", FieldType::String, 5}}, {{Variant("old")}}}));
+  PlanningClient(net_).GetTempPlanOper("EQ1", platform::EncodeDate(2024, 3, 1), target);
+  ASSERT_EQ(target.RecordCount(), 2);
+  EXPECT_EQ(target.RecNo(), 1);
+  EXPECT_EQ(target.FieldByName("NMOPERADOR")->AsString(), "Ana");
+  EXPECT_EQ(target.FindField("X"), nullptr);
+}
+
+TEST_F(ServiceClientTest, SetPlanOperSendsTheWholeChangeLogAsOneArgument) {
+  TClientDataSet plan(nullptr);
+  plan.SetData(
+      Variant(DataPacket{{FieldDef{"CDPROCESSO", FieldType::String, 10},
+                          FieldDef{"VRPERCTEMPOEST", FieldType::Float, 0}},
+                         {{Variant("P1"), Variant(10.0)}, {Variant("P2"), Variant(20.0)}}}));
+  plan.Edit();
+  plan.FieldByName("VRPERCTEMPOEST")->SetAsFloat(15.0);
+  plan.Post();
+  plan.Last();
+  plan.Delete();
+  PlanningClient(net_).SetPlanOper(plan.Delta());
+  const auto calls = Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].first, "SetPlanOper");
+  ASSERT_EQ(calls[0].second.size(), 1u);
+  const json& delta = calls[0].second[0];
+  ASSERT_EQ(delta.at("changes").size(), 2u);
+  EXPECT_EQ(delta["changes"][0]["op"], "update");
+  EXPECT_EQ(delta["changes"][1]["op"], "delete");
+}
+
+TEST_F(ServiceClientTest, FailuresRaiseAndLeaveTheDatasetAsItWas) {
+  struct Case {
+    std::string name;
+    Answer answer;
+    std::string message;  // part of the error's text
+  };
+  const std::vector<Case> cases = {
+      {"reported by the service",
+       {R"({"status":"error","message":"Equipe de trabalho não cadastrada"})"},
+       "Equipe de trabalho não cadastrada"},
+      // With ThrowException off a server error comes back as a failed envelope.
+      {"call refused by the server", {"wrong arguments", true}, "wrong arguments"},
+      {"no packet in a successful result", {R"({"status":"ok","data":null})"}, "GetPlanOper"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Script("GetPlanOper", c.answer);
+    TClientDataSet target(nullptr);
+    target.SetData(Variant(DataPacket{{FieldDef{"X", FieldType::String, 5}}, {{Variant("kept")}}}));
+    try {
+      PlanningClient(net_).GetPlanOper("OP1", platform::EncodeDate(2024, 3, 1), target);
+      ADD_FAILURE() << "no error raised";
+    } catch (const platform::Exception& e) {
+      EXPECT_NE(e.Message().find(c.message), std::string::npos) << e.Message();
+    }
+    ASSERT_EQ(target.RecordCount(), 1);
+    EXPECT_EQ(target.FieldByName("X")->AsString(), "kept");
+  }
+}
+
+TEST_F(ServiceClientTest, CallsOutsideTheTableAreRefusedBeforeSending) {
+  EXPECT_THROW(CallServer(net_, "GetPlanoper", {}), platform::Exception);
+  EXPECT_THROW(CallServer(net_, "GetPlanOper", {Variant("OP1")}), platform::Exception);
+  EXPECT_TRUE(Calls().empty());
+}
+
+TEST(RemoteMethodTable, SevenMethodsWithTheirTargets) {
+  const std::map<std::string, std::pair<size_t, std::string>> expected = {
+      {"GetDataAtual", {0, "cdsData"}},
+      {"GetDiasUteis", {1, "cdsDiasUteis"}},
+      {"GetTempPlanOper", {2, "cdsTempPlanOper"}},
+      {"GetPlanEquip", {2, "cdsPlanEquip"}},
+      {"GetPlanOper", {2, "cdsPlanOper"}},
+      {"GetVd_PlanOper", {3, "cdsVd_PlanOper"}},
+      {"SetPlanOper", {1, ""}},
+  };
+  ASSERT_EQ(RemoteMethods().size(), expected.size());
+  for (const RemoteMethod& m : RemoteMethods()) {
+    const auto& [arity, target] = expected.at(std::string(m.name));
+    EXPECT_EQ(m.args.size(), arity) << m.name;
+    EXPECT_EQ(m.target, target) << m.name;
+  }
+  EXPECT_EQ(FindRemoteMethod("GetVd_PlanOper").args[2], ArgKind::Text);
+  EXPECT_EQ(FindRemoteMethod("SetPlanOper").args[0], ArgKind::ChangePacket);
+}
+
+}  // namespace
+}  // namespace service
