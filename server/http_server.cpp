@@ -217,6 +217,10 @@ class Session : public std::enable_shared_from_this<Session> {
     if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
       return Refuse(http::status::request_header_fields_too_large, "request header too large");
     }
+    // The parser already refuses a declared length over the limit with the header.
+    if (ec == http::error::body_limit) {
+      return Refuse(http::status::payload_too_large, "request body too large");
+    }
     if (ec == beast::error::timeout) return TimedOut();
     if (Closed(ec)) return Close();
     if (ec) return Refuse(http::status::bad_request, "malformed request");

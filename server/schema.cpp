@@ -86,7 +86,7 @@ void MigrateSchema(Database& db) {
   platform::SqlTransaction tx(db, platform::SqlLock::Immediate);
   if (db.Dialect() == SqlDialect::PostgreSQL) {
     // Servers starting at once over one database migrate one after the other.
-    db.Query("SELECT pg_advisory_xact_lock(58000211)", {}, [](const platform::SqlRow&) {});
+    db.Execute("SELECT pg_advisory_xact_lock(58000211)");
   }
   db.Execute("CREATE TABLE IF NOT EXISTS SCHEMA_VERSION (VERSION INTEGER NOT NULL)");
   const int current = ReadVersion(db);

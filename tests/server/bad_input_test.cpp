@@ -1,0 +1,197 @@
+// Broken and hostile clients: each gets a clear error or is closed, the server stays up
+// and serves others, and a keep-alive connection survives an error reply.
+#include <thread>
+
+#include "plan_fixture.h"
+
+namespace server_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class BadInput : public PlanServerTest {
+ protected:
+  std::vector<std::string> ServerArgs() const override {
+    return {"--header-limit",       "4096", "--body-limit",      "65536",
+            "--request-timeout-ms", "600",  "--idle-timeout-ms", "1500"};
+  }
+  bool Healthy() {
+    RawConnection c = Connect();
+    c.Send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
+    HttpAnswer a = c.Read();
+    return a.status == 200 && a.body == "{\"status\":\"ok\"}";
+  }
+};
+
+const char* kOkCall = R"({"jsonrpc":"2.0","id":9,"method":"GetDataAtual","params":[]})";
+
+TEST_P(BadInput, KeepAliveConnectionSurvivesErrorReplies) {
+  RawConnection c = Connect();
+  struct {
+    const char* body;
+    const char* target;
+    int status;
+    int code;  // JSON-RPC error code, 0 for none
+  } steps[] = {
+      {"{not json", "/rpc/KDM05800.rdmPlanejEquip", 200, -32700},
+      {R"({"jsonrpc":"2.0","id":1,"method":"Nope","params":[]})", "/rpc/KDM05800.rdmPlanejEquip",
+       200, -32601},
+      {R"({"jsonrpc":"2.0","id":2,"method":"GetPlanOper","params":[1]})",
+       "/rpc/KDM05800.rdmPlanejEquip", 200, -32602},
+      {R"({"jsonrpc":"2.0","id":3,"method":"SetPlanOper","params":[{"fields":[],"changes":[{"op":"x"}]}]})",
+       "/rpc/KDM05800.rdmPlanejEquip", 200, -32602},
+      {"[]", "/rpc/KDM05800.rdmPlanejEquip", 200, -32600},
+      {kOkCall, "/rpc/KDM05800.rdmOutro", 404, 0},
+      {kOkCall, "/nowhere", 404, 0},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.body);
+    HttpAnswer a = c.Post(s.body, s.target);
+    EXPECT_EQ(a.status, s.status);
+    EXPECT_EQ(a.headers["content-type"], "application/json");
+    if (s.code) {
+      EXPECT_EQ(a.Json()["error"]["code"], s.code);
+    }
+    // The same connection answers the next call.
+    HttpAnswer ok = c.Post(kOkCall);
+    EXPECT_EQ(ok.status, 200);
+    EXPECT_EQ(ok.Json()["result"]["status"], "ok");
+  }
+  EXPECT_TRUE(c.Send("GET /rpc/KDM05800.rdmPlanejEquip HTTP/1.1\r\nHost: x\r\n\r\n"));
+  HttpAnswer a = c.Read();
+  EXPECT_EQ(a.status, 405);
+  EXPECT_EQ(a.headers["allow"], "POST");
+  EXPECT_EQ(c.Post(kOkCall).status, 200);
+}
+
+TEST_P(BadInput, OversizedHeaderAnsweredBeforeItEnds) {
+  RawConnection c = Connect();
+  // The header never ends: the answer must come from the limit, not from the end.
+  ASSERT_TRUE(c.Send("POST /rpc/KDM05800.rdmPlanejEquip HTTP/1.1\r\nHost: x\r\nX-Fill: " +
+                     std::string(6000, 'a')));
+  HttpAnswer a = c.Read();
+  EXPECT_EQ(a.status, 431);
+  EXPECT_EQ(a.headers["connection"], "close");
+  EXPECT_TRUE(c.ClosedWithin(5s));
+  EXPECT_TRUE(Healthy());
+}
+
+TEST_P(BadInput, OversizedBodyAnsweredWithoutReadingIt) {
+  {
+    // Declared too large: answered at once, before any body byte is sent.
+    RawConnection c = Connect();
+    ASSERT_TRUE(
+        c.Send("POST /rpc/KDM05800.rdmPlanejEquip HTTP/1.1\r\nHost: x\r\n"
+               "Content-Type: application/json\r\nContent-Length: 100000000\r\n\r\n"));
+    HttpAnswer a = c.Read();
+    EXPECT_EQ(a.status, 413);
+    EXPECT_TRUE(c.ClosedWithin(5s));
+  }
+  {
+    // Chunked, growing past the limit while it arrives.
+    RawConnection c = Connect();
+    ASSERT_TRUE(
+        c.Send("POST /rpc/KDM05800.rdmPlanejEquip HTTP/1.1\r\nHost: x\r\n"
+               "Transfer-Encoding: chunked\r\n\r\n"));
+    const std::string chunk = "4000\r\n" + std::string(0x4000, ' ') + "\r\n";
+    for (int i = 0; i < 8 && c.Send(chunk); ++i) {
+    }
+    HttpAnswer a = c.Read();
+    EXPECT_EQ(a.status, 413);
+    EXPECT_TRUE(c.ClosedWithin(5s));
+  }
+  {
+    // Just under the limit is served: a body of blanks around a valid call.
+    RawConnection c = Connect();
+    HttpAnswer a = c.Post(std::string(60000, ' ') + kOkCall);
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.Json()["result"]["status"], "ok");
+  }
+  EXPECT_TRUE(Healthy());
+}
+
+TEST_P(BadInput, StalledAndSlowClientsAreCutOffWhileOthersAreServed) {
+  RawConnection stalled = Connect();
+  ASSERT_TRUE(
+      stalled.Send("POST /rpc/KDM05800.rdmPlanejEquip HTTP/1.1\r\nHost: x\r\nContent-Length: "
+                   "100\r\n\r\n{\"json"));
+  RawConnection slow = Connect();
+  const auto start = std::chrono::steady_clock::now();
+  // A byte every 50 ms keeps the connection busy but never completes the header.
+  std::thread dribble([&slow] {
+    const std::string header = "POST /rpc/KDM05800.rdmPlanejEquip HTTP/1.1\r\nHost: x\r\nX-Slow: ";
+    for (size_t i = 0; i < 60; ++i) {
+      if (!slow.Send(std::string(1, i < header.size() ? header[i] : 'z'))) return;
+      std::this_thread::sleep_for(50ms);
+    }
+  });
+  {
+    RawConnection other = Connect();
+    EXPECT_EQ(other.Post(kOkCall).Json()["result"]["status"], "ok");
+  }
+  EXPECT_TRUE(stalled.ClosedWithin(5s));
+  dribble.join();
+  EXPECT_TRUE(slow.ClosedWithin(5s));
+  // The slow one was cut off by the request deadline, well before its 3 s of dribbling.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 6s);
+  EXPECT_TRUE(Healthy());
+}
+
+TEST_P(BadInput, IdleKeepAliveConnectionIsClosed) {
+  RawConnection c = Connect();
+  EXPECT_EQ(c.Post(kOkCall).status, 200);
+  EXPECT_TRUE(c.ClosedWithin(5s));
+}
+
+TEST_P(BadInput, DroppedAndMalformedRequestsLeaveTheServerUp) {
+  const std::string full = std::string(
+                               "POST /rpc/KDM05800.rdmPlanejEquip HTTP/1.1\r\nHost: x\r\n"
+                               "Content-Length: ") +
+                           std::to_string(std::strlen(kOkCall)) + "\r\n\r\n" + kOkCall;
+  for (size_t cut : {size_t{1}, size_t{20}, size_t{60}, full.size() - 5}) {
+    RawConnection c = Connect();
+    c.Send(full.substr(0, cut));
+    c.Close();  // dropped mid-request
+  }
+  const char* garbage[] = {
+      "\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n",  // a TLS hello
+      "HELLO\r\n\r\n",
+      "POST /rpc/KDM05800.rdmPlanejEquip HTTP/1.1\r\nContent-Length: -1\r\n\r\n",
+      "POST /rpc/KDM05800.rdmPlanejEquip HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: "
+      "6\r\n\r\n",
+  };
+  for (const char* g : garbage) {
+    SCOPED_TRACE(g);
+    RawConnection c = Connect();
+    c.Send(g);
+    HttpAnswer a = c.Read();
+    EXPECT_EQ(a.status, 400);
+    EXPECT_TRUE(c.ClosedWithin(5s));
+  }
+  EXPECT_TRUE(Healthy());
+  EXPECT_TRUE(server_->Running());
+}
+
+TEST_P(BadInput, PipelinedRequestsAndExpectContinue) {
+  RawConnection c = Connect();
+  const std::string one = std::string(
+                              "POST /rpc/KDM05800.rdmPlanejEquip HTTP/1.1\r\nHost: x\r\n"
+                              "Content-Length: ") +
+                          std::to_string(std::strlen(kOkCall)) + "\r\n\r\n" + kOkCall;
+  ASSERT_TRUE(c.Send(one + one));
+  EXPECT_EQ(c.Read().Json()["id"], 9);
+  EXPECT_EQ(c.Read().Json()["id"], 9);
+  // A client that waits for "100 Continue" before the body gets it.
+  ASSERT_TRUE(c.Send(std::string("POST /rpc/KDM05800.rdmPlanejEquip HTTP/1.1\r\nHost: x\r\n"
+                                 "Expect: 100-continue\r\nContent-Length: ") +
+                     std::to_string(std::strlen(kOkCall)) + "\r\n\r\n"));
+  EXPECT_EQ(c.Read().status, 100);
+  ASSERT_TRUE(c.Send(kOkCall));
+  EXPECT_EQ(c.Read().Json()["result"]["status"], "ok");
+}
+
+// The transport does not depend on the database: SQLite is enough here.
+INSTANTIATE_TEST_SUITE_P(Backends, BadInput, ::testing::Values(Backend::SQLite), ParamName);
+
+}  // namespace
+}  // namespace server_test

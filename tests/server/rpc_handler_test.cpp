@@ -1,0 +1,167 @@
+// The request handler on its own: HTTP routing and JSON-RPC shapes, without a socket.
+#include "server/rpc_handler.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/core/datetime.h"
+#include "unit_db.h"
+
+namespace server {
+namespace {
+
+using nlohmann::json;
+
+class RpcHandlerTest : public ::testing::Test {
+ protected:
+  RpcHandlerTest()
+      : pool_(db_.url(), 2),
+        service_(pool_, [] { return platform::EncodeDate(2024, 3, 15); }),
+        handler_(service_) {}
+
+  HttpResponse Post(const std::string& body, CallRecord* rec = nullptr) {
+    return handler_.Handle({"POST", "/rpc/KDM05800.rdmPlanejEquip", body}, rec);
+  }
+
+  UnitDb db_;
+  DatabasePool pool_;
+  PlanningService service_;
+  RpcHandler handler_;
+};
+
+TEST_F(RpcHandlerTest, Routing) {
+  struct {
+    const char* method;
+    const char* target;
+    int status;
+    const char* allow;
+  } cases[] = {
+      {"GET", "/health", 200, ""},
+      {"GET", "/health?probe=1", 200, ""},
+      {"POST", "/health", 405, "GET, HEAD"},
+      {"GET", "/rpc/KDM05800.rdmPlanejEquip", 405, "POST"},
+      {"POST", "/rpc/KDM05800.rdmOutro", 404, ""},
+      {"POST", "/rpc/", 404, ""},
+      {"POST", "/rpc/KDM05800.rdmPlanejEquip/x", 404, ""},
+      {"GET", "/", 404, ""},
+      {"POST", "/rpcKDM05800.rdmPlanejEquip", 404, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.target);
+    HttpResponse r = handler_.Handle({c.method, c.target, ""});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.allow, c.allow);
+    EXPECT_TRUE(json::accept(r.body));
+  }
+  EXPECT_EQ(handler_.Handle({"GET", "/health", ""}).body, "{\"status\":\"ok\"}");
+}
+
+TEST_F(RpcHandlerTest, ErrorCodesForCallsThatCannotBeMade) {
+  struct {
+    const char* body;
+    int code;
+    const char* id;  // as echoed
+  } cases[] = {
+      {"", -32700, "null"},
+      {"{", -32700, "null"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"GetDataAtual\",}", -32700, "null"},
+      {"\xff\xfe", -32700, "null"},
+      {"[]", -32600, "null"},
+      {"[{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"GetDataAtual\"}]", -32600, "null"},
+      {"42", -32600, "null"},
+      {"{\"id\":7,\"method\":\"GetDataAtual\",\"params\":[]}", -32600, "7"},
+      {"{\"jsonrpc\":\"1.0\",\"id\":7,\"method\":\"GetDataAtual\"}", -32600, "7"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":5}", -32600, "7"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":{\"a\":1},\"method\":\"GetDataAtual\"}", -32600, "null"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":\"x\",\"method\":\"GetDataAtual\",\"params\":\"no\"}", -32600,
+       "\"x\""},
+      {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"NoSuchMethod\",\"params\":[]}", -32601, "7"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"getdataatual\",\"params\":[]}", -32601, "7"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"GetPlanOper\",\"params\":{\"a\":1}}", -32602,
+       "7"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"GetDataAtual\",\"params\":[1]}", -32602, "7"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"GetPlanOper\",\"params\":[\"O1\"]}", -32602,
+       "7"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"GetPlanOper\",\"params\":[1,\"2024-03-01\"]}",
+       -32602, "7"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"GetPlanOper\",\"params\":[\"O1\",45352]}",
+       -32602, "7"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"GetPlanOper\",\"params\":[\"O1\",\"2024-13-01\"]"
+       "}",
+       -32602, "7"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"GetPlanOper\",\"params\":[\"O1\",\"ontem\"]}",
+       -32602, "7"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"GetVd_PlanOper\",\"params\":[\"O1\",\"2024-03-"
+       "01\",null]}",
+       -32602, "7"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"SetPlanOper\",\"params\":[]}", -32602, "7"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"SetPlanOper\",\"params\":[[1]]}", -32602, "7"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"SetPlanOper\",\"params\":[{\"fields\":1}]}",
+       -32602, "7"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":-1.5,\"method\":\"NoSuchMethod\"}", -32601, "-1.5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    CallRecord rec;
+    HttpResponse r = Post(c.body, &rec);
+    EXPECT_EQ(r.status, 200);
+    json j = json::parse(r.body);
+    EXPECT_EQ(j["jsonrpc"], "2.0");
+    EXPECT_EQ(j["id"].dump(), c.id);
+    EXPECT_EQ(j["error"]["code"], c.code);
+    EXPECT_TRUE(j["error"]["message"].is_string());
+    EXPECT_FALSE(j.contains("result"));
+    EXPECT_EQ(rec.outcome, "error " + std::to_string(c.code));
+  }
+}
+
+TEST_F(RpcHandlerTest, DeepNestingIsRefusedBeforeParsing) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  json j = json::parse(Post(deep).body);
+  EXPECT_EQ(j["error"]["code"], -32700);
+  // Brackets inside strings do not count.
+  const std::string text =
+      "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"GetPlanOper\",\"params\":[\"" +
+      std::string(100, '[') + "\",\"2024-03-01\"]}";
+  EXPECT_EQ(json::parse(Post(text).body)["result"]["status"], "ok");
+}
+
+TEST_F(RpcHandlerTest, ResultEnvelopeAndNotifications) {
+  CallRecord rec;
+  HttpResponse r =
+      Post("{\"jsonrpc\":\"2.0\",\"id\":\"a1\",\"method\":\"GetDataAtual\",\"params\":[]}", &rec);
+  json j = json::parse(r.body);
+  EXPECT_EQ(j["id"], "a1");
+  EXPECT_EQ(j["result"]["status"], "ok");
+  EXPECT_EQ(j["result"]["data"]["rows"][0][0], "03");
+  EXPECT_EQ(rec.method, "GetDataAtual");
+  EXPECT_EQ(rec.id, "\"a1\"");
+  // params may be left out when a method takes none; the client's check answers too.
+  EXPECT_EQ(json::parse(Post("{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"GetDataAtual\"}")
+                            .body)["result"]["status"],
+            "ok");
+  EXPECT_EQ(json::parse(Post("{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"rpc.ping\",\"params\":[]}")
+                            .body)["result"],
+            json::parse("{\"status\":\"ok\",\"data\":null}"));
+  // A notification is run and gets no body.
+  HttpResponse n = Post("{\"jsonrpc\":\"2.0\",\"method\":\"GetDataAtual\",\"params\":[]}");
+  EXPECT_EQ(n.status, 204);
+  EXPECT_TRUE(n.body.empty());
+}
+
+TEST_F(RpcHandlerTest, DatabaseFailureIsInternalErrorWithDetailOnlyInLog) {
+  // A table the call needs is gone.
+  platform::Database::Open(db_.url())->Execute("DROP TABLE APONTAMENTO");
+  CallRecord rec;
+  HttpResponse r = Post(
+      "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"GetPlanEquip\",\"params\":[\"T1\",\"2024-03-01\"]"
+      "}",
+      &rec);
+  json j = json::parse(r.body);
+  EXPECT_EQ(j["error"]["code"], -32603);
+  EXPECT_EQ(j["error"]["message"].get<std::string>().find("APONTAMENTO"), std::string::npos);
+  EXPECT_NE(rec.detail.find("APONTAMENTO"), std::string::npos) << rec.detail;
+}
+
+}  // namespace
+}  // namespace server

@@ -1,0 +1,120 @@
+// Test support for planner-server: a real server process on a loopback port, a
+// throwaway database for it (an SQLite file or a PostgreSQL schema), and a small raw
+// HTTP client that can also send broken requests.
+#pragma once
+
+#include <sys/types.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/sql/database.h"
+
+namespace server_test {
+
+using nlohmann::json;
+
+enum class Backend { SQLite, PostgreSQL };
+std::string BackendName(Backend b);
+
+// A database of its own for one test. For PostgreSQL a fresh schema in the database of
+// PLANNER_TEST_PG_URL, named through the URL's options so the server uses it too.
+class TestDatabase {
+ public:
+  // Skips nothing by itself: check Available() first.
+  explicit TestDatabase(Backend backend);
+  ~TestDatabase();
+  static bool Available(Backend backend);
+
+  Backend backend() const { return backend_; }
+  const std::string& url() const { return url_; }
+  platform::Database& db();  // a connection for set-up and checks
+  // Runs statements separated by ';' (no ';' inside them).
+  void Exec(const std::string& statements);
+  // The first column of the first row, as text ("" when no row).
+  std::string Scalar(const std::string& sql, const platform::SqlParams& params = {});
+
+ private:
+  Backend backend_;
+  std::filesystem::path dir_;
+  std::string url_, admin_url_, schema_;
+  std::unique_ptr<platform::Database> db_;
+};
+
+// A planner-server process bound to 127.0.0.1 on a free port.
+class ServerProcess {
+ public:
+  // Starts the server and waits until it listens. `extra` are further options.
+  ServerProcess(const std::string& db_url, const std::string& today,
+                std::vector<std::string> extra = {}, int threads = 4);
+  ~ServerProcess();  // kills it if still running
+
+  uint16_t port() const { return port_; }
+  pid_t pid() const { return pid_; }
+  // SIGTERM and wait; returns the exit status (or -1 if it had to be killed).
+  int Stop(std::chrono::milliseconds wait = std::chrono::seconds(15));
+  void Kill();  // SIGKILL and reap
+  bool Running();
+  std::string Log() const;  // what it wrote to standard error
+
+ private:
+  pid_t pid_ = -1;
+  uint16_t port_ = 0;
+  std::filesystem::path dir_;
+};
+
+// Runs planner-server with `args` to its end; returns the exit code and its output.
+int RunServerCommand(const std::vector<std::string>& args, std::string* output = nullptr);
+
+struct HttpAnswer {
+  int status = 0;
+  std::map<std::string, std::string> headers;  // names in lower case
+  std::string body;
+  json Json() const { return json::parse(body); }
+};
+
+// One TCP connection to the server, with a receive time-out so no test can hang.
+class RawConnection {
+ public:
+  explicit RawConnection(uint16_t port,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  ~RawConnection();
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  // Sends bytes; false when the peer has closed or reset the connection.
+  bool Send(std::string_view bytes);
+  // Reads one response; throws std::runtime_error on time-out or a closed connection.
+  HttpAnswer Read();
+  // True when the server closes the connection within `wait` (reads and drops data).
+  bool ClosedWithin(std::chrono::milliseconds wait);
+  void Close();
+
+  // POST of a body to the planning service's path, keep-alive.
+  HttpAnswer Post(const std::string& body,
+                  const std::string& target = "/rpc/KDM05800.rdmPlanejEquip");
+  // A JSON-RPC call; returns the whole response object.
+  json Call(const std::string& method, const json& params, int id = 1);
+
+ private:
+  int fd_ = -1;
+  std::string pending_;  // bytes read past the last response
+};
+
+// The JSON form of a planning date.
+inline std::string Iso(const char* ymd) { return std::string(ymd) + "T00:00:00"; }
+
+// The change packet fields of the operator plan, in the screen's order.
+json PlanFields();
+// A plan row in that field order.
+json PlanRow(const std::string& tree, const std::string& op, const std::string& process,
+             const json& percent, const std::string& team, const std::string& month,
+             const std::string& name = "");
+
+}  // namespace server_test
