@@ -139,6 +139,32 @@ std::map<std::string, std::string> HostConfig::LocaleOverrides() const {
   return ini_.Section("locale");
 }
 
+platform::TFormatSettings HostConfig::FormatSettings(const platform::TFormatSettings& base) const {
+  platform::TFormatSettings fs = base;
+  const struct {
+    const char* key;
+    std::string platform::TFormatSettings::*member;
+  } keys[] = {
+      {"date_separator", &platform::TFormatSettings::DateSeparator},
+      {"time_separator", &platform::TFormatSettings::TimeSeparator},
+      {"decimal_separator", &platform::TFormatSettings::DecimalSeparator},
+      {"thousand_separator", &platform::TFormatSettings::ThousandSeparator},
+      {"short_date_format", &platform::TFormatSettings::ShortDateFormat},
+      {"long_time_format", &platform::TFormatSettings::LongTimeFormat},
+  };
+  for (const auto& [key, value] : LocaleOverrides()) {
+    bool known = false;
+    for (const auto& k : keys) {
+      if (key != k.key) continue;
+      if (value.empty()) BadValue("locale", key, value, "vazio");
+      fs.*k.member = value;
+      known = true;
+    }
+    if (!known) BadValue("locale", key, value, "chave desconhecida");
+  }
+  return fs;
+}
+
 HostConfig& CurrentHostConfig() {
   auto& current = Current();
   if (!current) current = std::make_unique<HostConfig>(HostConfig::LoadDefault());
@@ -147,6 +173,15 @@ HostConfig& CurrentHostConfig() {
 
 void SetCurrentHostConfig(HostConfig config) {
   Current() = std::make_unique<HostConfig>(std::move(config));
+}
+
+}  // namespace framework
+
+namespace framework {
+
+void ApplyHostLocale() {
+  platform::SetDefaultFormatSettings(
+      CurrentHostConfig().FormatSettings(platform::TFormatSettings::FromUserLocale()));
 }
 
 }  // namespace framework

@@ -3,8 +3,8 @@
 //   [server]   host=127.0.0.1  port=8211  connect_timeout_ms=3000  call_timeout_ms=30000
 //   [database] url=sqlite:var/planner.db
 //   [pictures] 13=99.99.99;0;_
-//   [locale]   date_separator, short_date_format, long_time_format, time_separator,
-//              decimal_separator (each optional)
+//   [locale]   date_separator, time_separator, decimal_separator, thousand_separator,
+//              short_date_format, long_time_format (each optional)
 // A key left out takes the default shown. Every typed reader validates its value and
 // throws platform::Exception naming the key when it is unusable, so a bad setting is
 // reported where it is used instead of becoming a wrong port or time-out.
@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "framework/mko/ini_file.h"
+#include "platform/core/format.h"
 
 namespace framework {
 
@@ -67,6 +68,10 @@ class HostConfig {
   // [locale]: the overrides present, keys in lower case.
   std::map<std::string, std::string> LocaleOverrides() const;
 
+  // `base` with the [locale] overrides applied. An unknown key or an empty value throws
+  // platform::Exception naming it: a mistyped override must not pass unnoticed.
+  platform::TFormatSettings FormatSettings(const platform::TFormatSettings& base) const;
+
  private:
   int PositiveInt(std::string_view section, std::string_view key, int fallback, int max) const;
 
@@ -81,5 +86,9 @@ HostConfig& CurrentHostConfig();
 
 // Replaces the configuration of this process (the scripted host, tests).
 void SetCurrentHostConfig(HostConfig config);
+
+// Makes the user's locale with the current configuration's [locale] overrides the
+// process's default format settings. Hosts call it at start.
+void ApplyHostLocale();
 
 }  // namespace framework

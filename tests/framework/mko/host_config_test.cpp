@@ -192,3 +192,26 @@ TEST_F(HostConfigFileTest, ScreenFunctionsAnswerFromTheCurrentConfiguration) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HostConfigLocaleTest, OverridesApplyOverTheBaseAndMistakesAreReported) {
+  const framework::HostConfig c = framework::HostConfig::FromText(
+      "[locale]\ndecimal_separator=.\nshort_date_format=yyyy-mm-dd\ndate_separator=-\n", "/");
+  const platform::TFormatSettings fs =
+      c.FormatSettings(platform::TFormatSettings::BrazilianPortuguese());
+  EXPECT_EQ(fs.DecimalSeparator, ".");
+  EXPECT_EQ(fs.ShortDateFormat, "yyyy-mm-dd");
+  EXPECT_EQ(fs.DateSeparator, "-");
+  EXPECT_EQ(fs.LongTimeFormat, "hh:nn:ss");  // not overridden: the base's
+  EXPECT_EQ(platform::FloatToStr(12.5, fs), "12.5");
+
+  for (const std::string bad : {"[locale]\ndecimal_separtor=.\n", "[locale]\ntime_separator=\n"}) {
+    const auto config = framework::HostConfig::FromText(bad, "/");
+    EXPECT_THROW(config.FormatSettings(platform::TFormatSettings::BrazilianPortuguese()),
+                 platform::Exception)
+        << bad;
+  }
+}
+
+}  // namespace
