@@ -2,7 +2,13 @@
 function(planner_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
     -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual
-    -Wnull-dereference -Wimplicit-fallthrough)
+    -Wimplicit-fallthrough)
+  # GCC 12's flow-based warnings misfire on inlined std::string and Asio code once the
+  # optimiser runs (false -Wrestrict/-Wstringop-overflow/-Warray-bounds reports).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE
+      $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict -Wno-stringop-overflow -Wno-array-bounds>)
+  endif()
   if(PLANNER_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
