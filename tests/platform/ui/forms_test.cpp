@@ -150,6 +150,26 @@ TEST_F(AppTest, MdiChildActivationFiresEachTimeItBecomesTheActiveOne) {
   EXPECT_EQ(a->WindowState(), TWindowState::wsNormal);
 }
 
+TEST_F(AppTest, ActiveControlSetWhileHiddenIsFocusedOnActivation) {
+  MainForm* main = nullptr;
+  app.CreateForm(main);
+  Screen1* s = nullptr;
+  app.CreateForm(s);
+  auto* second = new TEdit(s);
+  second->SetParent(s);
+  int enters = 0;
+  second->OnEnter.Bind([&](TObject&) { ++enters; });
+  s->SetActiveControl(second);
+  EXPECT_EQ(enters, 0);  // hidden: only remembered
+  s->Show();
+  EXPECT_EQ(s->ActiveControl(), second);
+  EXPECT_EQ(enters, 1);
+  s->OnActivate.Bind([s](TObject&) { s->edt->SetFocus(); });
+  s->UserDeactivate();
+  s->UserActivate();  // the activation handler's choice stands
+  EXPECT_EQ(s->ActiveControl(), s->edt);
+}
+
 TEST_F(AppTest, AnExceptionInTheActivationEventIsShownAndShowCompletes) {
   MainForm* main = nullptr;
   app.CreateForm(main);
