@@ -84,7 +84,7 @@ const Area kAreas[] = {
 const char* kActivities[] = {"Preparação", "Execução", "Inspeção", "Registro e documentação"};
 
 std::string TwoDigits(int n) {
-  char buf[8];
+  char buf[16];
   std::snprintf(buf, sizeof buf, "%02d", n);
   return buf;
 }
