@@ -368,6 +368,41 @@ TEST_F(GridTest, ClickingARowNotShownIsAnError) {
   EXPECT_EQ(cds->RecNo(), 1);
 }
 
+TEST_F(GridTest, DestroyingAFormWhoseDataIsDestroyedBeforeItsControls) {
+  // Controls created before the dataset and source they show: the form destroys the
+  // source and dataset first; the controls must let go of them cleanly (asan).
+  TForm* f2 = nullptr;
+  app->CreateForm(f2);
+  auto* g2 = new TDBGrid(f2);
+  g2->SetParent(f2);
+  auto* t2 = new TDBText(f2);
+  t2->SetParent(f2);
+  auto* n2 = new TDBNavigator(f2);
+  n2->SetParent(f2);
+  auto* c2 = new TClientDataSet(f2);
+  DataPacket p;
+  p.fields = {{"A", FieldType::String, 5}};
+  p.rows = {{Variant("x")}};
+  c2->SetData(Variant(std::move(p)));
+  auto* s2 = new TDataSource(f2);
+  s2->SetDataSet(c2);
+  g2->SetDataSource(s2);
+  t2->SetDataSource(s2);
+  t2->SetDataField("A");
+  n2->SetDataSource(s2);
+  f2->Show();
+  g2->SetFocus();
+  f2->UserType("y");
+  EXPECT_EQ(c2->State(), dsEdit);
+  EXPECT_TRUE(g2->EditorMode());
+  EXPECT_EQ(g2->Columns().Count(), 1);  // a default column for the visible field
+  EXPECT_EQ(t2->Caption(), "x");
+  delete s2;  // the source goes first: the controls see no dataset
+  EXPECT_EQ(g2->DataSet(), nullptr);
+  EXPECT_EQ(t2->Caption(), "");
+  delete f2;
+}
+
 TEST_F(GridTest, ADataTextLabelFollowsTheCurrentRow) {
   auto* dbt = new TDBText(form);
   dbt->SetParent(form);
