@@ -126,9 +126,11 @@ std::vector<Command> ParseScenario(std::string_view text) {
                              [](const Token& t) { return !t.quoted && t.text == "="; });
       cmd.subject.assign(cmd.args.begin(), eq);
       if (eq != cmd.args.end()) {
-        if (eq + 1 == cmd.args.end()) throw ScenarioError(line_number, "expect: no value after '='");
+        if (eq + 1 == cmd.args.end())
+          throw ScenarioError(line_number, "expect: no value after '='");
         if (eq + 2 != cmd.args.end()) {
-          throw ScenarioError(line_number, "expect: one value after '=' (quote a text with blanks)");
+          throw ScenarioError(line_number,
+                              "expect: one value after '=' (quote a text with blanks)");
         }
         cmd.has_value = true;
         cmd.value = *(eq + 1);
@@ -140,7 +142,8 @@ std::vector<Command> ParseScenario(std::string_view text) {
     } else {
       auto shape = std::find_if(kVerbs.begin(), kVerbs.end(),
                                 [&](const VerbShape& v) { return v.verb == cmd.verb; });
-      if (shape == kVerbs.end()) throw ScenarioError(line_number, "unknown command '" + cmd.verb + "'");
+      if (shape == kVerbs.end())
+        throw ScenarioError(line_number, "unknown command '" + cmd.verb + "'");
       const int n = static_cast<int>(cmd.args.size());
       if (n < shape->min_args || (shape->max_args >= 0 && n > shape->max_args)) {
         throw ScenarioError(line_number, "wrong number of arguments for '" + cmd.verb + "'");

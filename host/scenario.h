@@ -20,10 +20,10 @@ struct Token {
 };
 
 struct Command {
-  int line = 0;                // 1-based line number in the file
-  std::string source;          // the line as written, for messages
-  std::string verb;            // first word: service, sql, expect, ...
-  std::vector<Token> args;     // the words after the verb
+  int line = 0;             // 1-based line number in the file
+  std::string source;       // the line as written, for messages
+  std::string verb;         // first word: service, sql, expect, ...
+  std::vector<Token> args;  // the words after the verb
   // For `expect`: the words before "=" (or the whole rest when there is none) and
   // the value after it.
   std::vector<Token> subject;

@@ -1,0 +1,80 @@
+#include "host/probe.h"
+
+#include "framework/mko/adoibquery.h"
+#include "platform/ui/combobox.h"
+#include "platform/ui/control.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/spinedit.h"
+
+namespace host {
+
+platform::TComponent& FindNamed(const platform::TComponent& root, std::string_view name) {
+  const std::string wanted(name);
+  if (root.Name() == wanted) return const_cast<platform::TComponent&>(root);
+  if (platform::TComponent* c = root.FindComponent(wanted)) return *c;
+  throw ProbeError("the screen has no component " + wanted);
+}
+
+platform::TDataSet* DataSetOf(platform::TComponent& component) {
+  if (auto* ds = dynamic_cast<platform::TDataSet*>(&component)) return ds;
+  if (auto* q = dynamic_cast<framework::TADOIBQuery*>(&component)) return q->Query();
+  return nullptr;
+}
+
+std::string ControlProperty(platform::TComponent& component, std::string_view property) {
+  auto* control = dynamic_cast<platform::TControl*>(&component);
+  auto* item = dynamic_cast<platform::TMenuItem*>(&component);
+  if (property == "Text") {
+    if (auto* e = dynamic_cast<platform::TCustomEdit*>(&component)) return e->Text();
+    if (auto* c = dynamic_cast<platform::TComboBox*>(&component)) return c->Text();
+  } else if (property == "Enabled") {
+    if (control) return BoolText(control->Enabled());
+    if (item) return BoolText(item->Enabled());
+  } else if (property == "Visible") {
+    if (control) return BoolText(control->Visible());
+    if (item) return BoolText(item->Visible());
+  } else if (property == "Checked") {
+    if (item) return BoolText(item->Checked());
+  } else if (property == "Caption") {
+    if (control) return control->Caption();
+    if (item) return item->Caption();
+  } else if (property == "ItemIndex") {
+    if (auto* c = dynamic_cast<platform::TComboBox*>(&component)) {
+      return std::to_string(c->ItemIndex());
+    }
+  } else if (property == "Value") {
+    if (auto* s = dynamic_cast<platform::TSpinEdit*>(&component)) return std::to_string(s->Value());
+  } else {
+    throw ProbeError("unknown property " + std::string(property) +
+                     " (Text, Enabled, Checked, Visible, ItemIndex, Value, Caption)");
+  }
+  throw ProbeError(component.Name() + " has no property " + std::string(property));
+}
+
+std::string StateName(platform::TDataSetState state) {
+  switch (state) {
+    case platform::dsInactive:
+      return "inactive";
+    case platform::dsBrowse:
+      return "browse";
+    case platform::dsEdit:
+      return "edit";
+    case platform::dsInsert:
+      return "insert";
+  }
+  return "unknown";
+}
+
+std::string ButtonStyleName(platform::TColumnButtonStyle style) {
+  return style == platform::TColumnButtonStyle::cbsEllipsis ? "ellipsis" : "none";
+}
+
+std::string DataSetName(const platform::TDataSet* dataset) {
+  if (!dataset) return "none";
+  if (!dataset->Name().empty()) return dataset->Name();
+  if (dataset->Owner() && !dataset->Owner()->Name().empty()) return dataset->Owner()->Name();
+  return "(unnamed)";
+}
+
+}  // namespace host

@@ -1,0 +1,494 @@
+#include "host/scenario_runner.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <ostream>
+#include <utility>
+
+#include "host/key_names.h"
+#include "host/locale_overrides.h"
+#include "host/probe.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/format.h"
+#include "platform/data/datasource.h"
+#include "platform/data/field.h"
+#include "platform/net/call_trace.h"
+#include "platform/ui/combobox.h"
+#include "platform/ui/control.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/pagecontrol.h"
+#include "platform/ui/spinedit.h"
+
+namespace host {
+namespace {
+
+// An expectation that does not hold, with what was found instead.
+struct ExpectationFailed {
+  std::string found;
+};
+
+// A scenario line that cannot be carried out as written.
+class ScriptError : public platform::Exception {
+  using Exception::Exception;
+};
+
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string Trimmed(const std::string& line) {
+  const size_t b = line.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return {};
+  const size_t e = line.find_last_not_of(" \t\r");
+  return line.substr(b, e - b + 1);
+}
+
+void Check(const std::string& found, const std::string& wanted) {
+  if (found != wanted) throw ExpectationFailed{Quoted(found)};
+}
+
+int PositiveNumber(const Token& t, const char* what) {
+  int n = 0;
+  const char* end = t.text.data() + t.text.size();
+  const auto [p, ec] = std::from_chars(t.text.data(), end, n);
+  if (ec != std::errc() || p != end || n < 1) {
+    throw ScriptError(std::string(what) + " wants a number from 1, not " + Quoted(t.text));
+  }
+  return n;
+}
+
+bool IsIsoDate(const std::string& s) {
+  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (s[i] < '0' || s[i] > '9') return false;
+  }
+  return true;
+}
+
+std::string ValueText(const platform::Variant& v) {
+  using T = platform::Variant::Type;
+  switch (v.type()) {
+    case T::Null:
+      return "null";
+    case T::Boolean:
+      return BoolText(v.AsBool());
+    case T::Integer:
+      return std::to_string(v.AsInt64());
+    case T::Double: {
+      const double d = v.AsDouble();
+      if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15) {
+        return std::to_string(static_cast<long long>(d));
+      }
+      char buf[64];
+      const auto r = std::to_chars(buf, buf + sizeof buf, d);
+      return std::string(buf, r.ptr);
+    }
+    case T::String:
+      return v.AsString();
+    case T::DateTime:
+      return platform::ToIsoText(v.AsDateTime());
+    default:
+      return v.DebugText();
+  }
+}
+
+}  // namespace
+
+ScenarioRunner::ScenarioRunner(RunnerOptions options, framework::HostConfig config)
+    : options_(std::move(options)), config_(std::move(config)), package_(options_.package_path) {
+  ApplyConfig();
+  platform::SetCallObserver([this](const std::string& method) { calls_.push_back(method); });
+}
+
+ScenarioRunner::~ScenarioRunner() { platform::SetCallObserver({}); }
+
+void ScenarioRunner::ApplyConfig() {
+  platform::SetDefaultFormatSettings(WithLocaleOverrides(
+      platform::TFormatSettings::BrazilianPortuguese(), config_.LocaleOverrides()));
+  framework::SetCurrentHostConfig(config_);
+}
+
+TempDir& ScenarioRunner::Temp() {
+  if (!temp_) temp_ = std::make_unique<TempDir>("planner-script-");
+  return *temp_;
+}
+
+bool ScenarioRunner::Run(const std::vector<Command>& commands, std::ostream& report) {
+  for (const Command& cmd : commands) {
+    std::string what;
+    std::string detail;
+    try {
+      Execute(cmd);
+      host_.App().ProcessMessages();
+      continue;
+    } catch (const ExpectationFailed& f) {
+      what = "expectation failed";
+      detail = "  found: " + f.found;
+    } catch (const std::exception& e) {
+      what = cmd.verb == "expect" ? "expectation failed" : "command failed";
+      detail = "  error: " + std::string(e.what());
+    }
+    report << options_.scenario_name << ":" << cmd.line << ": " << what << " at line " << cmd.line
+           << ": " << Trimmed(cmd.source) << "\n"
+           << detail << "\n";
+    while (std::optional<std::string> m = host_.Dialogs().TakeMessage()) {
+      report << "  message not checked: " << Quoted(*m) << "\n";
+    }
+    while (std::optional<std::string> e = host_.Dialogs().TakeError()) {
+      report << "  error not checked: " << Quoted(*e) << "\n";
+    }
+    return false;
+  }
+  return true;
+}
+
+void ScenarioRunner::Execute(const Command& cmd) {
+  const std::string& v = cmd.verb;
+  if (v == "expect") {
+    Expect(cmd);
+  } else if (v == "service") {
+    Service(cmd);
+  } else if (v == "config") {
+    Config(cmd);
+  } else if (v == "sql") {
+    Sql(cmd);
+  } else if (v == "load") {
+    package_.Load();
+  } else if (v == "answer") {
+    Answer(cmd);
+  } else {
+    UserCommand(cmd);
+  }
+}
+
+// ---- service, config, sql ----
+
+void ScenarioRunner::Service(const Command& cmd) {
+  if (cmd.args.size() == 1 && !cmd.args[0].quoted &&
+      (cmd.args[0].text == "stop" || cmd.args[0].text == "start")) {
+    if (!server_) throw ScriptError("no service yet: start one with 'service today=YYYY-MM-DD'");
+    if (cmd.args[0].text == "stop") {
+      if (!server_->Running()) throw ScriptError("the service is already stopped");
+      server_->Stop();
+    } else {
+      if (server_->Running()) throw ScriptError("the service is already running");
+      server_->Start();
+    }
+    return;
+  }
+  std::optional<std::string> today;
+  for (const Token& t : cmd.args) {
+    if (t.text.starts_with("today=")) {
+      today = t.text.substr(6);
+      if (!IsIsoDate(*today))
+        throw ScriptError("today wants a date YYYY-MM-DD, not " + Quoted(*today));
+    } else {
+      throw ScriptError("service takes today=YYYY-MM-DD, stop or start, not " + Quoted(t.text));
+    }
+  }
+  FreshService(today);
+}
+
+void ScenarioRunner::FreshService(const std::optional<std::string>& today) {
+  db_.reset();
+  server_.reset();
+  ++services_started_;
+  const std::filesystem::path db_file =
+      Temp().Path() / ("service-" + std::to_string(services_started_) + ".db");
+  ServerSettings s;
+  s.executable = options_.server_executable;
+  s.db_url = "sqlite:" + db_file.string();
+  s.today = today;
+  s.work_dir = Temp().Path();
+  server_ = std::make_unique<ServerProcess>(s);
+  server_->Start();
+  db_ = platform::Database::Open(s.db_url);
+  config_.Set("server.host", "127.0.0.1");
+  config_.Set("server.port", std::to_string(server_->Port()));
+  config_.Set("database.url", s.db_url);
+  ApplyConfig();
+}
+
+void ScenarioRunner::Config(const Command& cmd) {
+  std::string key;
+  std::string value;
+  if (cmd.args.size() == 1) {
+    const std::string& t = cmd.args[0].text;
+    const size_t eq = t.find('=');
+    if (eq == std::string::npos) throw ScriptError("config wants section.key=value");
+    key = t.substr(0, eq);
+    value = t.substr(eq + 1);
+  } else if (cmd.args.size() == 3 && cmd.args[1].text == "=" && !cmd.args[1].quoted) {
+    key = cmd.args[0].text;
+    value = cmd.args[2].text;
+  } else {
+    throw ScriptError("config wants section.key=value");
+  }
+  framework::HostConfig changed = config_;
+  changed.Set(key, value);
+  // Checked before it is installed, so a bad locale setting leaves the old one.
+  WithLocaleOverrides(platform::TFormatSettings::BrazilianPortuguese(), changed.LocaleOverrides());
+  config_ = std::move(changed);
+  ApplyConfig();
+}
+
+platform::Database& ScenarioRunner::ServiceDatabase() const {
+  if (!db_) throw ScriptError("no service database: start one with 'service today=YYYY-MM-DD'");
+  return *db_;
+}
+
+void ScenarioRunner::Sql(const Command& cmd) { ServiceDatabase().Execute(cmd.args[0].text); }
+
+void ScenarioRunner::Answer(const Command& cmd) {
+  const std::string& kind = cmd.args[0].text;
+  const Token& a = cmd.args[1];
+  if (kind == "search") {
+    if (a.text == "cancel") {
+      host_.Dialogs().QueueSearch(std::nullopt);
+    } else {
+      host_.Dialogs().QueueSearch(static_cast<size_t>(PositiveNumber(a, "answer search")) - 1);
+    }
+  } else if (kind == "confirm") {
+    if (a.text != "yes" && a.text != "no") throw ScriptError("answer confirm wants yes or no");
+    host_.Dialogs().QueueConfirm(a.text == "yes");
+  } else {
+    throw ScriptError("answer wants search or confirm, not " + Quoted(kind));
+  }
+}
+
+// ---- user actions ----
+
+void ScenarioRunner::EnsureHostDatabase() {
+  try {
+    host_.UseDatabase(config_.DatabaseUrl());
+  } catch (const std::exception& e) {
+    throw ScriptError(std::string("cannot open the general database: ") + e.what());
+  }
+}
+
+platform::TCustomForm& ScenarioRunner::Screen() const {
+  if (!package_.Loaded() || !package_.FormCreated()) {
+    throw ScriptError("the screen is not open (frmPlanejEquip is null)");
+  }
+  // The global holds the screen's address as its own class; the application owns
+  // the screen, so it is the form there whose complete object lives at that address.
+  const void* address = package_.Form();
+  platform::TApplication& app = host_.App();
+  for (int i = 0; i < app.ComponentCount(); ++i) {
+    auto* form = dynamic_cast<platform::TCustomForm*>(app.Component(i));
+    if (form && dynamic_cast<const void*>(form) == address) return *form;
+  }
+  throw ScriptError("frmPlanejEquip does not point at a form of the application");
+}
+
+platform::TComponent& ScenarioRunner::OnScreen(const std::string& name) const {
+  try {
+    return FindNamed(Screen(), name);
+  } catch (const ProbeError& e) {
+    throw ScriptError(e.what());
+  }
+}
+
+template <class T>
+static T& As(platform::TComponent& c, const char* kind) {
+  if (auto* t = dynamic_cast<T*>(&c)) return *t;
+  throw ScriptError(c.Name() + " is not " + kind);
+}
+
+void ScenarioRunner::UserCommand(const Command& cmd) {
+  const std::string& v = cmd.verb;
+  EnsureHostDatabase();
+  std::function<void()> action;
+  if (v == "open") {
+    package_.Load();
+    action = [this] { package_.IniProc(); };
+  } else if (v == "activate") {
+    action = [&form = Screen()] { form.UserActivate(); };
+  } else if (v == "deactivate") {
+    action = [&form = Screen()] { form.UserDeactivate(); };
+  } else if (v == "focus") {
+    auto& c =
+        As<platform::TWinControl>(OnScreen(cmd.args[0].text), "a control that takes the focus");
+    action = [&c] { c.UserFocus(); };
+  } else if (v == "type") {
+    action = [&form = Screen(), text = cmd.args[0].text] { form.UserType(text); };
+  } else if (v == "key") {
+    const NamedKey k = ParseKeyName(cmd.args[0].text);
+    action = [&form = Screen(), k] { form.UserKey(k.vk, k.shift); };
+  } else if (v == "click") {
+    platform::TComponent& c = OnScreen(cmd.args[0].text);
+    if (auto* item = dynamic_cast<platform::TMenuItem*>(&c)) {
+      action = [item] { item->UserClick(); };
+    } else if (auto* control = dynamic_cast<platform::TControl*>(&c)) {
+      action = [control] { control->UserClick(); };
+    } else {
+      throw ScriptError(c.Name() + " is neither a control nor a menu item");
+    }
+  } else if (v == "pick") {
+    auto& combo = As<platform::TComboBox>(OnScreen(cmd.args[0].text), "a combo box");
+    const std::string item = cmd.args[1].text;
+    const auto& items = combo.Items();
+    if (std::find(items.begin(), items.end(), item) == items.end()) {
+      throw ScriptError(combo.Name() + " has no item " + Quoted(item));
+    }
+    action = [&combo, item] { combo.UserPick(item); };
+  } else if (v == "spin") {
+    auto& spin = As<platform::TSpinEdit>(OnScreen(cmd.args[0].text), "a spin edit");
+    const std::string& dir = cmd.args[1].text;
+    if (dir != "up" && dir != "down") throw ScriptError("spin wants up or down");
+    action = [&spin, up = dir == "up"] { spin.UserSpin(up); };
+  } else if (v == "row") {
+    auto& grid = As<platform::TDBGrid>(OnScreen(cmd.args[0].text), "a grid");
+    const int n = PositiveNumber(cmd.args[1], "row");
+    action = [&grid, n] { grid.UserClickRow(n); };
+  } else if (v == "column") {
+    auto& grid = As<platform::TDBGrid>(OnScreen(cmd.args[0].text), "a grid");
+    if (grid.Columns().IndexOfField(cmd.args[1].text) < 0) {
+      throw ScriptError(grid.Name() + " has no column of field " + cmd.args[1].text);
+    }
+    action = [&grid, field = cmd.args[1].text] { grid.UserClickColumn(field); };
+  } else if (v == "editbutton") {
+    auto& grid = As<platform::TDBGrid>(OnScreen(cmd.args[0].text), "a grid");
+    action = [&grid] { grid.UserEditButton(); };
+  } else {
+    throw ScriptError("unknown command " + v);
+  }
+  platform::RunUserAction(action);
+}
+
+// ---- expectations ----
+
+void ScenarioRunner::Expect(const Command& cmd) {
+  const std::vector<Token>& s = cmd.subject;
+  const std::string& first = s[0].text;
+  const std::string& want = cmd.value.text;
+  platform::HeadlessDialogs& dialogs = host_.Dialogs();
+
+  if (first == "message" && s.size() == 2 && !cmd.has_value) {
+    const std::optional<std::string> m = dialogs.TakeMessage();
+    if (!m) throw ExpectationFailed{"no message"};
+    if (*m != s[1].text) throw ExpectationFailed{"message " + Quoted(*m)};
+    return;
+  }
+  if (first == "no" && s.size() == 2 && s[1].text == "message" && !cmd.has_value) {
+    if (std::optional<std::string> m = dialogs.TakeMessage()) {
+      throw ExpectationFailed{"message " + Quoted(*m)};
+    }
+    return;
+  }
+  if (first == "error" && s.size() == 2 && !cmd.has_value) {
+    const std::optional<std::string> e = dialogs.TakeError();
+    if (!e) throw ExpectationFailed{"no error"};
+    if (e->find(s[1].text) == std::string::npos) throw ExpectationFailed{"error " + Quoted(*e)};
+    return;
+  }
+  if (first == "calls" && !cmd.has_value) {
+    std::vector<std::string> wanted;
+    for (size_t i = 1; i < s.size(); ++i) wanted.push_back(s[i].text);
+    if (wanted == std::vector<std::string>{"none"}) wanted.clear();
+    if (wanted.empty() && s.size() == 1)
+      throw ScriptError("expect calls wants method names or none");
+    std::vector<std::string> made;
+    made.swap(calls_);
+    if (made != wanted) {
+      std::string found;
+      for (const std::string& m : made) found += (found.empty() ? "" : ", ") + m;
+      throw ExpectationFailed{made.empty() ? "none" : found};
+    }
+    return;
+  }
+  if (!cmd.has_value) throw ScriptError("expect: missing '= VALUE'");
+
+  if (first == "global" && s.size() == 2) {
+    Check(FoundGlobal(s[1].text), want);
+  } else if (first == "db" && s.size() == 2) {
+    Check(FoundDb(s[1].text), want);
+  } else if (s.size() != 1 || s[0].quoted) {
+    throw ScriptError("expect: unknown expectation");
+  } else if (first == "focus") {
+    platform::TWinControl* c = Screen().ActiveControl();
+    Check(c ? c->Name() : "none", want);
+  } else if (first == "page") {
+    auto& pc = As<platform::TPageControl>(OnScreen("pgcPadrao"), "a page control");
+    Check(pc.ActivePage() ? pc.ActivePage()->Name() : "none", want);
+  } else if (first == "dtsPadrao") {
+    auto& dts = As<platform::TDataSource>(OnScreen("dtsPadrao"), "a data source");
+    Check(DataSetName(dts.DataSet()), want);
+  } else if (first == "wait") {
+    Check(dialogs.WaitVisible() ? "shown" : "hidden", want);
+  } else if (first == "cursor") {
+    Check(std::to_string(host_.App().Screen().Cursor()), want);
+  } else {
+    Check(FoundDotted(first), want);
+  }
+}
+
+std::string ScenarioRunner::FoundGlobal(const std::string& name) const {
+  if (name == "frmPlanejEquip") return package_.FormCreated() ? "set" : "null";
+  if (name == "boIdCriado" || name == "boHabPlanej") return BoolText(package_.Boolean(name));
+  if (name == "inPercent") return std::to_string(package_.Int32(name));
+  throw ScriptError("unknown global " + name +
+                    " (frmPlanejEquip, boIdCriado, boHabPlanej, inPercent)");
+}
+
+std::string ScenarioRunner::FoundDb(const std::string& sql) const {
+  std::optional<std::string> first;
+  ServiceDatabase().Query(sql, {}, [&](const platform::SqlRow& row) {
+    if (!first && row.size() > 0) first = ValueText(row[0]);
+  });
+  if (!first) throw ExpectationFailed{"no row"};
+  return *first;
+}
+
+std::string ScenarioRunner::FoundDotted(const std::string& subject) const {
+  std::vector<std::string> parts;
+  size_t pos = 0;
+  for (;;) {
+    const size_t dot = subject.find('.', pos);
+    parts.push_back(subject.substr(pos, dot - pos));
+    if (dot == std::string::npos) break;
+    pos = dot + 1;
+  }
+  if (parts.size() < 2 || parts.size() > 3 ||
+      std::any_of(parts.begin(), parts.end(), [](const std::string& p) { return p.empty(); })) {
+    throw ScriptError("expect: unknown expectation " + Quoted(subject));
+  }
+  platform::TComponent& c = OnScreen(parts[0]);
+  if (platform::TDataSet* ds = DataSetOf(c)) {
+    if (parts.size() == 2) {
+      if (parts[1] == "State") return StateName(ds->State());
+      if (parts[1] == "RecordCount") return std::to_string(ds->RecordCount());
+    }
+    platform::TField* field = ds->FindField(parts[1]);
+    if (!field) throw ScriptError(parts[0] + " has no field " + parts[1]);
+    if (parts.size() == 2) return field->AsString();
+    if (parts[2] == "DisplayText") return field->DisplayText();
+    if (parts[2] == "ReadOnly") return BoolText(field->ReadOnly());
+    throw ScriptError("a field has DisplayText and ReadOnly, not " + parts[2]);
+  }
+  if (auto* grid = dynamic_cast<platform::TDBGrid*>(&c)) {
+    if (parts.size() == 3 && parts[2] == "ButtonStyle") {
+      const int index = grid->Columns().IndexOfField(parts[1]);
+      if (index < 0) throw ScriptError(grid->Name() + " has no column of field " + parts[1]);
+      return ButtonStyleName(grid->Columns()[index].ButtonStyle());
+    }
+  }
+  if (auto* source = dynamic_cast<platform::TDataSource*>(&c)) {
+    if (parts.size() == 2 && parts[1] == "State") return StateName(source->State());
+  }
+  if (parts.size() != 2) throw ScriptError("expect: unknown expectation " + Quoted(subject));
+  try {
+    return ControlProperty(c, parts[1]);
+  } catch (const ProbeError& e) {
+    throw ScriptError(e.what());
+  }
+}
+
+}  // namespace host

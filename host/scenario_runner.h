@@ -1,0 +1,96 @@
+// ScenarioRunner: runs a parsed scenario against the real screen package, a real
+// planner-server and a real database, through the headless host.
+//
+// Commands run in file order; the first expectation that does not hold, or the first
+// command that cannot be carried out (a control the screen does not have, a service
+// that will not start, a package that will not load), ends the run with a report
+// naming its line. User actions (focus, type, key, click, pick, spin, row, column,
+// editbutton, open, activate, deactivate) behave as in the desktop host's event loop:
+// an exception they raise goes to the application's standard error display, where
+// `expect error` finds it, and forms closed to be freed are released after each.
+//
+// Resources: the runner owns the temporary folder (databases, port file, server log),
+// the planner-server it started and the loaded package; its destructor destroys the
+// screens, unloads the package, stops the server by its PID and removes the folder,
+// also after a failure or an exception.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/mko/host_config.h"
+#include "host/headless_host.h"
+#include "host/scenario.h"
+#include "host/screen_package.h"
+#include "host/server_process.h"
+#include "host/temp_dir.h"
+#include "platform/sql/database.h"
+
+namespace host {
+
+struct RunnerOptions {
+  std::filesystem::path server_executable;          // planner-server
+  std::vector<std::filesystem::path> package_path;  // where the packages are looked for
+  std::string scenario_name = "scenario";           // names the file in reports
+};
+
+class ScenarioRunner {
+ public:
+  // Installs `config` as the host configuration (with its [locale] overrides over the
+  // Brazilian Portuguese formats, so that a scenario reads the same on every machine)
+  // and creates the headless host. Throws platform::Exception when the configuration
+  // is unusable.
+  ScenarioRunner(RunnerOptions options, framework::HostConfig config);
+  ~ScenarioRunner();
+  ScenarioRunner(const ScenarioRunner&) = delete;
+  ScenarioRunner& operator=(const ScenarioRunner&) = delete;
+
+  // Runs `commands` in order. True when all ran and every expectation held; otherwise
+  // writes to `report` the file and line of the first failure, the line as written,
+  // what was found (or the error), and the messages and errors shown but not checked,
+  // and returns false.
+  bool Run(const std::vector<Command>& commands, std::ostream& report);
+
+  // The port of the running planner-server (0 when none), for tests.
+  int ServerPort() const { return server_ ? server_->Port() : 0; }
+
+ private:
+  void Execute(const Command& cmd);
+  void Expect(const Command& cmd);
+
+  // Commands.
+  void Service(const Command& cmd);
+  void FreshService(const std::optional<std::string>& today);
+  void Config(const Command& cmd);
+  void Sql(const Command& cmd);
+  void Answer(const Command& cmd);
+  void UserCommand(const Command& cmd);
+
+  // What an expectation finds, as text.
+  std::string FoundGlobal(const std::string& name) const;
+  std::string FoundDotted(const std::string& subject) const;
+  std::string FoundDb(const std::string& sql) const;
+
+  void ApplyConfig();
+  void EnsureHostDatabase();
+  platform::TCustomForm& Screen() const;
+  platform::TComponent& OnScreen(const std::string& name) const;
+  platform::Database& ServiceDatabase() const;
+  TempDir& Temp();
+
+  RunnerOptions options_;
+  framework::HostConfig config_;
+  std::unique_ptr<TempDir> temp_;
+  std::unique_ptr<ServerProcess> server_;
+  std::unique_ptr<platform::Database> db_;  // the service's database, for sql and expect db
+  int services_started_ = 0;
+  ScreenPackage package_;
+  HeadlessHost host_;
+  std::vector<std::string> calls_;  // remote calls since the last `expect calls`
+};
+
+}  // namespace host

@@ -1,0 +1,158 @@
+#include "host/server_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/core/exceptions.h"
+
+namespace host {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Waits for `pid` up to `timeout`; true when it has exited (and was reaped).
+bool WaitExit(pid_t pid, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return true;
+    if (r < 0 && errno != EINTR) return true;  // not our child any more
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+}  // namespace
+
+ServerProcess::ServerProcess(ServerSettings settings) : settings_(std::move(settings)) {}
+
+ServerProcess::~ServerProcess() { Stop(); }
+
+pid_t ServerProcess::Spawn(const std::filesystem::path& port_file) {
+  // Everything the child needs is prepared before fork: after it, the child only
+  // makes async-signal-safe calls.
+  const std::string listen = "127.0.0.1:" + std::to_string(port_);
+  std::vector<std::string> args{settings_.executable.string(),
+                                "--db",
+                                settings_.db_url,
+                                "--listen",
+                                listen,
+                                "--port-file",
+                                port_file.string(),
+                                "--threads",
+                                "2"};
+  if (settings_.today) {
+    args.push_back("--today");
+    args.push_back(*settings_.today);
+  }
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const int log_fd = ::open(LogPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (log_fd < 0) {
+    throw platform::Exception("Cannot write the server log " + LogPath().string() + ": " +
+                              std::strerror(errno));
+  }
+  const int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
+    if (null_fd >= 0) dup2(null_fd, STDIN_FILENO);
+    dup2(log_fd, STDOUT_FILENO);
+    dup2(log_fd, STDERR_FILENO);
+    execv(argv[0], argv.data());
+    static const char kFailed[] = "planner-script: cannot run planner-server\n";
+    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, kFailed, sizeof kFailed - 1);
+    _exit(127);
+  }
+  const int fork_errno = errno;
+  ::close(log_fd);
+  if (null_fd >= 0) ::close(null_fd);
+  if (pid < 0) {
+    throw platform::Exception(std::string("Cannot start planner-server: ") +
+                              std::strerror(fork_errno));
+  }
+  return pid;
+}
+
+std::optional<int> ServerProcess::ReadPortFile(const std::filesystem::path& port_file) const {
+  std::ifstream in(port_file);
+  int port = 0;
+  if (in >> port && port > 0 && port <= 65535) return port;
+  return std::nullopt;
+}
+
+void ServerProcess::Start() {
+  if (Running()) throw platform::Exception("planner-server is already running");
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(settings_.executable, ec)) {
+    throw platform::Exception("planner-server not found at " + settings_.executable.string());
+  }
+  const std::filesystem::path port_file = settings_.work_dir / "server.port";
+  std::filesystem::remove(port_file, ec);
+
+  pid_ = Spawn(port_file);
+  const auto deadline = Clock::now() + settings_.start_timeout;
+  for (;;) {
+    if (std::optional<int> port = ReadPortFile(port_file)) {
+      port_ = *port;
+      return;
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      std::ostringstream why;
+      if (WIFEXITED(status)) {
+        why << "exited with status " << WEXITSTATUS(status);
+      } else if (WIFSIGNALED(status)) {
+        why << "was killed by signal " << WTERMSIG(status);
+      } else {
+        why << "stopped";
+      }
+      throw platform::Exception("planner-server " + why.str() + " before listening:\n" + LogTail());
+    }
+    if (Clock::now() >= deadline) {
+      Stop();
+      throw platform::Exception("planner-server did not start listening in time:\n" + LogTail());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void ServerProcess::Stop() noexcept {
+  if (pid_ <= 0) return;
+  const pid_t pid = pid_;
+  pid_ = -1;
+  kill(pid, SIGTERM);
+  if (!WaitExit(pid, std::chrono::seconds(10))) {
+    kill(pid, SIGKILL);
+    WaitExit(pid, std::chrono::seconds(10));
+  }
+}
+
+std::string ServerProcess::LogTail(size_t max_bytes) const {
+  std::ifstream in(LogPath(), std::ios::binary);
+  if (!in) return "(no server log)";
+  std::ostringstream all;
+  all << in.rdbuf();
+  std::string text = all.str();
+  if (text.size() > max_bytes) text = "..." + text.substr(text.size() - max_bytes);
+  return text;
+}
+
+}  // namespace host

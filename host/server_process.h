@@ -1,0 +1,66 @@
+// ServerProcess: a planner-server run as a child process on a loopback port, for the
+// scripted host. The first start lets the server pick a free port (it binds port 0 and
+// reports the port it got); later starts use that port again, so a connection set up
+// for the first server finds the next one.
+//
+// The child is stopped by its PID only: SIGTERM, then SIGKILL when it does not stop in
+// time. It also gets SIGTERM from the kernel if this process dies first, so a crashed
+// or killed runner leaves no server behind.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace host {
+
+struct ServerSettings {
+  std::filesystem::path executable;  // planner-server
+  std::string db_url;                // --db
+  std::optional<std::string> today;  // --today YYYY-MM-DD; else the server's local date
+  // Folder for the port file and the server's log (server.log, appended over restarts).
+  std::filesystem::path work_dir;
+  // How long a start may take before it counts as failed.
+  std::chrono::milliseconds start_timeout{30'000};
+};
+
+class ServerProcess {
+ public:
+  explicit ServerProcess(ServerSettings settings);
+  // Stops the server when it runs.
+  ~ServerProcess();
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  // Starts the server and returns once it listens. Throws platform::Exception, with
+  // the end of the server's log, when it cannot be started, exits or does not listen
+  // within the time-out (the child is then stopped). Precondition: not running.
+  void Start();
+
+  // Stops the server and waits for it; afterwards its port refuses connections.
+  // Nothing when it does not run. Never throws.
+  void Stop() noexcept;
+
+  bool Running() const { return pid_ > 0; }
+  // The port of the last start; 0 before the first.
+  int Port() const { return port_; }
+  pid_t Pid() const { return pid_; }
+  const ServerSettings& Settings() const { return settings_; }
+  std::filesystem::path LogPath() const { return settings_.work_dir / "server.log"; }
+
+  // The last `max_bytes` of the server's log, for error messages.
+  std::string LogTail(size_t max_bytes = 2000) const;
+
+ private:
+  pid_t Spawn(const std::filesystem::path& port_file);
+  std::optional<int> ReadPortFile(const std::filesystem::path& port_file) const;
+
+  ServerSettings settings_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace host
