@@ -1,6 +1,7 @@
 #include "host/probe.h"
 
 #include "framework/mko/adoibquery.h"
+#include "platform/net/socket_connection.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/control.h"
 #include "platform/ui/edit.h"
@@ -45,9 +46,13 @@ std::string ControlProperty(platform::TComponent& component, std::string_view pr
     }
   } else if (property == "Value") {
     if (auto* s = dynamic_cast<platform::TSpinEdit*>(&component)) return std::to_string(s->Value());
+  } else if (property == "Connected") {
+    if (auto* n = dynamic_cast<platform::TSocketConnection*>(&component)) {
+      return BoolText(n->Connected());
+    }
   } else {
     throw ProbeError("unknown property " + std::string(property) +
-                     " (Text, Enabled, Checked, Visible, ItemIndex, Value, Caption)");
+                     " (Text, Enabled, Checked, Visible, ItemIndex, Value, Caption, Connected)");
   }
   throw ProbeError(component.Name() + " has no property " + std::string(property));
 }

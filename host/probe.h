@@ -27,8 +27,8 @@ platform::TComponent& FindNamed(const platform::TComponent& root, std::string_vi
 platform::TDataSet* DataSetOf(platform::TComponent& component);
 
 // Text, Enabled, Checked, Visible, ItemIndex, Value or Caption of a control or menu
-// item, as text ("true"/"false" for flags). Throws ProbeError when the component has no
-// such property.
+// item, or Connected of a connection, as text ("true"/"false" for flags). Throws ProbeError when
+// the component has no such property.
 std::string ControlProperty(platform::TComponent& component, std::string_view property);
 
 // "inactive", "browse", "edit", "insert".

@@ -471,7 +471,8 @@ std::string ScenarioRunner::FoundDotted(const std::string& subject) const {
     if (parts.size() == 2) return field->AsString();
     if (parts[2] == "DisplayText") return field->DisplayText();
     if (parts[2] == "ReadOnly") return BoolText(field->ReadOnly());
-    throw ScriptError("a field has DisplayText and ReadOnly, not " + parts[2]);
+    if (parts[2] == "EditMask") return field->EditMask();
+    throw ScriptError("a field has DisplayText, ReadOnly and EditMask, not " + parts[2]);
   }
   if (auto* grid = dynamic_cast<platform::TDBGrid*>(&c)) {
     if (parts.size() == 3 && parts[2] == "ButtonStyle") {
