@@ -31,6 +31,8 @@ std::string Lower(std::string_view s) {
 }  // namespace
 
 IniFile IniFile::Parse(std::string_view text, const std::string& origin) {
+  // Editors on some systems start UTF-8 files with a byte order mark.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   IniFile ini;
   std::string section;
   bool in_section = false;

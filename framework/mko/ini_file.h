@@ -15,8 +15,9 @@ class IniFile {
   // Reads the text. Lines: "[section]", "key=value", blank, or a comment starting with
   // ";" or "#". Names and values are trimmed; a value keeps every other character,
   // ";" included ("13=99.99.99;0;_"). A later key of the same name replaces an earlier
-  // one. Throws platform::Exception naming the line for a key outside any section, a
-  // line that is neither, or an empty name. `origin` names the text in messages.
+  // one. A leading UTF-8 byte order mark is skipped. Throws platform::Exception naming the line for
+  // a key outside any section, a line that is neither, or an empty name. `origin` names the text in
+  // messages.
   static IniFile Parse(std::string_view text, const std::string& origin);
 
   // Reads a file. Throws platform::Exception when it cannot be read or is malformed.

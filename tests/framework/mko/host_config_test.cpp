@@ -88,6 +88,12 @@ TEST(HostConfigTest, ReadsEverySection) {
   EXPECT_EQ(c.LocaleOverrides().at("decimal_separator"), ".");
 }
 
+TEST(HostConfigTest, ValuesKeepEqualsSignsAndAByteOrderMarkIsSkipped) {
+  const HostConfig c = HostConfig::FromText(
+      "\xEF\xBB\xBF[database]\nurl=postgresql://planner@db/planner?sslmode=require\n", "/");
+  EXPECT_EQ(c.DatabaseUrl(), "postgresql://planner@db/planner?sslmode=require");
+}
+
 TEST(HostConfigTest, SqliteUrls) {
   const struct {
     std::string url;
