@@ -4,10 +4,12 @@ function(planner_warnings target)
     -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual
     -Wimplicit-fallthrough)
   # GCC 12's flow-based warnings misfire on inlined std::string and Asio code once the
-  # optimiser runs (false -Wrestrict/-Wstringop-overflow/-Warray-bounds reports).
+  # optimiser runs (false -Wrestrict, -Wstringop-overflow, -Warray-bounds and
+  # -Wmaybe-uninitialized reports).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE
-      $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict -Wno-stringop-overflow -Wno-array-bounds>)
+      $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict -Wno-stringop-overflow -Wno-array-bounds
+       -Wno-maybe-uninitialized>)
   endif()
   if(PLANNER_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
