@@ -226,8 +226,10 @@ void TDataSet::AddField(TField* field) { field->SetDataSet(this); }
 
 void TDataSet::RemoveField(TField* field) {
   fields_.erase(std::remove(fields_.begin(), fields_.end(), field), fields_.end());
-  // Controls may hold the field: have them look their fields up again.
-  if (Active()) NotifySources(kLinkDataSetChanged);
+  // Controls may hold the field: have them look their fields up again. Only the links
+  // hear of it: this happens mostly while an owner is being destroyed, when user
+  // handlers could reach half-destroyed components.
+  if (Active()) NotifySources(kLinkFieldsChanged);
 }
 
 void TDataSet::FieldWritten(TField& field) {

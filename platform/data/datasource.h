@@ -19,7 +19,8 @@
 //   ActiveChanged()          the dataset opened or closed, or the link now sees another
 //                            dataset (set the source, or the source's dataset)
 //   DataSetChanged()         the rows changed as a whole (open, reload, filter, insert,
-//                            delete, post, cancel, EnableControls)
+//                            delete, post, cancel, EnableControls), or a field left
+//                            the open dataset (look your fields up again)
 //   DataSetScrolled(d)       the current row moved by d positions (may be 0 when First
 //                            or Last was asked for while already there)
 //   RecordChanged(field)     a field of the active row was written (field), or the row

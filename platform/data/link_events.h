@@ -11,6 +11,7 @@ enum LinkEvent : int {
   kLinkEditingChanged,
   kLinkUpdateData,
   kLinkFocusControl,
+  kLinkFieldsChanged,  // a field left an open dataset: links only, no OnDataChange
 };
 
 }  // namespace platform
