@@ -1,0 +1,458 @@
+// Bounded loopback load on a real planner-server: requests per second and latency
+// percentiles of GetPlanOper and SetPlanOper at 1 and 32 keep-alive connections; the
+// same load against nginx serving a static file with GetPlanOper's exact response
+// bytes (when /usr/sbin/nginx exists); and the SetPlanOper transaction as a bare SOCI
+// loop on the same SQLite file.
+//
+// Every load is a fixed number of requests with a time cap, on 127.0.0.1 only.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <soci/soci.h>
+#include <soci/sqlite3/soci-sqlite3.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/datetime.h"
+#include "platform/sql/database.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr const char* kToday = "2024-03-15";
+constexpr const char* kMonth = "2024-03-01";
+constexpr int kWriters = 32;
+constexpr auto kTimeCap = std::chrono::seconds(20);
+
+// ---- processes --------------------------------------------------------------------
+
+pid_t Spawn(const std::vector<std::string>& args, const fs::path& out) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const std::string path = out.string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd >= 0) {
+      dup2(fd, 1);
+      dup2(fd, 2);
+      close(fd);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+uint16_t FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+// ---- a minimal keep-alive HTTP client ---------------------------------------------
+
+class Connection {
+ public:
+  explicit Connection(uint16_t port) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    const int one = 1;
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    timeval tv{10, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      close(fd_);
+      throw std::runtime_error("connect failed");
+    }
+  }
+  ~Connection() { close(fd_); }
+
+  // Sends the request bytes and reads one answer; returns its body.
+  std::string RoundTrip(const std::string& request) {
+    for (size_t off = 0; off < request.size();) {
+      const ssize_t n = send(fd_, request.data() + off, request.size() - off, MSG_NOSIGNAL);
+      if (n <= 0) throw std::runtime_error("send failed");
+      off += static_cast<size_t>(n);
+    }
+    size_t end;
+    while ((end = in_.find("\r\n\r\n")) == std::string::npos) Fill();
+    const size_t cl = in_.find("Content-Length: ");
+    const size_t cl2 = in_.find("content-length: ");
+    const size_t at = cl < end ? cl : cl2;
+    if (at >= end) throw std::runtime_error("no Content-Length");
+    const size_t length = std::stoul(in_.substr(at + 16));
+    while (in_.size() < end + 4 + length) Fill();
+    if (in_.compare(9, 3, "200") != 0) throw std::runtime_error("HTTP " + in_.substr(9, 3));
+    std::string body = in_.substr(end + 4, length);
+    in_.erase(0, end + 4 + length);
+    return body;
+  }
+
+ private:
+  void Fill() {
+    char buf[65536];
+    const ssize_t n = recv(fd_, buf, sizeof buf, 0);
+    if (n <= 0) throw std::runtime_error("receive failed");
+    in_.append(buf, static_cast<size_t>(n));
+  }
+  int fd_ = -1;
+  std::string in_;
+};
+
+std::string Post(const std::string& body) {
+  return "POST /rpc/KDM05800.rdmPlanejEquip HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+         "Content-Type: application/json\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// ---- the load ----------------------------------------------------------------------
+
+struct LoadResult {
+  double seconds = 0;
+  std::vector<double> latencies_us;
+  int errors = 0;
+};
+
+// `connections` threads each send `per_connection` requests made by `make(thread, i)`
+// and check each answer with `check`.
+template <class Make, class Check>
+LoadResult RunLoad(uint16_t port, int connections, int per_connection, Make make, Check check) {
+  LoadResult result;
+  std::mutex mu;
+  std::vector<std::thread> threads;
+  const auto start = Clock::now();
+  const auto cap = start + kTimeCap;
+  for (int t = 0; t < connections; ++t) {
+    threads.emplace_back([&, t] {
+      std::vector<double> mine;
+      int errors = 0;
+      try {
+        Connection c(port);
+        for (int i = 0; i < per_connection && Clock::now() < cap; ++i) {
+          const std::string request = make(t, i);
+          const auto t0 = Clock::now();
+          const std::string body = c.RoundTrip(request);
+          mine.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+          if (!check(t, i, body)) ++errors;
+        }
+      } catch (const std::exception&) {
+        ++errors;
+      }
+      std::lock_guard lock(mu);
+      result.latencies_us.insert(result.latencies_us.end(), mine.begin(), mine.end());
+      result.errors += errors;
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::sort(result.latencies_us.begin(), result.latencies_us.end());
+  return result;
+}
+
+void Report(benchmark::State& state, const LoadResult& r) {
+  const auto& l = r.latencies_us;
+  auto pct = [&l](double p) {
+    return l.empty()
+               ? 0.0
+               : l[std::min(l.size() - 1, static_cast<size_t>(p * static_cast<double>(l.size())))];
+  };
+  state.counters["req_per_s"] = static_cast<double>(l.size()) / r.seconds;
+  state.counters["p50_us"] = pct(0.50);
+  state.counters["p99_us"] = pct(0.99);
+  state.counters["max_us"] = l.empty() ? 0 : l.back();
+  state.counters["over_40ms"] =
+      static_cast<double>(std::count_if(l.begin(), l.end(), [](double v) { return v > 40000; }));
+  state.counters["requests"] = static_cast<double>(l.size());
+  state.counters["errors"] = r.errors;
+  if (r.errors) state.SkipWithError("some requests failed");
+}
+
+// ---- the world: a demo database, a server and (maybe) nginx -------------------------
+
+class World {
+ public:
+  static World& Get() {
+    static World w;
+    return w;
+  }
+  uint16_t server_port = 0, nginx_port = 0;
+  std::string db_url, get_request, get_answer;
+  fs::path dir;
+
+  std::string SetBody(int writer, double old_value, double new_value) const {
+    char buf[1024];
+    const std::string op = "BW" + std::to_string(100 + writer);
+    std::snprintf(
+        buf, sizeof buf,
+        R"({"jsonrpc":"2.0","id":1,"method":"SetPlanOper","params":[{"fields":[)"
+        R"({"name":"CDARVPROCESS","type":"string","size":20},{"name":"CDOPERADOR","type":"string","size":12},)"
+        R"({"name":"CDPROCESSO","type":"string","size":10},{"name":"NMPROCESSO","type":"string","size":100},)"
+        R"({"name":"VRPERCTEMPOEST","type":"float"},{"name":"CDEQUIPETRAB","type":"string","size":10},)"
+        R"({"name":"DTPLAMESEQUIPE","type":"datetime"}],"changes":[{"op":"update",)"
+        R"("old":["%s","%s","PB01","Carga",%.1f,"EQ01","%sT00:00:00"],)"
+        R"("row":["%s","%s","PB01","Carga",%.1f,"EQ01","%sT00:00:00"]}]}]})",
+        "010501", op.c_str(), old_value, kMonth, "010501", op.c_str(), new_value, kMonth);
+    return buf;
+  }
+
+  ~World() {
+    for (pid_t pid : {server_pid_, nginx_pid_}) {
+      if (pid > 0) {
+        kill(pid, SIGTERM);
+        Wait(pid);
+      }
+    }
+    fs::remove_all(dir);
+  }
+
+ private:
+  World() {
+    dir = fs::temp_directory_path() / ("planner-bench-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    db_url = "sqlite:" + (dir / "bench.db").string();
+    if (Wait(Spawn({PLANNER_SERVER_PATH, "--db", db_url, "--today", kToday, "--demo-data"},
+                   dir / "demo.log")) != 0) {
+      throw std::runtime_error("demo data failed");
+    }
+    {
+      // One row per writer, each of its own operator: updates that always pass.
+      auto db = platform::Database::Open(db_url);
+      db->Execute("INSERT INTO PROCESSO VALUES ('P105', '0105', 'Carga', 2)");
+      db->Execute("INSERT INTO PROCESSO VALUES ('PB01', '010501', 'Carga', 3)");
+      for (int w = 0; w <= kWriters; ++w) {  // the last one for the bare loop
+        const std::string op = "BW" + std::to_string(100 + w);
+        db->Execute("INSERT INTO OPERADOR VALUES (:O, 'Carga', 'EQ01', 8)", {{"O", op}});
+        db->Execute("INSERT INTO PLANOPER VALUES (:O, :M, 'PB01', 'EQ01', 10)",
+                    {{"O", op}, {"M", platform::FromIsoText(kMonth)}});
+      }
+    }
+    const fs::path port_file = dir / "port";
+    server_pid_ = Spawn({PLANNER_SERVER_PATH, "--db", db_url, "--today", kToday, "--listen",
+                         "127.0.0.1:0", "--port-file", port_file.string(), "--threads", "16"},
+                        dir / "server.log");
+    for (int i = 0; i < 3000 && !fs::exists(port_file); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::ifstream(port_file) >> server_port;
+    if (!server_port) throw std::runtime_error("planner-server did not start");
+
+    get_request = Post(
+        R"({"jsonrpc":"2.0","id":1,"method":"GetPlanOper","params":["OP0001","2024-03-01T00:00:00"]})");
+    get_answer = Connection(server_port).RoundTrip(get_request);
+    StartNginx();
+  }
+
+  void StartNginx() {
+    const char* nginx = "/usr/sbin/nginx";
+    if (access(nginx, X_OK) != 0) return;
+    const fs::path root = dir / "www";
+    fs::create_directories(root / "rpc");
+    std::ofstream(root / "rpc" / "KDM05800.rdmPlanejEquip", std::ios::binary) << get_answer;
+    nginx_port = FreePort();
+    std::ofstream conf(dir / "nginx.conf");
+    conf << "daemon off;\nworker_processes 16;\n"
+         << (getuid() == 0 ? "user root;\n" : "") << "pid " << (dir / "nginx.pid").string()
+         << ";\nerror_log " << (dir / "nginx-error.log").string()
+         << ";\nevents { worker_connections 1024; }\nhttp {\n"
+         << "  access_log " << (dir / "nginx-access.log").string() << ";\n"
+         << "  client_body_temp_path " << (dir / "tmp").string() << ";\n"
+         << "  default_type application/json;\n  keepalive_requests 1000000;\n  tcp_nodelay on;\n"
+         << "  server {\n    listen 127.0.0.1:" << nginx_port << ";\n    root " << root.string()
+         << ";\n    location / { error_page 405 =200 $uri; }\n  }\n}\n";
+    conf.close();
+    nginx_pid_ =
+        Spawn({nginx, "-c", (dir / "nginx.conf").string(), "-p", dir.string()}, dir / "nginx.out");
+    for (int i = 0; i < 400; ++i) {
+      try {
+        if (Connection(nginx_port).RoundTrip(get_request) == get_answer) return;
+      } catch (const std::exception&) {
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(nginx_pid_, SIGTERM);
+    Wait(nginx_pid_);
+    nginx_pid_ = -1;
+    nginx_port = 0;
+  }
+
+  pid_t server_pid_ = -1, nginx_pid_ = -1;
+};
+
+int Requests(int connections) { return connections == 1 ? 5000 : 1000; }
+
+void BM_GetPlanOper_Server(benchmark::State& state) {
+  World& w = World::Get();
+  const int conns = static_cast<int>(state.range(0));
+  LoadResult r;
+  for (auto _ : state) {
+    r = RunLoad(
+        w.server_port, conns, Requests(conns), [&](int, int) { return w.get_request; },
+        [&](int, int, const std::string& body) { return body == w.get_answer; });
+  }
+  Report(state, r);
+}
+
+void BM_GetPlanOper_Nginx(benchmark::State& state) {
+  World& w = World::Get();
+  if (!w.nginx_port) {
+    state.SkipWithError("nginx not installed");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  const int conns = static_cast<int>(state.range(0));
+  LoadResult r;
+  for (auto _ : state) {
+    r = RunLoad(
+        w.nginx_port, conns, Requests(conns), [&](int, int) { return w.get_request; },
+        [&](int, int, const std::string& body) { return body == w.get_answer; });
+  }
+  Report(state, r);
+}
+
+void BM_SetPlanOper_Server(benchmark::State& state) {
+  World& w = World::Get();
+  const int conns = static_cast<int>(state.range(0));
+  // Each connection flips its own row between 10 and 11; every update must pass.
+  std::vector<double> value(kWriters, 10);
+  LoadResult r;
+  for (auto _ : state) {
+    r = RunLoad(
+        w.server_port, conns, conns == 1 ? 1500 : 100,
+        [&](int t, int) {
+          const double next = value[static_cast<size_t>(t)] == 10 ? 11 : 10;
+          return Post(w.SetBody(t, value[static_cast<size_t>(t)], next));
+        },
+        [&](int t, int, const std::string& body) {
+          value[static_cast<size_t>(t)] = value[static_cast<size_t>(t)] == 10 ? 11 : 10;
+          return body.find("\"status\":\"ok\"") != std::string::npos;
+        });
+  }
+  Report(state, r);
+}
+
+// The transaction SetPlanOper runs for one update, written directly against SOCI with
+// prepared statements kept across iterations: the floor the server is measured against.
+void BM_SetPlanOper_BareSoci(benchmark::State& state) {
+  World& w = World::Get();
+  soci::session s(*soci::factory_sqlite3(), w.db_url.substr(7));
+  s << "PRAGMA busy_timeout = 10000";
+  s << "PRAGMA journal_mode = WAL";
+  s << "PRAGMA synchronous = FULL";
+  s << "PRAGMA foreign_keys = ON";
+  std::string op = "BW" + std::to_string(100 + kWriters), found, team, process = "PB01",
+              team_in = "EQ01";
+  std::string month = kMonth, today = kToday;
+  double old_value = 10, new_value = 11, pct = 0;
+  int level = 0, deepest = 0;
+  soci::statement lock_op = (s.prepare << "SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = :O",
+                             soci::use(op), soci::into(found));
+  soci::statement holiday = (s.prepare << "SELECT DTFERIADO FROM FERIADO WHERE DTFERIADO = :D",
+                             soci::use(today), soci::into(found));
+  soci::statement team_q =
+      (s.prepare << "SELECT CDEQUIPETRAB FROM EQUIPETRAB WHERE CDEQUIPETRAB = :T",
+       soci::use(team_in), soci::into(found));
+  soci::statement level_q =
+      (s.prepare << "SELECT CDNVPROCESSO, (SELECT MAX(CDNVPROCESSO) FROM PROCESSO) FROM PROCESSO "
+                    "WHERE CDPROCESSO = :P",
+       soci::use(process), soci::into(level), soci::into(deepest));
+  soci::statement stored =
+      (s.prepare << "SELECT CDEQUIPETRAB, VRPERCTEMPOEST FROM PLANOPER WHERE CDOPERADOR = :O AND "
+                    "DTPLAMESEQUIPE = :M AND CDPROCESSO = :P",
+       soci::use(op), soci::use(month), soci::use(process), soci::into(team), soci::into(pct));
+  soci::statement update =
+      (s.prepare << "UPDATE PLANOPER SET VRPERCTEMPOEST = :V WHERE CDOPERADOR = :O AND "
+                    "DTPLAMESEQUIPE = :M AND CDPROCESSO = :P",
+       soci::use(new_value), soci::use(op), soci::use(month), soci::use(process));
+  soci::statement sum =
+      (s.prepare << "SELECT VRPERCTEMPOEST FROM PLANOPER WHERE CDOPERADOR = :O AND "
+                    "DTPLAMESEQUIPE = :M",
+       soci::use(op), soci::use(month), soci::into(pct));
+  std::vector<double> latencies;
+  const auto start = Clock::now();
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    s << "BEGIN IMMEDIATE";
+    lock_op.execute(true);
+    holiday.execute(true);
+    team_q.execute(true);
+    level_q.execute(true);
+    stored.execute(true);
+    if (pct != old_value) state.SkipWithError("stored row differs");
+    update.execute(true);
+    sum.execute();
+    double total = 0;
+    while (sum.fetch()) total += std::nearbyint(pct);
+    benchmark::DoNotOptimize(total);
+    s << "COMMIT";
+    std::swap(old_value, new_value);
+    latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+  }
+  LoadResult r;
+  r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  r.latencies_us = std::move(latencies);
+  std::sort(r.latencies_us.begin(), r.latencies_us.end());
+  Report(state, r);
+}
+
+BENCHMARK(BM_GetPlanOper_Server)
+    ->Arg(1)
+    ->Arg(32)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetPlanOper_Nginx)
+    ->Arg(1)
+    ->Arg(32)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetPlanOper_Server)
+    ->Arg(1)
+    ->Arg(32)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetPlanOper_BareSoci)->Iterations(1500)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
