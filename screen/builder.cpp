@@ -447,7 +447,11 @@ Event<TObject&, const TRect&, int, TColumn&, TGridDrawState>* DrawEvent(TCompone
 }
 
 template <class Ev, class Method>
-void BindTo(Ev* event, TfrmPlanejEquip& form, Method method, const WiringSpec& row) {
+void BindTo(Ev* event, TfrmPlanejEquip& form, Method method, const WiringSpec& row, bool bind) {
+  if (!bind) {
+    if (event) event->Clear();
+    return;
+  }
   if (!event) {
     DesignFault("o componente " +
                 (row.component.empty() ? Str(Window().name) : Str(row.component)) +
@@ -462,10 +466,15 @@ TComponent& WiredComponent(TfrmPlanejEquip& form, std::string_view name) {
   return DesignComponent<TComponent>(form, name);
 }
 
-void BuildWiring(TfrmPlanejEquip& form) {
+// Binds (or, with `bind` false, clears) every event of the wiring table that the
+// standard form does not bind itself. Clearing never throws: a component already gone
+// is skipped.
+void Wire(TfrmPlanejEquip& form, bool bind) {
   for (const WiringSpec& row : Wiring()) {
     if (row.by_base) continue;
-    TComponent& c = WiredComponent(form, row.component);
+    TComponent* found = row.component.empty() ? &form : form.FindComponent(Str(row.component));
+    if (!found && !bind) continue;
+    TComponent& c = found ? *found : WiredComponent(form, row.component);
     std::visit(
         [&](auto method) {
           using M = decltype(method);
@@ -473,22 +482,22 @@ void BuildWiring(TfrmPlanejEquip& form) {
             DesignFault("o evento " + Str(row.event) + " de " + Str(row.component) +
                         " não tem método");
           } else if constexpr (std::is_same_v<M, NotifyHandler>) {
-            BindTo(NotifyEvent(c, row.event), form, method, row);
+            BindTo(NotifyEvent(c, row.event), form, method, row, bind);
           } else if constexpr (std::is_same_v<M, ConnectHandler>) {
-            BindTo(ConnectEvent(c, row.event), form, method, row);
+            BindTo(ConnectEvent(c, row.event), form, method, row, bind);
           } else if constexpr (std::is_same_v<M, KeyDownHandler>) {
-            BindTo(KeyDownEvent(c, row.event), form, method, row);
+            BindTo(KeyDownEvent(c, row.event), form, method, row, bind);
           } else if constexpr (std::is_same_v<M, KeyPressHandler>) {
-            BindTo(KeyPressEvent(c, row.event), form, method, row);
+            BindTo(KeyPressEvent(c, row.event), form, method, row, bind);
           } else if constexpr (std::is_same_v<M, SearchHandler>) {
-            BindTo(SearchEvent(c, row.event), form, method, row);
+            BindTo(SearchEvent(c, row.event), form, method, row, bind);
           } else if constexpr (std::is_same_v<M, DataSetHandler>) {
-            BindTo(DataSetEvent(c, row.event), form, method, row);
+            BindTo(DataSetEvent(c, row.event), form, method, row, bind);
           } else if constexpr (std::is_same_v<M, GetTextHandler>) {
-            BindTo(GetTextEvent(c, row.event), form, method, row);
+            BindTo(GetTextEvent(c, row.event), form, method, row, bind);
           } else {
             static_assert(std::is_same_v<M, DrawCellHandler>);
-            BindTo(DrawEvent(c, row.event), form, method, row);
+            BindTo(DrawEvent(c, row.event), form, method, row, bind);
           }
         },
         row.method);
@@ -509,7 +518,9 @@ void BuildDesign(TfrmPlanejEquip& form) {
   BuildGrids(form);
   BuildConnection(form);
   BuildMessages(form);
-  BuildWiring(form);
+  Wire(form, true);
 }
+
+void UnwireDesign(TfrmPlanejEquip& form) noexcept { Wire(form, false); }
 
 }  // namespace screen

@@ -19,6 +19,10 @@ class TfrmPlanejEquip;
 // component or event when the tables refer to something the screen does not have.
 void BuildDesign(TfrmPlanejEquip& form);
 
+// Clears every event the design bound, so nothing reaches the screen while its
+// components are destroyed after it. Never throws.
+void UnwireDesign(TfrmPlanejEquip& form) noexcept;
+
 // The component of that name owned by `form`, as a T. Throws platform::Exception when
 // there is none or it is of another kind.
 template <class T>

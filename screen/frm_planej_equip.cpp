@@ -33,6 +33,8 @@ TfrmPlanejEquip::TfrmPlanejEquip(platform::TComponent* owner) : TfrmPadraoGrid(o
 }
 
 TfrmPlanejEquip::~TfrmPlanejEquip() {
+  // The components outlive this part of the screen; no event may reach it any more.
+  UnwireDesign(*this);
   // The next IniProc must create a new screen instead of showing this one.
   if (frmPlanejEquip == this) {
     frmPlanejEquip = nullptr;

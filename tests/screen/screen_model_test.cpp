@@ -3,6 +3,7 @@
 // here on their own, so a slip in the design tables or in the builder shows up.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/spinedit.h"
+#include "screen/builder.h"
 #include "tests/screen/screen_fixture.h"
 
 namespace screentest {
@@ -334,6 +336,43 @@ TEST_F(ScreenModel, StateRightAfterConstruction) {
   EXPECT_EQ(form.netPlanejEquip->Port(), server_.Port());
   EXPECT_FALSE(form.netPlanejEquip->ThrowException());
   EXPECT_EQ(form.cdsPlanOperCDARVPROCESS->EditMask(), kPicture);
+}
+
+TEST_F(ScreenModel, DesignEventsAreBoundAndReleasedBeforeTheComponentsGo) {
+  screen::TfrmPlanejEquip& form = Create();
+  // One event of every handler signature the design binds.
+  const std::vector<std::pair<std::string, std::function<bool()>>> events = {
+      {"OnActivate", [&] { return form.OnActivate.Assigned(); }},
+      {"edtCdEquip.OnExit", [&] { return form.edtCdEquip->OnExit.Assigned(); }},
+      {"edtCdEquip.OnChange", [&] { return form.edtCdEquip->OnChange.Assigned(); }},
+      {"cbbMes.OnKeyDown", [&] { return form.cbbMes->OnKeyDown.Assigned(); }},
+      {"speAno.OnKeyPress", [&] { return form.speAno->OnKeyPress.Assigned(); }},
+      {"btnEquipTrab.OnBeforePesq", [&] { return form.btnEquipTrab->OnBeforePesq.Assigned(); }},
+      {"btnEquipTrab.OnAfterPesq", [&] { return form.btnEquipTrab->OnAfterPesq.Assigned(); }},
+      {"pgcPadrao.OnChange", [&] { return form.pgcPadrao->OnChange.Assigned(); }},
+      {"dbgPlanOper.OnDrawColumnCell",
+       [&] { return form.dbgPlanOper->OnDrawColumnCell.Assigned(); }},
+      {"dbgPlanOper.OnColExit", [&] { return form.dbgPlanOper->OnColExit.Assigned(); }},
+      {"mnuPlanEquip.OnClick", [&] { return form.mnuPlanEquip->OnClick.Assigned(); }},
+      {"netPlanejEquip.BeforeConnect",
+       [&] { return form.netPlanejEquip->BeforeConnect.Assigned(); }},
+      {"cdsPlanOper.BeforePost", [&] { return form.cdsPlanOper->BeforePost.Assigned(); }},
+      {"cdsTempPlanOper.AfterScroll", [&] { return form.cdsTempPlanOper->AfterScroll.Assigned(); }},
+      {"cdsPlanEquipESTIMADO.OnGetText",
+       [&] { return form.cdsPlanEquipESTIMADO->OnGetText.Assigned(); }},
+      {"qryProcessoCDARVPROCESS.OnGetText",
+       [&] { return form.qryProcessoCDARVPROCESS->OnGetText.Assigned(); }},
+  };
+  for (const auto& [name, assigned] : events) EXPECT_TRUE(assigned()) << name;
+  // Not bound by this design: the delete key filter of the operator list is its own,
+  // the plan grid has no key-down handler.
+  EXPECT_TRUE(form.dbgTempPlanOper->OnKeyDown.Assigned());
+  EXPECT_FALSE(form.dbgPlanOper->OnKeyDown.Assigned());
+
+  screen::UnwireDesign(form);
+  for (const auto& [name, assigned] : events) EXPECT_FALSE(assigned()) << name;
+  // The standard form's own binding stays with the standard form.
+  EXPECT_TRUE(form.dtsPadrao->OnStateChange.Assigned());
 }
 
 TEST_F(ScreenModel, CreationFailsWithoutTheServiceAndLeavesNoScreen) {
