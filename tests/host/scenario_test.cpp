@@ -13,9 +13,11 @@ TEST(ScenarioTokenize, WordsTextsAndSeparators) {
   const Case cases[] = {
       {"key Ctrl+Delete", {{"key"}, {"Ctrl+Delete"}}},
       {R"(type "a \"b\" \\c")", {{"type"}, {R"(a "b" \c)", true}}},
-      {"expect cdsData.MES = \"03\"  # comment", {{"expect"}, {"cdsData.MES"}, {"="}, {"03", true}}},
+      {"expect cdsData.MES = \"03\"  # comment",
+       {{"expect"}, {"cdsData.MES"}, {"="}, {"03", true}}},
       {R"(config pictures.13="99.99.99;0;_")", {{"config"}, {"pictures.13=99.99.99;0;_", true}}},
-      {"expect calls GetDataAtual, GetDiasUteis", {{"expect"}, {"calls"}, {"GetDataAtual"}, {"GetDiasUteis"}}},
+      {"expect calls GetDataAtual, GetDiasUteis",
+       {{"expect"}, {"calls"}, {"GetDataAtual"}, {"GetDiasUteis"}}},
       {R"(type "")", {{"type"}, {"", true}}},
       {R"(type "#not a comment")", {{"type"}, {"#not a comment", true}}},
       {"   # only a comment", {}},

@@ -1,0 +1,213 @@
+// planner-script as a user of it sees it: exit status, the line it names, what it says
+// it found, and what it leaves behind. Each case is a small scenario file run by the
+// real program against a real planner-server.
+#include <dirent.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "host/temp_dir.h"
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string output;
+};
+
+class PlannerScript : public ::testing::Test {
+ protected:
+  // Runs the scenario `text` with TMPDIR pointing at a private folder, so what the
+  // program leaves there can be checked afterwards.
+  Outcome Run(const std::string& text) {
+    const std::filesystem::path file = dir_.Path() / "case.scn";
+    std::ofstream(file) << text;
+    std::filesystem::create_directories(tmp_);
+    const std::string command =
+        "env PLANNER_CONFIG= PLANNER_SERVER= PLANNER_PACKAGE_PATH= TMPDIR='" + tmp_.string() +
+        "' '" + PLANNER_SCRIPT_EXE + "' '" + file.string() + "' 2>&1";
+    Outcome out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buf[4096];
+    size_t n = 0;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.output.append(buf, n);
+    const int raw = pclose(pipe);
+    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+  }
+
+  // Processes whose command line mentions the private temporary folder: a server the
+  // program started and did not stop would be one.
+  int ProcessesUsingTmp() const {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string pid = entry.path().filename().string();
+      if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+      std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (cmdline.find(tmp_.string()) != std::string::npos) ++count;
+    }
+    return count;
+  }
+
+  bool TmpIsEmpty() const { return std::filesystem::is_empty(tmp_); }
+
+  host::TempDir dir_{"planner-script-test-"};
+  std::filesystem::path tmp_ = dir_.Path() / "tmp";
+};
+
+// A wrong expectation, of every kind the runner checks, fails the run at its line and
+// says what was there instead.
+TEST_F(PlannerScript, AWrongExpectationFailsAndNamesItsLine) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int line;
+    const char* found;  // part of the report
+  };
+  const Case cases[] = {
+      {"control property", "service today=2024-03-15\nopen\n\nexpect speAno.Value = 2009\n", 4,
+       "found: \"2008\""},
+      {"text of an edit", "service today=2024-03-15\nopen\nexpect edtCdEquip.Text = \"x\"\n", 3,
+       "found: \"\""},
+      {"menu check", "service today=2024-03-15\nopen\nexpect mnuPlanEquip.Checked = true\n", 3,
+       "found: \"false\""},
+      {"dataset state", "service today=2024-03-15\nopen\nexpect cdsPlanOper.State = browse\n", 3,
+       "found: \"inactive\""},
+      {"query state", "service today=2024-03-15\nopen\nexpect qryProcesso.State = browse\n", 3,
+       "found: \"inactive\""},
+      {"page", "service today=2024-03-15\nopen\nexpect page = tshPadrao\n", 3,
+       "found: \"tshPlanOper\""},
+      {"global after load", "# start values\nload\nexpect global boIdCriado = true\n", 3,
+       "found: \"false\""},
+      {"number global", "load\nexpect global inPercent = 1\n", 2, "found: \"0\""},
+      {"screen global", "load\nexpect global frmPlanejEquip = set\n", 2, "found: \"null\""},
+      {"cursor", "load\nexpect cursor = -11\n", 2, "found: \"0\""},
+      {"wait animation", "load\nexpect wait = shown\n", 2, "found: \"hidden\""},
+      {"calls", "service today=2024-03-15\nopen\nexpect calls GetDataAtual\n", 3, "found: none"},
+      {"message", "load\nexpect message \"Processo\"\n", 2, "found: no message"},
+      {"error", "load\nexpect error \"falhou\"\n", 2, "found: no error"},
+      {"error text", "service today=2024-03-15\nservice stop\nopen\nexpect error \"falhou\"\n", 4,
+       "Cannot connect"},
+      {"database", "service today=2024-03-15\nexpect db \"SELECT COUNT(*) FROM EQUIPETRAB\" = 1\n",
+       2, "found: \"0\""},
+      {"database row", "service\nexpect db \"SELECT NMEQUIPETRAB FROM EQUIPETRAB\" = x\n", 2,
+       "found: no row"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome out = Run(c.text);
+    EXPECT_EQ(out.status, 1) << out.output;
+    EXPECT_NE(out.output.find("case.scn:" + std::to_string(c.line) + ": expectation failed"),
+              std::string::npos)
+        << out.output;
+    EXPECT_NE(out.output.find(c.found), std::string::npos) << out.output;
+  }
+}
+
+// A line that cannot be carried out is a failure at that line too, never a silent
+// pass: names the screen does not have, commands without what they need, bad files.
+TEST_F(PlannerScript, ALineThatCannotRunFailsAndNamesIt) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int line;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"unknown component", "service today=2024-03-15\nopen\nexpect cdsNada.State = inactive\n", 3,
+       "no component cdsNada"},
+      {"unknown field", "service today=2024-03-15\nopen\nexpect cdsPlanOper.NADA = x\n", 3,
+       "no field NADA"},
+      {"unknown property", "service today=2024-03-15\nopen\nexpect speAno.Colour = red\n", 3,
+       "unknown property Colour"},
+      {"property of another kind", "service today=2024-03-15\nopen\nexpect speAno.Checked = true\n",
+       3, "speAno has no property Checked"},
+      {"unknown global", "load\nexpect global boNada = true\n", 2, "unknown global boNada"},
+      {"globals before load", "expect global boIdCriado = false\n", 1, "not loaded"},
+      {"screen not open", "service today=2024-03-15\nfocus edtCdEquip\n", 2, "not open"},
+      {"control of another kind", "service today=2024-03-15\nopen\npick speAno \"2009\"\n", 3,
+       "not a combo box"},
+      {"item not in the list", "service today=2024-03-15\nopen\npick cbbMes \"Marco\"\n", 3,
+       "no item \"Marco\""},
+      {"unknown key", "service today=2024-03-15\nopen\nfocus edtCdEquip\nkey Ctrl+Q\n", 4,
+       "Unknown key"},
+      {"sql without a service", "sql \"DELETE FROM EQUIPETRAB\"\n", 1, "no service database"},
+      {"bad sql", "service today=2024-03-15\nsql \"INSERT INTO NADA VALUES (1)\"\n", 2, "NADA"},
+      {"stop without a service", "service stop\n", 1, "no service yet"},
+      {"bad date", "service today=15/03/2024\n", 1, "YYYY-MM-DD"},
+      {"bad answer", "answer confirm talvez\n", 1, "yes or no"},
+      {"bad locale setting", "config locale.decimal_point=,\n", 1, "locale.decimal_point"},
+      {"misspelt command", "load\n\nopne\n", 3, "unknown command"},
+      {"malformed text", "load\ntype \"open\n", 2, "unterminated"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome out = Run(c.text);
+    EXPECT_EQ(out.status, 1) << out.output;
+    EXPECT_NE(out.output.find("case.scn:" + std::to_string(c.line) + ":"), std::string::npos)
+        << out.output;
+    EXPECT_NE(out.output.find(c.says), std::string::npos) << out.output;
+  }
+}
+
+// The service commands over one database: set-up rows stay across a stop and a start
+// on the same port, the screen's connection follows the service, and answers queued
+// for dialogs that never come are no failure.
+TEST_F(PlannerScript, ServiceStopStartKeepsItsDatabase) {
+  const Outcome out = Run(
+      "service today=2024-03-15\n"
+      "sql \"INSERT INTO EQUIPETRAB (CDEQUIPETRAB, NMEQUIPETRAB) VALUES ('E1', 'Equipe 1')\"\n"
+      "expect db \"SELECT NMEQUIPETRAB FROM EQUIPETRAB WHERE CDEQUIPETRAB = 'E1'\" = \"Equipe 1\"\n"
+      "service stop\n"
+      "service start\n"
+      "expect db \"SELECT COUNT(*) FROM EQUIPETRAB\" = 1\n"
+      "answer confirm yes\n"
+      "answer search 2\n"
+      "open\n"
+      "expect netPlanejEquip.Connected = true\n"
+      "config pictures.13=\"99.99;0;_\"\n"
+      "expect calls none\n");
+  EXPECT_EQ(out.status, 0) << out.output;
+}
+
+// After a failure the program still stops the server it started and removes its
+// temporary files; so it does after a pass.
+TEST_F(PlannerScript, LeavesNoServerAndNoFilesBehind) {
+  for (const char* text : {"service today=2024-03-15\nopen\nexpect cursor = 5\nload\n",
+                           "service today=2024-03-15\nservice stop\nservice start\nopen\n"}) {
+    SCOPED_TRACE(text);
+    const Outcome out = Run(text);
+    EXPECT_NE(out.status, -1) << out.output;
+    EXPECT_EQ(ProcessesUsingTmp(), 0);
+    EXPECT_TRUE(TmpIsEmpty());
+  }
+}
+
+TEST_F(PlannerScript, CommandLine) {
+  const std::string exe = PLANNER_SCRIPT_EXE;
+  struct Case {
+    std::string args;
+    int status;
+  };
+  const Case cases[] = {
+      {"", 2},
+      {"'" + (dir_.Path() / "missing.scn").string() + "'", 2},
+      {"a.scn b.scn", 2},
+      {"--help", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const int raw = std::system(("'" + exe + "' " + c.args + " >/dev/null 2>&1").c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), c.status);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+#include "host/server_process.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "host/temp_dir.h"
+#include "platform/core/exceptions.h"
+
+namespace host {
+namespace {
+
+// Whether something accepts TCP connections on 127.0.0.1:port.
+bool Accepts(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  close(fd);
+  return ok;
+}
+
+bool Alive(pid_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; }
+
+class ServerProcessTest : public ::testing::Test {
+ protected:
+  ServerSettings Settings() const {
+    ServerSettings s;
+    s.executable = PLANNER_SERVER_EXE;
+    s.db_url = "sqlite:" + (dir_.Path() / "t.db").string();
+    s.today = "2024-03-15";
+    s.work_dir = dir_.Path();
+    return s;
+  }
+  TempDir dir_{"server-process-test-"};
+};
+
+// Stop closes the port; Start again takes the same port over the same database; the
+// destructor stops the child by its PID.
+TEST_F(ServerProcessTest, StopsAndStartsAgainOnTheSamePort) {
+  pid_t last = -1;
+  {
+    ServerProcess server(Settings());
+    server.Start();
+    const int port = server.Port();
+    ASSERT_GT(port, 0);
+    EXPECT_TRUE(server.Running());
+    EXPECT_TRUE(Accepts(port));
+
+    server.Stop();
+    EXPECT_FALSE(server.Running());
+    EXPECT_FALSE(Accepts(port));
+    server.Stop();  // stopping a stopped server does nothing
+
+    server.Start();
+    EXPECT_EQ(server.Port(), port);
+    EXPECT_TRUE(Accepts(port));
+    last = server.Pid();
+    EXPECT_THROW(server.Start(), platform::Exception);  // already running
+  }
+  EXPECT_FALSE(Alive(last));
+}
+
+// A server that cannot start is reported with what it said, not waited for.
+TEST_F(ServerProcessTest, AFailedStartSaysWhy) {
+  struct Case {
+    const char* name;
+    void (*change)(ServerSettings&);
+    const char* says;
+  };
+  const Case cases[] = {
+      {"no such program", [](ServerSettings& s) { s.executable = "/nonexistent/planner-server"; },
+       "not found"},
+      {"database it cannot open",
+       [](ServerSettings& s) { s.db_url = "sqlite:/nonexistent/folder/t.db"; }, "planner-server"},
+      {"date it refuses", [](ServerSettings& s) { s.today = "2024-13-45"; }, "--today"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServerSettings s = Settings();
+    c.change(s);
+    ServerProcess server(s);
+    try {
+      server.Start();
+      ADD_FAILURE() << "started";
+    } catch (const platform::Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(server.Running());
+  }
+}
+
+}  // namespace
+}  // namespace host
