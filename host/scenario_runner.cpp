@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <ostream>
 #include <utility>
 
@@ -70,6 +71,13 @@ bool IsIsoDate(const std::string& s) {
     if (s[i] < '0' || s[i] > '9') return false;
   }
   return true;
+}
+
+// `c` as a control of kind T, or a ScriptError naming the kind wanted.
+template <class T>
+T& As(platform::TComponent& c, const char* kind) {
+  if (auto* t = dynamic_cast<T*>(&c)) return *t;
+  throw ScriptError(c.Name() + " is not " + kind);
 }
 
 std::string ValueText(const platform::Variant& v) {
@@ -294,12 +302,6 @@ platform::TComponent& ScenarioRunner::OnScreen(const std::string& name) const {
   } catch (const ProbeError& e) {
     throw ScriptError(e.what());
   }
-}
-
-template <class T>
-static T& As(platform::TComponent& c, const char* kind) {
-  if (auto* t = dynamic_cast<T*>(&c)) return *t;
-  throw ScriptError(c.Name() + " is not " + kind);
 }
 
 void ScenarioRunner::UserCommand(const Command& cmd) {
