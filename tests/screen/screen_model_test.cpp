@@ -19,6 +19,7 @@
 #include "platform/ui/combobox.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/edit.h"
+#include "platform/ui/label.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/spinedit.h"
@@ -322,6 +323,21 @@ TEST_F(ScreenModel, StateRightAfterConstruction) {
   EXPECT_EQ(form.speAno->MinValue(), 2008);
   EXPECT_EQ(form.speAno->MaxValue(), 2030);
   EXPECT_EQ(form.speAno->Text(), "2008");
+  for (platform::TControl* input :
+       std::vector<platform::TControl*>{form.edtCdEquip, form.cbbMes, form.speAno}) {
+    EXPECT_EQ(input->Color(), platform::clInfoBk) << input->Name();
+  }
+  EXPECT_EQ(form.edtNmEquip->Color(), platform::clBtnFace);
+  for (platform::TLabel* label : {form.lblEquipe, form.lblMes, form.lblAno}) {
+    EXPECT_TRUE(label->Font().Style.Bold) << label->Name();
+    EXPECT_EQ(label->Font().Size, 8);
+  }
+  EXPECT_EQ(form.lblMes->Caption(), "Mês");
+  EXPECT_EQ(form.btnEquipTrab->Hint(), "Pesquisar");
+  EXPECT_EQ(form.panFiltro->Top(), 28);
+  EXPECT_EQ(form.panFiltro->Height(), 57);
+  EXPECT_EQ(form.pgcPadrao->Top(), 85);
+  EXPECT_EQ(form.pgcPadrao->Height(), 402);
   std::vector<platform::TWinControl*> tab_order;
   for (platform::TWinControl* c : form.TabList()) {
     if (c->Parent() == form.panFiltro) tab_order.push_back(c);
@@ -373,6 +389,16 @@ TEST_F(ScreenModel, DesignEventsAreBoundAndReleasedBeforeTheComponentsGo) {
   for (const auto& [name, assigned] : events) EXPECT_FALSE(assigned()) << name;
   // The standard form's own binding stays with the standard form.
   EXPECT_TRUE(form.dtsPadrao->OnStateChange.Assigned());
+}
+
+TEST_F(ScreenModel, EveryConnectTakesTheServerAddressAnew) {
+  screen::TfrmPlanejEquip& form = Create();
+  nettest::TestServer other(nettest::AnswerAll(R"({"status":"ok","data":null})"));
+  ConfigureHost(other.Port());
+  form.netPlanejEquip->SetConnected(false);
+  form.netPlanejEquip->SetConnected(true);
+  EXPECT_EQ(form.netPlanejEquip->Port(), other.Port());
+  EXPECT_GE(other.Requests(), 1) << "the connection check went to the new address";
 }
 
 TEST_F(ScreenModel, CreationFailsWithoutTheServiceAndLeavesNoScreen) {
