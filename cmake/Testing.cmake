@@ -13,3 +13,15 @@ function(planner_test name)
   endif()
   gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# Adds every subfolder of the current folder that holds a CMakeLists.txt, in sorted
+# order. Used by tests/, bench/ and fuzz/, whose leaf folders mirror the source folders.
+function(planner_add_leaf_folders)
+  file(GLOB_RECURSE lists LIST_DIRECTORIES false
+       RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(SORT lists)
+  foreach(f IN LISTS lists)
+    get_filename_component(d ${f} DIRECTORY)
+    add_subdirectory(${d})
+  endforeach()
+endfunction()
