@@ -1,12 +1,13 @@
 // planner-script as a user of it sees it: exit status, the line it names, what it says
 // it found, and what it leaves behind. Each case is a small scenario file run by the
 // real program against a real planner-server.
-#include <dirent.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>

@@ -81,8 +81,10 @@ TEST_F(ServerProcessTest, AFailedStartSaysWhy) {
       {"no such program", [](ServerSettings& s) { s.executable = "/nonexistent/planner-server"; },
        "not found"},
       {"database it cannot open",
-       [](ServerSettings& s) { s.db_url = "sqlite:/nonexistent/folder/t.db"; }, "planner-server"},
-      {"date it refuses", [](ServerSettings& s) { s.today = "2024-13-45"; }, "--today"},
+       [](ServerSettings& s) { s.db_url = "sqlite:/nonexistent/folder/t.db"; },
+       "Cannot open database sqlite:/nonexistent/folder/t.db"},
+      {"date it refuses", [](ServerSettings& s) { s.today = "2024-13-45"; },
+       "--today wants a date"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

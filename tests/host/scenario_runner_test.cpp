@@ -1,0 +1,125 @@
+// The runner's bookkeeping of what the user was shown and which remote calls were
+// made, fed directly: the screen's own behaviour that would produce them comes later.
+#include "host/scenario_runner.h"
+
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/exceptions.h"
+#include "platform/net/call_trace.h"
+#include "platform/ui/application.h"
+
+namespace host {
+namespace {
+
+class RunnerTest : public ::testing::Test {
+ protected:
+  // Runs `text` line by line; before line N runs, `before[N]` runs (what the screen
+  // would have done by then).
+  bool Run(const std::string& text, std::map<int, std::function<void()>> before = {}) {
+    report_.str("");
+    for (const Command& cmd : ParseScenario(text)) {
+      if (auto it = before.find(cmd.line); it != before.end()) it->second();
+      if (!runner_.Run({cmd}, report_)) return false;
+    }
+    return true;
+  }
+  static void Message(const std::string& text) {
+    platform::Application->Dialogs().ShowMessage(platform::MessageKind::Error, text);
+  }
+  static void Error(const std::string& text) {
+    platform::Application->HandleException(std::make_exception_ptr(platform::Exception(text)));
+  }
+
+  ScenarioRunner runner_{RunnerOptions{}, framework::HostConfig()};
+  std::ostringstream report_;
+};
+
+TEST_F(RunnerTest, CallsAreThoseSinceTheLastCheckInOrder) {
+  const auto calls = [](std::vector<std::string> names) {
+    return [names] {
+      for (const std::string& n : names) platform::NotifyCall(n);
+    };
+  };
+  EXPECT_TRUE(Run(
+      "expect calls none\n"
+      "expect calls GetDataAtual, GetDiasUteis\n"
+      "expect calls none\n"
+      "expect calls GetPlanOper,GetPlanOper\n",
+      {{2, calls({"GetDataAtual", "GetDiasUteis"})}, {4, calls({"GetPlanOper", "GetPlanOper"})}}))
+      << report_.str();
+
+  struct Case {
+    std::vector<std::string> made;
+    const char* line;
+    const char* found;
+  };
+  const Case wrong[] = {
+      {{"GetDiasUteis", "GetDataAtual"},
+       "expect calls GetDataAtual, GetDiasUteis\n",
+       "found: GetDiasUteis, GetDataAtual"},
+      {{"GetDataAtual"}, "expect calls GetDataAtual, GetDiasUteis\n", "found: GetDataAtual"},
+      {{"SetPlanOper"}, "expect calls none\n", "found: SetPlanOper"},
+      {{}, "expect calls SetPlanOper\n", "found: none"},
+  };
+  for (const Case& c : wrong) {
+    EXPECT_FALSE(Run(c.line, {{1, calls(c.made)}})) << c.line;
+    EXPECT_NE(report_.str().find(c.found), std::string::npos) << report_.str();
+  }
+}
+
+TEST_F(RunnerTest, MessagesAndErrorsAreTakenOneByOneInOrder) {
+  EXPECT_TRUE(
+      Run("expect no message\n"
+          "expect message \"Processo não cadastrado\"\n"
+          "expect message \"Tempo Estimado deve ser informado\"\n"
+          "expect no message\n"
+          "expect error \"recusada\"\n"
+          "expect error \"segunda\"\n",
+          {{2,
+            [] {
+              Message("Processo não cadastrado");
+              Message("Tempo Estimado deve ser informado");
+              Error("Alteração recusada pelo servidor");
+              Error("A segunda falha");
+            }}}))
+      << report_.str();
+
+  struct Case {
+    const char* line;
+    std::function<void()> shown;
+    const char* found;
+  };
+  const Case wrong[] = {
+      // A message must be the whole text; an error need only contain it.
+      {"expect message \"Processo\"\n", [] { Message("Processo não cadastrado"); },
+       "found: message \"Processo não cadastrado\""},
+      {"expect no message\n", [] { Message("Equipe de trabalho não cadastrado"); },
+       "found: message \"Equipe de trabalho não cadastrado\""},
+      // Errors and messages are kept apart.
+      {"expect message \"falhou\"\n", [] { Error("falhou"); }, "found: no message"},
+      {"expect error \"falhou\"\n", [] { Message("falhou"); }, "found: no error"},
+  };
+  for (const Case& c : wrong) {
+    EXPECT_FALSE(Run(c.line, {{1, c.shown}})) << c.line;
+    EXPECT_NE(report_.str().find(c.found), std::string::npos) << report_.str();
+  }
+}
+
+// What was shown and not checked is listed with a failure, as the likely reason.
+TEST_F(RunnerTest, AFailureListsWhatWasShownAndNotChecked) {
+  EXPECT_FALSE(Run("expect cursor = -11\n", {{1, [] {
+                                                Message("Processo deve ser informado");
+                                                Error("Cannot connect");
+                                              }}}));
+  const std::string r = report_.str();
+  EXPECT_NE(r.find("scenario:1: expectation failed at line 1: expect cursor = -11"),
+            std::string::npos)
+      << r;
+  EXPECT_NE(r.find("message not checked: \"Processo deve ser informado\""), std::string::npos) << r;
+  EXPECT_NE(r.find("error not checked: \"Cannot connect\""), std::string::npos) << r;
+}
+
+}  // namespace
+}  // namespace host
