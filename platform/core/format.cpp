@@ -31,7 +31,9 @@ void AppendNumber(std::string& out, int value, int width) {
 }
 
 std::unique_ptr<TFormatSettings>& DefaultSlot() {
-  static std::unique_ptr<TFormatSettings> slot;
+  // Initialised once, thread-safely; replacing it later is the caller's business.
+  static std::unique_ptr<TFormatSettings> slot =
+      std::make_unique<TFormatSettings>(TFormatSettings::FromUserLocale());
   return slot;
 }
 
@@ -262,11 +264,7 @@ TFormatSettings TFormatSettings::UsEnglish() {
   return fs;
 }
 
-const TFormatSettings& DefaultFormatSettings() {
-  auto& slot = DefaultSlot();
-  if (!slot) slot = std::make_unique<TFormatSettings>(TFormatSettings::FromUserLocale());
-  return *slot;
-}
+const TFormatSettings& DefaultFormatSettings() { return *DefaultSlot(); }
 
 void SetDefaultFormatSettings(const TFormatSettings& settings) {
   DefaultSlot() = std::make_unique<TFormatSettings>(settings);

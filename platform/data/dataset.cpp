@@ -94,7 +94,21 @@ std::unique_ptr<TField> MakeField(const FieldDef& def) {
 
 int64_t Millis(double days) { return std::llround(days * 86400000.0); }
 
-bool AsciiEqualFold(std::string_view a, std::string_view b) { return SameName(a, b); }
+// Lower case for ASCII and the Latin-1 letters (À..Þ → à..þ), enough for Portuguese.
+std::string Folded(std::string_view text) {
+  std::string out(text);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const auto c = static_cast<unsigned char>(out[i]);
+    if (c >= 'A' && c <= 'Z') {
+      out[i] = static_cast<char>(c + 32);
+    } else if (c == 0xC3 && i + 1 < out.size()) {
+      const auto n = static_cast<unsigned char>(out[i + 1]);
+      if (n >= 0x80 && n <= 0x9E && n != 0x97) out[i + 1] = static_cast<char>(n + 0x20);
+      ++i;
+    }
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -557,9 +571,12 @@ bool TDataSet::Locate(std::string_view field_names, const Variant& values, unsig
     keys.push_back(std::move(key));
   }
 
+  const bool fold = options & loCaseInsensitive;
+  if (fold) {
+    for (Key& key : keys) key.text = Folded(key.text);
+  }
   CheckBrowseMode();
   if (!Active()) return false;
-  const bool fold = options & loCaseInsensitive;
   const bool partial = options & loPartialKey;
   auto matches = [&](const Row& row) {
     for (const Key& key : keys) {
@@ -571,12 +588,15 @@ bool TDataSet::Locate(std::string_view field_names, const Variant& values, unsig
       switch (key.type) {
         case FieldType::String: {
           static const std::string kEmpty;
-          std::string_view have = v.IsNull() ? kEmpty : v.AsString();
+          const std::string& stored = v.IsNull() ? kEmpty : v.AsString();
+          std::string folded;
+          std::string_view have = stored;
+          if (fold) have = folded = Folded(stored);
           if (partial) {
             if (have.size() < key.text.size()) return false;
             have = have.substr(0, key.text.size());
           }
-          if (fold ? !AsciiEqualFold(have, key.text) : have != key.text) return false;
+          if (have != key.text) return false;
           break;
         }
         case FieldType::Float:

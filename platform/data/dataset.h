@@ -121,7 +121,9 @@ class TDataSet : public TComponent {
 
   // Moves to the first visible row whose fields (names separated by ';') equal
   // `values` (one Variant, or an array Variant with one value per field). Values are
-  // read by each field's type (text as the field's SetAsString would). Returns false,
+  // read by each field's type (text as the field's SetAsString would).
+  // loCaseInsensitive folds ASCII and Latin-1 letters ("AÇÃO" finds "ação");
+  // loPartialKey matches texts that begin with the value. Returns false,
   // without moving or firing scroll events, when none matches. Linear in the rows.
   bool Locate(std::string_view field_names, const Variant& values, unsigned options = 0);
 

@@ -161,6 +161,9 @@ TEST(Locate, ByOneOrSeveralFieldsWithOptions) {
   EXPECT_EQ(cds.RecNo(), 4);
   EXPECT_TRUE(cds.Locate("NMPROCESSO", Variant("Pin"), loPartialKey));
   EXPECT_EQ(cds.RecNo(), 3);
+  EXPECT_TRUE(cds.Locate("NMPROCESSO", Variant("INSPEÇÃO"), loCaseInsensitive));
+  EXPECT_EQ(cds.RecNo(), 4);
+  EXPECT_FALSE(cds.Locate("NMPROCESSO", Variant("INSPEÇÃO")));
   EXPECT_TRUE(cds.Locate("CDOPERADOR;VRPERCTEMPOEST",
                          Variant(std::vector<Variant>{Variant("OP1"), Variant(int64_t{30})})));
   EXPECT_EQ(cds.RecNo(), 2);
