@@ -142,6 +142,9 @@ bool ScenarioRunner::Run(const std::vector<Command>& commands, std::ostream& rep
     } catch (const std::exception& e) {
       what = cmd.verb == "expect" ? "expectation failed" : "command failed";
       detail = "  error: " + std::string(e.what());
+    } catch (...) {
+      what = "command failed";
+      detail = "  error: an exception of unknown type";
     }
     report << options_.scenario_name << ":" << cmd.line << ": " << what << " at line " << cmd.line
            << ": " << Trimmed(cmd.source) << "\n"
