@@ -25,13 +25,13 @@ class PlannerScript : public ::testing::Test {
  protected:
   // Runs the scenario `text` with TMPDIR pointing at a private folder, so what the
   // program leaves there can be checked afterwards.
-  Outcome Run(const std::string& text) {
+  Outcome Run(const std::string& text, const std::string& config = "") {
     const std::filesystem::path file = dir_.Path() / "case.scn";
     std::ofstream(file) << text;
     std::filesystem::create_directories(tmp_);
-    const std::string command =
-        "env PLANNER_CONFIG= PLANNER_SERVER= PLANNER_PACKAGE_PATH= TMPDIR='" + tmp_.string() +
-        "' '" + PLANNER_SCRIPT_EXE + "' '" + file.string() + "' 2>&1";
+    const std::string command = "env PLANNER_CONFIG='" + config +
+                                "' PLANNER_SERVER= PLANNER_PACKAGE_PATH= TMPDIR='" + tmp_.string() +
+                                "' '" + PLANNER_SCRIPT_EXE + "' '" + file.string() + "' 2>&1";
     Outcome out;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return out;
@@ -189,6 +189,26 @@ TEST_F(PlannerScript, LeavesNoServerAndNoFilesBehind) {
     EXPECT_EQ(ProcessesUsingTmp(), 0);
     EXPECT_TRUE(TmpIsEmpty());
   }
+}
+
+// The host configuration file is read at start; `config` lines change it afterwards.
+TEST_F(PlannerScript, ReadsTheHostConfiguration) {
+  const std::filesystem::path ini = dir_.Path() / "planner.ini";
+  std::ofstream(ini) << "[pictures]\n13=9.9.9;0;_\n";
+  const Outcome configured = Run(
+      "service today=2024-03-15\nopen\nexpect cdsPlanOper.CDARVPROCESS.EditMask = \"9.9.9;0;_\"\n",
+      ini.string());
+  EXPECT_EQ(configured.status, 0) << configured.output;
+
+  const Outcome changed =
+      Run("config pictures.13=\"99.9;0;_\"\nservice today=2024-03-15\nopen\n"
+          "expect cdsPlanOper.CDARVPROCESS.EditMask = \"99.9;0;_\"\n",
+          ini.string());
+  EXPECT_EQ(changed.status, 0) << changed.output;
+
+  const Outcome missing = Run("load\n", (dir_.Path() / "none.ini").string());
+  EXPECT_EQ(missing.status, 1) << missing.output;
+  EXPECT_NE(missing.output.find("none.ini"), std::string::npos) << missing.output;
 }
 
 TEST_F(PlannerScript, CommandLine) {
