@@ -40,11 +40,11 @@ class HttpServer::Impl {
       : handler_(handler),
         log_(log),
         options_(std::move(options)),
-        io_(std::max(1, options_.threads)),
-        strand_(asio::make_strand(io_)),
-        acceptor_(strand_),
-        signals_(strand_),
-        watchdog_(strand_) {
+        contexts_(MakeContexts(options_.threads)),
+        acceptor_(*contexts_.front()),
+        signals_(*contexts_.front()),
+        watchdog_(*contexts_.front()) {
+    for (auto& c : contexts_) guards_.emplace_back(c->get_executor());
     try {
       const tcp::endpoint endpoint(asio::ip::make_address(options_.address), options_.port);
       acceptor_.open(endpoint.protocol());
@@ -68,20 +68,25 @@ class HttpServer::Impl {
 
   uint16_t Port() const { return port_; }
 
+  // One event loop per thread, each connection on one of them for its lifetime: no
+  // hand-over of a request between threads, no locks in the loops.
   void Run() {
-    const int n = std::max(1, options_.threads);
     std::vector<std::thread> threads;
-    for (int i = 1; i < n; ++i) threads.emplace_back([this] { RunLoop(); });
-    RunLoop();
+    for (size_t i = 1; i < contexts_.size(); ++i) {
+      threads.emplace_back([this, i] { RunLoop(*contexts_[i]); });
+    }
+    RunLoop(*contexts_.front());
     for (std::thread& t : threads) t.join();
   }
 
+  // Everything here runs on the first loop, which owns the acceptor.
   void Stop() {
-    asio::post(strand_, [this] {
+    asio::post(*contexts_.front(), [this] {
       if (stopping_.exchange(true)) return;
       beast::error_code ec;
       acceptor_.close(ec);
       signals_.cancel(ec);
+      for (auto& g : guards_) g.reset();
       std::vector<std::shared_ptr<Session>> live;
       {
         std::lock_guard lock(mutex_);
@@ -91,10 +96,11 @@ class HttpServer::Impl {
       }
       for (auto& s : live) ShutdownSession(s);
       if (!live.empty()) {
-        // Calls in progress get this long to finish before the threads are stopped.
+        // Calls in progress get this long to finish before the loops are stopped.
         watchdog_.expires_after(std::chrono::seconds(10));
         watchdog_.async_wait([this](const beast::error_code& e) {
-          if (!e) io_.stop();
+          if (e) return;
+          for (auto& c : contexts_) c->stop();
         });
       }
     });
@@ -109,7 +115,7 @@ class HttpServer::Impl {
       last = sessions_.empty();
     }
     if (last && stopping_) {
-      asio::post(strand_, [this] { watchdog_.cancel(); });
+      asio::post(*contexts_.front(), [this] { watchdog_.cancel(); });
     }
   }
   static void ShutdownSession(const std::shared_ptr<Session>& s);
@@ -120,10 +126,18 @@ class HttpServer::Impl {
   std::atomic<bool> stopping_{false};
 
  private:
-  void RunLoop() {
+  static std::vector<std::unique_ptr<asio::io_context>> MakeContexts(int threads) {
+    std::vector<std::unique_ptr<asio::io_context>> list;
+    for (int i = 0; i < std::max(1, threads); ++i) {
+      list.push_back(std::make_unique<asio::io_context>(1));
+    }
+    return list;
+  }
+
+  void RunLoop(asio::io_context& io) {
     for (;;) {
       try {
-        io_.run();
+        io.run();
         return;
       } catch (const std::exception& e) {
         log_.Write(std::string("internal error in the server loop: ") + e.what());
@@ -132,20 +146,21 @@ class HttpServer::Impl {
   }
 
   void Accept() {
-    acceptor_.async_accept(asio::make_strand(io_),
-                           [this](const beast::error_code& ec, tcp::socket socket) {
-                             OnAccept(ec, std::move(socket));
-                           });
+    asio::io_context& target = *contexts_[next_context_++ % contexts_.size()];
+    acceptor_.async_accept(target, [this](const beast::error_code& ec, tcp::socket socket) {
+      OnAccept(ec, std::move(socket));
+    });
   }
 
   void OnAccept(const beast::error_code& ec, tcp::socket socket);
 
-  asio::io_context io_;
-  asio::strand<asio::io_context::executor_type> strand_;
+  std::vector<std::unique_ptr<asio::io_context>> contexts_;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards_;
   tcp::acceptor acceptor_;
   asio::signal_set signals_;
   asio::steady_timer watchdog_;
   std::optional<asio::steady_timer> retry_;
+  size_t next_context_ = 0;
   uint16_t port_ = 0;
   std::mutex mutex_;
   std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;
@@ -170,7 +185,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   asio::any_io_executor Executor() { return stream_.get_executor(); }
 
-  // Runs on the session's strand. An idle connection closes now; a request in progress
+  // Runs on the session's loop. An idle connection closes now; a request in progress
   // is finished and answered first.
   void Shutdown() {
     stopping_ = true;
@@ -373,7 +388,7 @@ void HttpServer::Impl::OnAccept(const beast::error_code& ec, tcp::socket socket)
   if (ec) {
     if (ec == asio::error::operation_aborted) return;
     // Out of descriptors and the like: try again shortly instead of spinning.
-    retry_.emplace(strand_, std::chrono::milliseconds(50));
+    retry_.emplace(*contexts_.front(), std::chrono::milliseconds(50));
     retry_->async_wait([this](const beast::error_code& e) {
       if (!e && !stopping_) Accept();
     });

@@ -4,11 +4,14 @@
 #include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
+#include <sqlite3.h>
 #include <strings.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <unordered_map>
 
 #include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
@@ -250,86 +253,182 @@ class SociDatabase final : public Database {
     if (Dialect() == SqlDialect::PostgreSQL && !session_.is_connected()) broken_ = true;
   }
 
+  // A statement prepared once per connection and kept for the next call of the same
+  // SQL: SOCI holds references into `bound`, which therefore never moves or grows.
+  struct Prepared {
+    explicit Prepared(soci::session& s) : st(s) {}
+    soci::statement st;
+    std::vector<Bound> bound;
+    soci::row row;
+    std::vector<SqlColumn> columns;  // as the back end describes them, once known
+  };
+  struct Entry {
+    PositionalSql ps;
+    std::unordered_map<std::string, std::unique_ptr<Prepared>> by_kinds;
+  };
+  static constexpr size_t kCacheLimit = 256;
+
   int64_t Run(std::string_view sql, const SqlParams& params,
               const std::function<void(const SqlRow&)>* on_row, const SqlColumnTypes* types,
               std::vector<SqlColumn>* columns_out = nullptr) {
     if (broken_) throw EDatabaseError("The connection to the database was lost");
-    PositionalSql ps = ToPositional(sql, Dialect() == SqlDialect::PostgreSQL);
-    std::vector<Bound> bound;
-    bound.reserve(ps.names.size());
-    for (const std::string& name : ps.names) {
+    std::string key(1, on_row ? 'Q' : 'E');
+    key.append(sql);
+    auto found = cache_.find(key);
+    if (found == cache_.end()) {
+      if (cache_.size() >= kCacheLimit) cache_.clear();  // SQL built at run time
+      found = cache_.emplace(key, Entry{ToPositional(sql, Dialect() == SqlDialect::PostgreSQL), {}})
+                  .first;
+    }
+    Entry& entry = found->second;
+    std::vector<Bound> values;
+    values.reserve(entry.ps.names.size());
+    std::string kinds;
+    for (const std::string& name : entry.ps.names) {
       const Variant* v = params.Find(name);
       if (!v) throw EDatabaseError("Parameter :" + name + " has no value");
-      bound.push_back(ToBound(name, *v));
+      values.push_back(ToBound(name, *v));
+      kinds.push_back(static_cast<char>('0' + static_cast<int>(values.back().kind)));
     }
+    Prepared* p = nullptr;
+    // SOCI runs a PostgreSQL statement prepared with positional markers only once, so
+    // there the statement is made for each call; SQLite keeps its compiled statements.
+    const bool keep = Dialect() == SqlDialect::SQLite;
+    std::unique_ptr<Prepared> transient;
+    bool in_callback = false;
     try {
-      soci::statement st(session_);
-      for (Bound& b : bound) {
-        switch (b.kind) {
-          case Bound::Kind::Text:
-            st.exchange(soci::use(b.text, b.ind));
-            break;
-          case Bound::Kind::Integer:
-            st.exchange(soci::use(b.integer, b.ind));
-            break;
-          case Bound::Kind::Number:
-            st.exchange(soci::use(b.number, b.ind));
-            break;
+      auto it = entry.by_kinds.find(kinds);
+      if (!keep || it == entry.by_kinds.end()) {
+        auto fresh = std::make_unique<Prepared>(session_);
+        fresh->bound = std::move(values);
+        for (Bound& b : fresh->bound) {
+          switch (b.kind) {
+            case Bound::Kind::Text:
+              fresh->st.exchange(soci::use(b.text, b.ind));
+              break;
+            case Bound::Kind::Integer:
+              fresh->st.exchange(soci::use(b.integer, b.ind));
+              break;
+            case Bound::Kind::Number:
+              fresh->st.exchange(soci::use(b.number, b.ind));
+              break;
+          }
         }
+        if (on_row) fresh->st.exchange(soci::into(fresh->row));
+        fresh->st.alloc();
+        // On PostgreSQL a one-time query goes out as one parse-bind-execute round trip;
+        // the values are bound all the same.
+        fresh->st.prepare(entry.ps.text, keep ? soci::details::st_repeatable_query
+                                              : soci::details::st_one_time_query);
+        fresh->st.define_and_bind();
+        if (keep) {
+          p = entry.by_kinds.emplace(kinds, std::move(fresh)).first->second.get();
+        } else {
+          transient = std::move(fresh);
+          p = transient.get();
+        }
+      } else {
+        for (size_t i = 0; i < values.size(); ++i) {
+          Bound& b = it->second->bound[i];
+          b.text = std::move(values[i].text);
+          b.integer = values[i].integer;
+          b.number = values[i].number;
+          b.ind = values[i].ind;
+        }
+        p = it->second.get();
       }
-      soci::row row;
-      if (on_row) st.exchange(soci::into(row));
-      st.alloc();
-      // One-time queries go out as a single parse-bind-execute round trip on
-      // PostgreSQL; the values are bound all the same.
-      st.prepare(ps.text, soci::details::st_one_time_query);
-      st.define_and_bind();
+      soci::statement& st = p->st;
       if (!on_row) {
         st.execute(true);
-        return st.get_affected_rows();
+        const int64_t changed = st.get_affected_rows();
+        Finish(*p);
+        return changed;
       }
       st.execute(false);
-      std::vector<SqlColumn> columns;
       std::vector<FieldType> wanted;
-      std::vector<Variant> values;
+      std::vector<Variant> row_values;
+      bool described = false;
       while (st.fetch()) {
-        if (columns.empty()) Describe(row, types, columns, wanted);
-        values.clear();
-        for (size_t i = 0; i < row.size(); ++i) {
-          values.push_back(ReadValue(row, i, wanted[i], columns[i].name));
+        if (!described) {
+          Describe(*p, types, wanted);
+          described = true;
         }
-        (*on_row)(SqlRow(columns, values));
+        row_values.clear();
+        for (size_t i = 0; i < p->row.size(); ++i) {
+          row_values.push_back(ReadValue(p->row, i, wanted[i], p->columns[i].name));
+        }
+        in_callback = true;
+        (*on_row)(SqlRow(p->columns, row_values));
+        in_callback = false;
       }
-      if (columns.empty() && row.size() > 0) {
-        Describe(row, types, columns, wanted);
+      if (!described && p->row.size() > 0) Describe(*p, types, wanted);
+      if (columns_out) {
+        *columns_out = p->columns;
+        for (size_t i = 0; i < columns_out->size() && i < wanted.size(); ++i) {
+          (*columns_out)[i].type = wanted[i];
+        }
       }
-      if (columns_out) *columns_out = std::move(columns);
+      Finish(*p);
       return 0;
     } catch (const soci::soci_error& e) {
+      Forget(entry, kinds);
       CheckConnection();
       throw EDatabaseError(Clean(e.what()));
     } catch (const std::bad_cast&) {
+      Forget(entry, kinds);
       throw EDatabaseError("Unexpected column type in result of: " + std::string(sql));
+    } catch (...) {
+      if (in_callback) {
+        // The caller's row handler stopped the query half-way.
+        if (p) Finish(*p);
+        throw;
+      }
+      // SOCI's PostgreSQL back end sometimes fails while reporting a server error;
+      // what reaches here is still a failed statement.
+      Forget(entry, kinds);
+      CheckConnection();
+      throw EDatabaseError("The database refused the statement: " + std::string(sql));
     }
   }
 
-  static void Describe(const soci::row& row, const SqlColumnTypes* types,
-                       std::vector<SqlColumn>& columns, std::vector<FieldType>& wanted) {
-    for (size_t i = 0; i < row.size(); ++i) {
-      const soci::column_properties& p = row.get_properties(i);
-      SqlColumn c{Upper(p.get_name()), NativeType(p.get_data_type())};
+  // An SQLite statement left unfinished keeps its read snapshot open; end it now.
+  void Finish(Prepared& p) noexcept {
+    if (Dialect() != SqlDialect::SQLite) return;
+    // Only SQLite sessions make SQLite statements (whose type information SOCI does not
+    // export, so no dynamic_cast).
+    auto* b = static_cast<soci::sqlite3_statement_backend*>(p.st.get_backend());
+    if (b && b->stmt_) sqlite3_reset(b->stmt_);
+  }
+
+  // A statement that failed is prepared afresh next time.
+  void Forget(Entry& entry, const std::string& kinds) noexcept {
+    try {
+      entry.by_kinds.erase(kinds);
+    } catch (...) {
+    }
+  }
+
+  void Describe(Prepared& p, const SqlColumnTypes* types, std::vector<FieldType>& wanted) {
+    if (p.columns.empty()) {
+      for (size_t i = 0; i < p.row.size(); ++i) {
+        const soci::column_properties& prop = p.row.get_properties(i);
+        p.columns.push_back({Upper(prop.get_name()), NativeType(prop.get_data_type())});
+      }
+    }
+    wanted.clear();
+    for (const SqlColumn& c : p.columns) {
+      FieldType t = c.type;
       if (types) {
-        for (const SqlColumnType& t : *types) {
-          if (strcasecmp(t.name.c_str(), c.name.c_str()) == 0) c.type = t.type;
+        for (const SqlColumnType& h : *types) {
+          if (strcasecmp(h.name.c_str(), c.name.c_str()) == 0) t = h.type;
         }
       }
-      wanted.push_back(c.type);
-      columns.push_back(std::move(c));
+      wanted.push_back(t);
     }
   }
 
- private:
   soci::session session_;
+  std::unordered_map<std::string, Entry> cache_;  // before nothing that outlives it
   bool in_tx_ = false;
   bool broken_ = false;
 };

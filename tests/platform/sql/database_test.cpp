@@ -241,6 +241,46 @@ TEST_P(DatabaseTest, ImmediateWritersWaitForEachOther) {
   EXPECT_EQ(n, 2 * kPerThread);
 }
 
+TEST_P(DatabaseTest, RepeatedStatementsStayCorrect) {
+  // The same SQL again and again, with values of changing kinds, a failure in between
+  // and a reader stopped half-way: each run sees its own values and current data.
+  const char* insert = "INSERT INTO T (CD, N, VR) VALUES (:CD, :N, :VR)";
+  const Variant numbers[] = {Variant(1), Variant(nullptr), Variant(int64_t{3}), Variant("7")};
+  for (int i = 0; i < 40; ++i) {
+    db_->Execute(insert, {{"CD", "k" + std::to_string(i)}, {"N", numbers[i % 4]}, {"VR", i * 0.5}});
+  }
+  EXPECT_THROW(db_->Execute(insert, {{"CD", "k0"}, {"N", 1}, {"VR", 0.0}}), EDatabaseError);
+  if (db_->Dialect() == SqlDialect::PostgreSQL) {
+    // SQLite keeps any value in any column; PostgreSQL refuses, as a database error.
+    EXPECT_THROW(db_->Execute(insert, {{"CD", "bad"}, {"N", 2.5}, {"VR", 0.0}}), EDatabaseError);
+    EXPECT_THROW(db_->Execute(insert, {{"CD", "bad"}, {"N", "x"}, {"VR", 0.0}}), EDatabaseError);
+  }
+  db_->Execute(insert, {{"CD", "after"}, {"N", 5}, {"VR", 1.0}});
+  for (int i = 0; i < 40; i += 13) {
+    std::string cd;
+    double vr = -1;
+    db_->Query("SELECT CD, VR FROM T WHERE CD = :CD", {{"CD", "k" + std::to_string(i)}},
+               [&](const SqlRow& r) {
+                 cd = r.Text(0);
+                 vr = r.Float(1);
+               });
+    EXPECT_EQ(cd, "k" + std::to_string(i));
+    EXPECT_EQ(vr, i * 0.5);
+  }
+  EXPECT_EQ(Count(*db_, "N IS NULL"), 10);
+  // A reader that stops at its first row must not keep the database from writers.
+  struct Stop {};
+  EXPECT_THROW(db_->Query("SELECT CD FROM T", {}, [](const SqlRow&) { throw Stop{}; }), Stop);
+  auto other = Connect();
+  {
+    SqlTransaction tx(*other, SqlLock::Immediate);
+    other->Execute("DELETE FROM T WHERE CD = 'after'");
+    tx.Commit();
+  }
+  EXPECT_EQ(Count(*db_), 40);
+  EXPECT_EQ(Count(*db_, "CD = :CD", {{"CD", "after"}}), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseTest,
                          ::testing::Values(SqlDialect::SQLite, SqlDialect::PostgreSQL),
                          [](const ::testing::TestParamInfo<SqlDialect>& p) {
