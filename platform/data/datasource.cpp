@@ -79,7 +79,9 @@ void TDataSource::Notify(int what, TField* field, int distance) {
       ForEachLink([&](TDataLink& link) { link.RecordChanged(field); });
       OnDataChange(*this, field);
       break;
-    case kLinkFieldsChanged: ForEachLink([](TDataLink& link) { link.DataSetChanged(); }); break;
+    case kLinkFieldsChanged:
+      ForEachLink([](TDataLink& link) { link.DataSetChanged(); });
+      break;
     case kLinkUpdateData:
       ForEachLink([](TDataLink& link) { link.UpdateData(); });
       break;
