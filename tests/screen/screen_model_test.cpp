@@ -10,6 +10,7 @@
 
 #include "framework/mko/adoibquery.h"
 #include "framework/mko/btnpesquisa.h"
+#include "framework/mko/dtmdbgeral.h"
 #include "framework/mko/mko_msg.h"
 #include "framework/mko/netconnection.h"
 #include "platform/core/exceptions.h"
@@ -409,6 +410,18 @@ TEST_F(ScreenModel, CreationFailsWithoutTheServiceAndLeavesNoScreen) {
   }
   ConfigureHost(closed_port);
   EXPECT_THROW(Create(), platform::Exception);
+  EXPECT_EQ(screen::frmPlanejEquip, nullptr);
+  EXPECT_EQ(main_->MDIChildCount(), 0);
+}
+
+TEST_F(ScreenModel, CreationWithoutTheGeneralDataModuleFailsNamingIt) {
+  delete framework::dtmDBGeral;
+  try {
+    Create();
+    ADD_FAILURE() << "created without dtmDBGeral";
+  } catch (const platform::Exception& e) {
+    EXPECT_NE(e.Message().find("dtmDBGeral"), std::string::npos) << e.Message();
+  }
   EXPECT_EQ(screen::frmPlanejEquip, nullptr);
   EXPECT_EQ(main_->MDIChildCount(), 0);
 }
