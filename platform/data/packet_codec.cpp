@@ -305,9 +305,15 @@ class PacketBuilder {
   }
   bool parse_error(size_t position, const std::string&, const nlohmann::detail::exception& e) {
     // nlohmann's text reads "[json.exception.parse_error.101] parse error at line 1, ...".
+    // Its text quotes the bytes last read, which may be anything: keep the message
+    // printable ASCII so that it can travel in JSON and logs.
     std::string what = e.what();
     const auto bracket = what.find("] ");
     if (bracket != std::string::npos) what = what.substr(bracket + 2);
+    for (char& c : what) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u < 0x20 || u >= 0x7F) c = '?';
+    }
     Fail("invalid JSON at byte " + std::to_string(position) + ": " + what);
   }
 

@@ -9,6 +9,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/packet.h"
+#include "platform/core/utf8.h"
 
 namespace platform {
 namespace {
@@ -174,6 +175,8 @@ TEST(PacketCodec, RejectsMalformedDataPackets) {
     } catch (const EPacketError& e) {
       EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
       EXPECT_EQ(std::string(e.what()).rfind("Malformed data packet: ", 0), 0u) << e.what();
+      // Messages travel in JSON answers and logs.
+      EXPECT_TRUE(IsValidUtf8(e.what())) << e.what();
     }
     // The tree reader applies the same rules to whatever parses as JSON (a tree keeps
     // only the last of two equal member names, so that fault cannot reach it).
