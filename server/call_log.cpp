@@ -5,12 +5,12 @@
 
 namespace server {
 
-std::string CallLog::Safe(std::string_view text, size_t max) {
+std::string CallLog::Safe(std::string_view text, size_t max, bool blanks) {
   std::string out;
   const size_t n = std::min(text.size(), max);
   for (size_t i = 0; i < n; ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c > 0x20 && c < 0x7f && c != '\\') {
+    if ((c > 0x20 || (blanks && c == 0x20)) && c < 0x7f && c != '\\') {
       out.push_back(static_cast<char>(c));
     } else {
       static const char hex[] = "0123456789abcdef";

@@ -18,9 +18,9 @@ class CallLog {
   // Writes "<UTC time> <text>\n".
   void Write(std::string_view text);
 
-  // A client-given text made safe for one log line: printable ASCII kept, anything
-  // else as \xNN, at most `max` characters of input.
-  static std::string Safe(std::string_view text, size_t max = 80);
+  // A client-given text made safe for one log line: printable ASCII kept (blanks only
+  // when `blanks`), anything else as \xNN, at most `max` characters of input.
+  static std::string Safe(std::string_view text, size_t max = 80, bool blanks = false);
 
  private:
   std::FILE* out_;

@@ -302,7 +302,7 @@ class Session : public std::enable_shared_from_this<Session> {
     if (!record.id.empty()) line += " id=" + CallLog::Safe(record.id, 24);
     if (!record.outcome.empty()) line += " " + record.outcome;
     line += " " + Millis(std::chrono::steady_clock::now() - started_);
-    if (!record.detail.empty()) line += " (" + CallLog::Safe(record.detail, 200) + ")";
+    if (!record.detail.empty()) line += " (" + CallLog::Safe(record.detail, 200, true) + ")";
     server_.log_.Write(line);
 
     stream_.expires_after(Options().request_timeout);
