@@ -184,11 +184,25 @@ DataPacket PlanningService::GetPlanOper(const std::string& op, TDateTime date) {
   const TDateTime month = FirstOfMonth(date);
   DataPacket p;
   p.fields = PlanOperFields();
+  // The operator and its rows in one statement: the call the screen makes most.
   std::optional<Variant> team;
-  db->Query("SELECT CDEQUIPETRAB FROM OPERADOR WHERE CDOPERADOR = :OP", {{"OP", op}},
-            [&](const SqlRow& r) { team = TextOrNull(r, 0); });
+  db->Query(
+      "SELECT O.CDEQUIPETRAB AS OPTEAM, P.CDARVPROCESS, PO.CDOPERADOR, PO.CDPROCESSO, "
+      "P.NMPROCESSO, PO.VRPERCTEMPOEST, PO.CDEQUIPETRAB, PO.DTPLAMESEQUIPE FROM OPERADOR O "
+      "LEFT JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR AND PO.DTPLAMESEQUIPE = :M "
+      "LEFT JOIN PROCESSO P ON P.CDPROCESSO = PO.CDPROCESSO WHERE O.CDOPERADOR = :OP",
+      {{"OP", op}, {"M", month}},
+      [&](const SqlRow& r) {
+        team = TextOrNull(r, 0);
+        if (r[2].IsNull()) return;  // the operator has no row this month
+        p.rows.push_back({r[1].IsNull() ? Variant("") : r[1], TextOrNull(r, 2), TextOrNull(r, 3),
+                          TextOrNull(r, 4), Variant(r.Float(5)), TextOrNull(r, 6),
+                          Variant(platform::DateOf(r.Date(7)))});
+      },
+      {{"VRPERCTEMPOEST", FieldType::Float}, {"DTPLAMESEQUIPE", FieldType::DateTime}});
   if (!team) return p;  // no such operator: nothing to plan
-  ReadPlanRows(*db, op, month, nullptr, p);
+  std::stable_sort(p.rows.begin(), p.rows.end(),
+                   [](const Row& a, const Row& b) { return a[0].AsString() < b[0].AsString(); });
   double free = 100;
   for (const Row& r : p.rows) free -= RoundHalfEven(r[4].AsDouble());
   if (free > 0) {
