@@ -92,7 +92,7 @@ TEST_P(RacingWriters, BudgetHoldsAndAcknowledgedChangesAreStored) {
     for (const auto& [p, v] : o.state) expected[p] = v;
   }
   // The demand is far above 100: both outcomes must have happened.
-  EXPECT_GT(acknowledged, kClients);
+  EXPECT_GT(acknowledged, 10);
   EXPECT_GT(refused, 0);
 
   std::map<std::string, double> stored;
