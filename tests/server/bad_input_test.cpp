@@ -157,8 +157,8 @@ TEST_P(BadInput, DroppedAndMalformedRequestsLeaveTheServerUp) {
       "\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n",  // a TLS hello
       "HELLO\r\n\r\n",
       "POST /rpc/KDM05800.rdmPlanejEquip HTTP/1.1\r\nContent-Length: -1\r\n\r\n",
-      "POST /rpc/KDM05800.rdmPlanejEquip HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: "
-      "6\r\n\r\n",
+      ("POST /rpc/KDM05800.rdmPlanejEquip HTTP/1.1\r\nContent-Length: 5\r\n"
+       "Content-Length: 6\r\n\r\n"),
   };
   for (const char* g : garbage) {
     SCOPED_TRACE(g);
