@@ -18,19 +18,16 @@ ResultOutcome Malformed(const char* why) {
   return {false, {}, std::string(kMalformed) + " (" + why + ")"};
 }
 
-Variant Member(const char* name, Variant value) {
-  return Variant(std::vector<Variant>{Variant(name), std::move(value)});
-}
-
 }  // namespace
 
 Variant ResultOk(Variant data) {
-  return Variant(
-      std::vector<Variant>{Member("status", kStatusOk), Member("data", std::move(data))});
+  return Variant(std::vector<Variant>{platform::MakeMember("status", kStatusOk),
+                                      platform::MakeMember("data", std::move(data))});
 }
 
 Variant ResultError(const std::string& message) {
-  return Variant(std::vector<Variant>{Member("status", kStatusError), Member("message", message)});
+  return Variant(std::vector<Variant>{platform::MakeMember("status", kStatusError),
+                                      platform::MakeMember("message", message)});
 }
 
 ResultOutcome ReadResultEnvelope(const Variant& result) {

@@ -859,27 +859,8 @@ json RowToJson(const Row& row) {
 constexpr int kMaxVariantDepth = 64;
 
 Variant FromJsonAt(const json& j, const PacketLimits& limits, int depth) {
+  if (std::optional<Variant> scalar = ScalarFromJson(j)) return std::move(*scalar);
   switch (j.type()) {
-    case json::value_t::null:
-      return Variant();
-    case json::value_t::boolean:
-      return Variant(j.get<bool>());
-    case json::value_t::number_integer:
-      return Variant(j.get<int64_t>());
-    case json::value_t::number_unsigned: {
-      const auto u = j.get<uint64_t>();
-      if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-        return Variant(static_cast<double>(u));
-      }
-      return Variant(static_cast<int64_t>(u));
-    }
-    case json::value_t::number_float:
-      return Variant(j.get<double>());
-    case json::value_t::string: {
-      const auto& s = j.get_ref<const std::string&>();
-      if (!IsValidUtf8(s)) throw EPacketError("Malformed value: text is not valid UTF-8");
-      return Variant(s);
-    }
     case json::value_t::array: {
       if (depth >= kMaxVariantDepth)
         throw EPacketError("Malformed value: arrays nested too deeply");
@@ -1047,6 +1028,33 @@ nlohmann::json VariantToJson(const Variant& value) {
       return ChangePacketToJson(value.AsChangePacket());
   }
   throw EPacketError("Cannot write value: unknown kind");
+}
+
+std::optional<Variant> ScalarFromJson(const nlohmann::json& j) {
+  switch (j.type()) {
+    case json::value_t::null:
+      return Variant();
+    case json::value_t::boolean:
+      return Variant(j.get<bool>());
+    case json::value_t::number_integer:
+      return Variant(j.get<int64_t>());
+    case json::value_t::number_unsigned: {
+      const auto u = j.get<uint64_t>();
+      if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+        return Variant(static_cast<double>(u));
+      }
+      return Variant(static_cast<int64_t>(u));
+    }
+    case json::value_t::number_float:
+      return Variant(j.get<double>());
+    case json::value_t::string: {
+      const auto& s = j.get_ref<const std::string&>();
+      if (!IsValidUtf8(s)) throw EPacketError("Malformed value: text is not valid UTF-8");
+      return Variant(s);
+    }
+    default:
+      return std::nullopt;
+  }
 }
 
 Variant VariantFromJson(const nlohmann::json& json_value, const PacketLimits& limits) {

@@ -7,6 +7,7 @@
 // crashes or reads out of bounds on any input.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,5 +43,11 @@ ChangePacket ChangePacketFromJson(const nlohmann::json& json, const PacketLimits
 // "changes" as change packets. Throws EPacketError on anything else.
 nlohmann::json VariantToJson(const Variant& value);
 Variant VariantFromJson(const nlohmann::json& json, const PacketLimits& limits = {});
+
+// The Variant of a JSON null, Boolean, number or string, the leaves every reader of
+// JSON values shares: an integer beyond the 64-bit range reads as a double. Returns
+// nullopt for an array, an object or any other kind, for the caller to read in its
+// own way. Throws EPacketError for text that is not valid UTF-8.
+std::optional<Variant> ScalarFromJson(const nlohmann::json& json);
 
 }  // namespace platform

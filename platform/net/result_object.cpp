@@ -1,5 +1,8 @@
 #include "platform/net/result_object.h"
 
+#include <utility>
+#include <vector>
+
 namespace platform {
 
 namespace {
@@ -11,6 +14,10 @@ bool IsMember(const Variant& item) {
 }
 
 }  // namespace
+
+Variant MakeMember(std::string name, Variant value) {
+  return Variant(std::vector<Variant>{Variant(std::move(name)), std::move(value)});
+}
 
 bool IsResultObject(const Variant& value) {
   if (value.type() != Variant::Type::Array) return false;

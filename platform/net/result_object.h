@@ -3,11 +3,15 @@
 // result envelope {"status":"ok","data":{...}} as [["data",<packet>],["status","ok"]].
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/core/variant.h"
 
 namespace platform {
+
+// One member of a returned object: the two-element Array [name, value].
+Variant MakeMember(std::string name, Variant value);
 
 // Whether `value` has the shape of a returned object: an Array whose every element is
 // a two-element Array starting with a String. An empty Array counts (the empty object).

@@ -1,12 +1,13 @@
 #include "platform/net/rpc_json.h"
 
-#include <limits>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/exceptions.h"
 #include "platform/core/packet.h"
 #include "platform/data/packet_codec.h"
+#include "platform/net/result_object.h"
 
 namespace platform {
 
@@ -21,24 +22,8 @@ Variant ResultFromJson(const json& j, int depth, const std::string& what) {
   if (depth > kMaxResultDepth) {
     throw ESocketError("The answer to " + what + " is nested too deeply");
   }
+  if (std::optional<Variant> scalar = ScalarFromJson(j)) return std::move(*scalar);
   switch (j.type()) {
-    case json::value_t::null:
-      return Variant();
-    case json::value_t::boolean:
-      return Variant(j.get<bool>());
-    case json::value_t::number_integer:
-      return Variant(j.get<int64_t>());
-    case json::value_t::number_unsigned: {
-      const auto u = j.get<uint64_t>();
-      if (u <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-        return Variant(static_cast<int64_t>(u));
-      }
-      return Variant(static_cast<double>(u));
-    }
-    case json::value_t::number_float:
-      return Variant(j.get<double>());
-    case json::value_t::string:
-      return Variant(j.get<std::string>());
     case json::value_t::array: {
       std::vector<Variant> items;
       items.reserve(j.size());
@@ -53,13 +38,11 @@ Variant ResultFromJson(const json& j, int depth, const std::string& what) {
       std::vector<Variant> members;
       members.reserve(j.size());
       for (const auto& [name, value] : j.items()) {
-        members.push_back(
-            Variant(std::vector<Variant>{Variant(name), ResultFromJson(value, depth + 1, what)}));
+        members.push_back(MakeMember(name, ResultFromJson(value, depth + 1, what)));
       }
       return Variant(std::move(members));
     }
-    case json::value_t::binary:
-    case json::value_t::discarded:
+    default:
       break;
   }
   throw ESocketError("The answer to " + what + " holds a value of no known kind");
