@@ -96,13 +96,7 @@ bool TComboBox::KeyDownDefault(uint16_t vk, TShiftState shift) {
 
 void TComboBox::KeyPressDefault(char32_t ch) {
   if (style_ != TComboBoxStyle::csDropDown) return;
-  bool changed = false;
-  if (ch == U'\b') {
-    changed = buffer_.Backspace();
-  } else if (ch >= 0x20 && ch != 0x7F) {
-    changed = buffer_.Insert(ch);
-  }
-  if (changed) TextEdited();
+  if (buffer_.Type(ch)) TextEdited();
 }
 
 void TComboBox::FocusArrived(bool) { buffer_.SelectAll(); }

@@ -45,13 +45,7 @@ bool TCustomEdit::KeyDownDefault(uint16_t vk, TShiftState shift) {
 
 void TCustomEdit::KeyPressDefault(char32_t ch) {
   if (read_only_) return;
-  bool changed = false;
-  if (ch == U'\b') {
-    changed = buffer_.Backspace();
-  } else if (ch >= 0x20 && ch != 0x7F) {
-    changed = buffer_.Insert(ch);
-  }
-  if (changed) {
+  if (buffer_.Type(ch)) {
     Changed("Text");
     Change();
   }

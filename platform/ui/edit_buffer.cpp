@@ -34,6 +34,12 @@ bool EditBuffer::Insert(char32_t ch) {
   return true;
 }
 
+bool EditBuffer::Type(char32_t ch) {
+  if (ch == U'\b') return Backspace();
+  if (ch >= 0x20 && ch != 0x7F) return Insert(ch);
+  return false;
+}
+
 bool EditBuffer::Backspace() {
   if (EraseSelection()) return true;
   if (sel_start_ == 0) return false;

@@ -34,6 +34,9 @@ class EditBuffer {
   bool Backspace();
   // Deletes the selection, else the character after the caret.
   bool DeleteForward();
+  // A typed character as a text box takes it: backspace erases as Backspace, a
+  // printable character goes in as Insert, control characters are ignored.
+  bool Type(char32_t ch);
   void MoveLeft();
   void MoveRight();
   void Home() { SetSelection(0, 0); }
