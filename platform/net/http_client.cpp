@@ -54,13 +54,13 @@ HttpClient::HttpClient(HttpClientOptions options)
 
 HttpClient::~HttpClient() { Close(); }
 
-std::string HttpClient::Address() const {
+std::string FormatAddress(const std::string& host, int port) {
   // A numeric IPv6 address needs brackets before the port.
-  if (options_.host.find(':') != std::string::npos) {
-    return "[" + options_.host + "]:" + std::to_string(options_.port);
-  }
-  return options_.host + ":" + std::to_string(options_.port);
+  if (host.find(':') != std::string::npos) return "[" + host + "]:" + std::to_string(port);
+  return host + ":" + std::to_string(port);
 }
+
+std::string HttpClient::Address() const { return FormatAddress(options_.host, options_.port); }
 
 void HttpClient::SetLimits(const HttpClientOptions& limits) {
   options_.connect_timeout = limits.connect_timeout;

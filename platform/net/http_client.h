@@ -10,6 +10,9 @@
 
 namespace platform {
 
+// "host:port" for messages and the Host header; a numeric IPv6 host gets brackets.
+std::string FormatAddress(const std::string& host, int port);
+
 struct HttpClientOptions {
   std::string host;
   int port = 0;

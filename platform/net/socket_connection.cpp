@@ -77,12 +77,7 @@ void TSocketConnection::SetMaxResponseBytes(size_t bytes) {
 
 std::string TSocketConnection::Target() const { return "/rpc/" + server_name_; }
 
-std::string TSocketConnection::Address() const {
-  if (host_.find(':') != std::string::npos) {
-    return "[" + host_ + "]:" + std::to_string(port_);
-  }
-  return host_ + ":" + std::to_string(port_);
-}
+std::string TSocketConnection::Address() const { return FormatAddress(host_, port_); }
 
 HttpClientOptions TSocketConnection::Options() const {
   HttpClientOptions options;
