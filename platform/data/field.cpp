@@ -27,6 +27,11 @@ TDateTime CheckedDate(double days, const std::string& field) {
   return TDateTime(days);
 }
 
+// Text of spaces and tabs only clears a number or date field.
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
 }  // namespace
 
 void SetEditMaskFormatter(EditMaskFormatter formatter) { g_mask_formatter = formatter; }
@@ -224,7 +229,7 @@ std::string TFloatField::AsString() const {
 }
 
 void TFloatField::SetAsString(std::string_view text) {
-  if (text.find_first_not_of(" \t") == std::string_view::npos) {
+  if (IsBlank(text)) {
     Clear();
     return;
   }
@@ -264,7 +269,7 @@ std::string TIntegerField::AsString() const {
 }
 
 void TIntegerField::SetAsString(std::string_view text) {
-  if (text.find_first_not_of(" \t") == std::string_view::npos) {
+  if (IsBlank(text)) {
     Clear();
     return;
   }
@@ -303,7 +308,7 @@ std::string TDateTimeField::AsString() const {
 }
 
 void TDateTimeField::SetAsString(std::string_view text) {
-  if (text.find_first_not_of(" \t") == std::string_view::npos) {
+  if (IsBlank(text)) {
     Clear();
     return;
   }
