@@ -66,24 +66,25 @@ TAlign AlignOf(Align align) {
 }
 
 // Sets the bounds the design gives and keeps the others.
-void ApplyBounds(TControl& c, const ControlSpec& spec) {
-  c.SetBounds(spec.left == kUnset ? c.Left() : spec.left, spec.top == kUnset ? c.Top() : spec.top,
-              spec.width == kUnset ? c.Width() : spec.width,
-              spec.height == kUnset ? c.Height() : spec.height);
+void ApplyBounds(TControl& c, const ControlSpec& entry) {
+  c.SetBounds(entry.left == kUnset ? c.Left() : entry.left,
+              entry.top == kUnset ? c.Top() : entry.top,
+              entry.width == kUnset ? c.Width() : entry.width,
+              entry.height == kUnset ? c.Height() : entry.height);
 }
 
-TControl* NewControl(TfrmPlanejEquip& form, const ControlSpec& spec) {
-  switch (spec.kind) {
+TControl* NewControl(TfrmPlanejEquip& form, const ControlSpec& entry) {
+  switch (entry.kind) {
     case ControlKind::Panel: {
       auto* p = new TPanel(&form);
-      if (!spec.bevel) p->SetBevelOuter(TPanelBevel::bvNone);
+      if (!entry.bevel) p->SetBevelOuter(TPanelBevel::bvNone);
       return p;
     }
     case ControlKind::Label:
       return new TLabel(&form);
     case ControlKind::Edit: {
       auto* e = new TEdit(&form);
-      if (spec.max_length > 0) e->SetMaxLength(spec.max_length);
+      if (entry.max_length > 0) e->SetMaxLength(entry.max_length);
       return e;
     }
     case ControlKind::SearchButton:
@@ -94,7 +95,7 @@ TControl* NewControl(TfrmPlanejEquip& form, const ControlSpec& spec) {
       return new TSpinEdit(&form);
     case ControlKind::ScrollBox: {
       auto* s = new TScrollBox(&form);
-      if (!spec.border) s->SetBorderStyle(TBorderStyle::bsNone);
+      if (!entry.border) s->SetBorderStyle(TBorderStyle::bsNone);
       return s;
     }
     case ControlKind::DBGrid:
@@ -104,7 +105,7 @@ TControl* NewControl(TfrmPlanejEquip& form, const ControlSpec& spec) {
     case ControlKind::Navigator:
       break;
   }
-  DesignFault("o controle " + Str(spec.name) + " não pode ser criado pela tela");
+  DesignFault("o controle " + Str(entry.name) + " não pode ser criado pela tela");
 }
 
 void BuildWindow(TfrmPlanejEquip& form) {
@@ -119,17 +120,17 @@ void BuildWindow(TfrmPlanejEquip& form) {
 void BuildPages(TfrmPlanejEquip& form) {
   auto& pages = DesignComponent<TPageControl>(form, "pgcPadrao");
   std::vector<TTabSheet*> sheets;
-  for (const PageSpec& spec : Pages()) {
+  for (const PageSpec& entry : Pages()) {
     TTabSheet* sheet = nullptr;
-    if (spec.inherited) {
-      sheet = &DesignComponent<TTabSheet>(form, spec.name);
+    if (entry.inherited) {
+      sheet = &DesignComponent<TTabSheet>(form, entry.name);
     } else {
       sheet = new framework::TTabSheet(&form);
-      sheet->SetName(Str(spec.name));
+      sheet->SetName(Str(entry.name));
     }
-    sheet->SetCaption(Str(spec.caption));
-    if (spec.image_index >= 0) sheet->SetImageIndex(spec.image_index);
-    sheet->SetTabVisible(spec.tab_visible);
+    sheet->SetCaption(Str(entry.caption));
+    if (entry.image_index >= 0) sheet->SetImageIndex(entry.image_index);
+    sheet->SetTabVisible(entry.tab_visible);
     sheets.push_back(sheet);
   }
   // Pages join at the end, so the design's order is made by joining them in turn.
@@ -139,35 +140,36 @@ void BuildPages(TfrmPlanejEquip& form) {
 }
 
 void BuildControls(TfrmPlanejEquip& form) {
-  for (const ControlSpec& spec : Controls()) {
+  for (const ControlSpec& entry : Controls()) {
     TControl* c = nullptr;
-    if (spec.inherited) {
-      c = &DesignComponent<TControl>(form, spec.name);
+    if (entry.inherited) {
+      c = &DesignComponent<TControl>(form, entry.name);
     } else {
-      c = NewControl(form, spec);
-      c->SetName(Str(spec.name));
-      auto& parent = spec.parent == Window().name ? static_cast<TWinControl&>(form)
-                                                  : DesignComponent<TWinControl>(form, spec.parent);
+      c = NewControl(form, entry);
+      c->SetName(Str(entry.name));
+      auto& parent = entry.parent == Window().name
+                         ? static_cast<TWinControl&>(form)
+                         : DesignComponent<TWinControl>(form, entry.parent);
       c->SetParent(&parent);
-      if (spec.align != Align::None) c->SetAlign(AlignOf(spec.align));
-      c->SetColor(ColourOf(spec.colour, c->Color()));
-      if (spec.bold) {
+      if (entry.align != Align::None) c->SetAlign(AlignOf(entry.align));
+      c->SetColor(ColourOf(entry.colour, c->Color()));
+      if (entry.bold) {
         c->Font().Name = Str(kLabelFont);
         c->Font().Size = kLabelFontSize;
         c->Font().Style.Bold = true;
       }
     }
-    ApplyBounds(*c, spec);
-    if (!spec.text.empty()) {
-      if (spec.kind == ControlKind::SearchButton) {
-        c->SetHint(Str(spec.text));
+    ApplyBounds(*c, entry);
+    if (!entry.text.empty()) {
+      if (entry.kind == ControlKind::SearchButton) {
+        c->SetHint(Str(entry.text));
       } else {
-        c->SetCaption(Str(spec.text));
+        c->SetCaption(Str(entry.text));
       }
     }
-    if (!spec.enabled) c->SetEnabled(false);
-    if (auto* win = dynamic_cast<TWinControl*>(c); win && spec.tab_order >= 0) {
-      win->SetTabOrder(spec.tab_order);
+    if (!entry.enabled) c->SetEnabled(false);
+    if (auto* win = dynamic_cast<TWinControl*>(c); win && entry.tab_order >= 0) {
+      win->SetTabOrder(entry.tab_order);
     }
   }
 
@@ -186,12 +188,12 @@ void BuildControls(TfrmPlanejEquip& form) {
 
 void BuildMenus(TfrmPlanejEquip& form) {
   int position = 0;
-  for (const MenuItemSpec& spec : MenuItems()) {
-    auto& parent = DesignComponent<TMenuItem>(form, spec.parent);
+  for (const MenuItemSpec& entry : MenuItems()) {
+    auto& parent = DesignComponent<TMenuItem>(form, entry.parent);
     auto* item = new framework::TMenuItem(&form);
-    item->SetName(Str(spec.name));
-    item->SetCaption(Str(spec.caption));
-    item->SetChecked(spec.checked);
+    item->SetName(Str(entry.name));
+    item->SetCaption(Str(entry.caption));
+    item->SetChecked(entry.checked);
     parent.Insert(position++, item);
   }
   for (std::string_view name : DisabledCommands()) {
@@ -260,27 +262,27 @@ void ApplyQuerySettings(framework::TADOIBQuery& q, const QuerySettings& s) {
 }
 
 void BuildQueries(TfrmPlanejEquip& form) {
-  for (const QuerySpec& spec : Queries()) {
+  for (const QuerySpec& entry : Queries()) {
     auto* q = new framework::TADOIBQuery(&form);
-    q->SetName(Str(spec.name));
+    q->SetName(Str(entry.name));
     ApplyQuerySettings(*q, QueryDefaults());
-    q->SetSQL(std::vector<std::string>(spec.sql.begin(), spec.sql.end()));
+    q->SetSQL(std::vector<std::string>(entry.sql.begin(), entry.sql.end()));
     // The parameters come from the SQL's markers; the table names the ones the code
     // uses, so a slip in either shows here.
-    if (q->Params().Count() != static_cast<int>(spec.params.size())) {
-      DesignFault("os parâmetros de " + Str(spec.name) + " não são os do desenho");
+    if (q->Params().Count() != static_cast<int>(entry.params.size())) {
+      DesignFault("os parâmetros de " + Str(entry.name) + " não são os do desenho");
     }
-    for (const ParamSpec& p : spec.params) {
+    for (const ParamSpec& p : entry.params) {
       if (!q->Params().FindParam(p.name)) {
-        DesignFault("a consulta " + Str(spec.name) + " não tem o parâmetro " + Str(p.name));
+        DesignFault("a consulta " + Str(entry.name) + " não tem o parâmetro " + Str(p.name));
       }
     }
   }
 }
 
-TField* NewField(TfrmPlanejEquip& form, const FieldSpec& spec, bool query_field) {
+TField* NewField(TfrmPlanejEquip& form, const FieldSpec& entry, bool query_field) {
   if (query_field) return new framework::TADOIBStringField(&form);
-  switch (spec.type) {
+  switch (entry.type) {
     case FieldType::String:
       return new TStringField(&form);
     case FieldType::Float:
@@ -290,38 +292,38 @@ TField* NewField(TfrmPlanejEquip& form, const FieldSpec& spec, bool query_field)
     case FieldType::Integer:
       return new TIntegerField(&form);
   }
-  DesignFault("tipo de campo desconhecido em " + Str(spec.name));
+  DesignFault("tipo de campo desconhecido em " + Str(entry.name));
 }
 
 void BuildFields(TfrmPlanejEquip& form) {
-  for (const FieldSpec& spec : Fields()) {
-    TComponent& holder = DesignComponent<TComponent>(form, spec.dataset);
+  for (const FieldSpec& entry : Fields()) {
+    TComponent& holder = DesignComponent<TComponent>(form, entry.dataset);
     auto* query = dynamic_cast<framework::TADOIBQuery*>(&holder);
-    TDataSet& dataset = query ? *query->Query() : DesignComponent<TDataSet>(form, spec.dataset);
-    TField* field = NewField(form, spec, query != nullptr);
-    field->SetName(Str(spec.name));
-    field->SetFieldName(Str(spec.column));
-    if (spec.type == FieldType::String) field->SetSize(spec.size);
-    if (!spec.label.empty()) field->SetDisplayLabel(Str(spec.label));
-    field->SetVisible(spec.visible);
+    TDataSet& dataset = query ? *query->Query() : DesignComponent<TDataSet>(form, entry.dataset);
+    TField* field = NewField(form, entry, query != nullptr);
+    field->SetName(Str(entry.name));
+    field->SetFieldName(Str(entry.column));
+    if (entry.type == FieldType::String) field->SetSize(entry.size);
+    if (!entry.label.empty()) field->SetDisplayLabel(Str(entry.label));
+    field->SetVisible(entry.visible);
     field->SetDataSet(&dataset);
   }
 }
 
 void BuildDataSources(TfrmPlanejEquip& form) {
-  for (const DataSourceSpec& spec : DataSources()) {
+  for (const DataSourceSpec& entry : DataSources()) {
     auto* source = new TDataSource(&form);
-    source->SetName(Str(spec.name));
-    if (spec.query) {
-      source->SetDataSet(DesignComponent<framework::TADOIBQuery>(form, spec.dataset).Query());
+    source->SetName(Str(entry.name));
+    if (entry.query) {
+      source->SetDataSet(DesignComponent<framework::TADOIBQuery>(form, entry.dataset).Query());
     } else {
-      source->SetDataSet(&DesignComponent<TDataSet>(form, spec.dataset));
+      source->SetDataSet(&DesignComponent<TDataSet>(form, entry.dataset));
     }
   }
-  for (const QuerySpec& spec : Queries()) {
-    if (spec.data_source.empty()) continue;
-    DesignComponent<framework::TADOIBQuery>(form, spec.name)
-        .SetDataSource(&DesignComponent<TDataSource>(form, spec.data_source));
+  for (const QuerySpec& entry : Queries()) {
+    if (entry.data_source.empty()) continue;
+    DesignComponent<framework::TADOIBQuery>(form, entry.name)
+        .SetDataSource(&DesignComponent<TDataSource>(form, entry.data_source));
   }
   const SearchButtonSpec& search = TeamSearch();
   auto& button = DesignComponent<framework::TBtnPesquisa>(form, search.name);
@@ -345,27 +347,27 @@ TDBGridOptions OptionsOf(const GridOptions& o) {
 }
 
 void BuildGrids(TfrmPlanejEquip& form) {
-  for (const GridSpec& spec : Grids()) {
-    auto& grid = DesignComponent<TDBGrid>(form, spec.name);
-    grid.SetDataSource(&DesignComponent<TDataSource>(form, spec.data_source));
-    if (spec.colour != Colour::Default) grid.SetColor(ColourOf(spec.colour, grid.Color()));
-    if (spec.apply_options) grid.SetOptions(OptionsOf(spec.options));
+  for (const GridSpec& entry : Grids()) {
+    auto& grid = DesignComponent<TDBGrid>(form, entry.name);
+    grid.SetDataSource(&DesignComponent<TDataSource>(form, entry.data_source));
+    if (entry.colour != Colour::Default) grid.SetColor(ColourOf(entry.colour, grid.Color()));
+    if (entry.apply_options) grid.SetOptions(OptionsOf(entry.options));
     grid.Columns().Clear();
   }
-  for (const ColumnSpec& spec : Columns()) {
-    TColumn& column = DesignComponent<TDBGrid>(form, spec.grid).Columns().Add();
-    column.SetFieldName(Str(spec.field));
-    if (!spec.title.empty()) column.SetTitleCaption(Str(spec.title));
-    if (spec.width > 0) column.SetWidth(spec.width);
+  for (const ColumnSpec& entry : Columns()) {
+    TColumn& column = DesignComponent<TDBGrid>(form, entry.grid).Columns().Add();
+    column.SetFieldName(Str(entry.field));
+    if (!entry.title.empty()) column.SetTitleCaption(Str(entry.title));
+    if (entry.width > 0) column.SetWidth(entry.width);
   }
 }
 
 void BuildConnection(TfrmPlanejEquip& form) {
-  const ConnectionSpec& spec = Connection();
+  const ConnectionSpec& entry = Connection();
   auto* net = new framework::TNetConnection(&form);
-  net->SetName(Str(spec.name));
-  net->SetServerName(Str(spec.server_name));
-  net->SetThrowException(spec.throw_exception);
+  net->SetName(Str(entry.name));
+  net->SetServerName(Str(entry.server_name));
+  net->SetThrowException(entry.throw_exception);
 }
 
 void BuildMessages(TfrmPlanejEquip& form) {

@@ -12,10 +12,11 @@ using platform::Variant;
 
 Variant CallServer(framework::TNetConnection& connection, const std::string& method,
                    const std::vector<Variant>& args) {
-  const RemoteMethod& spec = FindRemoteMethod(method);
-  if (args.size() != spec.args.size()) {
-    throw platform::Exception("O método " + method + " recebe " + std::to_string(spec.args.size()) +
-                              " argumento(s), não " + std::to_string(args.size()));
+  const RemoteMethod& remote = FindRemoteMethod(method);
+  if (args.size() != remote.args.size()) {
+    throw platform::Exception("O método " + method + " recebe " +
+                              std::to_string(remote.args.size()) + " argumento(s), não " +
+                              std::to_string(args.size()));
   }
   // Read anew for each call: the dispatch object is never kept.
   const Variant result = connection.AppServer().Call(method, args);

@@ -159,14 +159,14 @@ TEST_F(ScreenModel, GridsShowTheirColumnsUnderTheirTitles) {
     Get<platform::TClientDataSet>(form, cds).CreateDataSet();
   }
   const int default_width = platform::TColumn(*form.dbgPadrao).Width();
-  for (const auto& [grid_name, spec] : expected) {
+  for (const auto& [grid_name, want] : expected) {
     SCOPED_TRACE(grid_name);
     auto& grid = Get<platform::TDBGrid>(form, grid_name);
     ASSERT_NE(grid.DataSource(), nullptr);
-    EXPECT_EQ(grid.DataSource()->Name(), spec.first);
-    ASSERT_EQ(grid.Columns().Count(), static_cast<int>(spec.second.size()));
-    for (size_t i = 0; i < spec.second.size(); ++i) {
-      const Col& col = spec.second[i];
+    EXPECT_EQ(grid.DataSource()->Name(), want.first);
+    ASSERT_EQ(grid.Columns().Count(), static_cast<int>(want.second.size()));
+    for (size_t i = 0; i < want.second.size(); ++i) {
+      const Col& col = want.second[i];
       const platform::TColumn& c = grid.Columns()[static_cast<int>(i)];
       SCOPED_TRACE(col.field);
       EXPECT_EQ(c.FieldName(), col.field);
