@@ -4,18 +4,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "framework/mko/text_rules.h"
 #include "platform/core/exceptions.h"
 
 namespace framework {
 namespace {
-
-std::string_view Trim(std::string_view s) {
-  size_t b = 0;
-  size_t e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
-}
 
 std::string Lower(std::string_view s) {
   std::string out(s);

@@ -11,6 +11,8 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+}  // namespace
+
 std::string_view Trim(std::string_view text) {
   size_t begin = 0;
   size_t end = text.size();
@@ -18,8 +20,6 @@ std::string_view Trim(std::string_view text) {
   while (end > begin && IsBlank(text[end - 1])) --end;
   return text.substr(begin, end - begin);
 }
-
-}  // namespace
 
 bool EmptyString(std::string_view text) { return Trim(text).empty(); }
 

@@ -7,6 +7,9 @@
 
 namespace framework {
 
+// `text` without the blanks (space, tab, line breaks) around it.
+std::string_view Trim(std::string_view text);
+
 // True when `text` holds no value: it is empty or consists only of blanks (space, tab,
 // line breaks). A code of blanks is no code, so it is reported as missing rather than
 // looked up. A null field read as text gives "" and is therefore empty.
