@@ -6,8 +6,16 @@
 namespace platform {
 namespace {
 
-// Length of the well-formed sequence starting at text[i], or 0 when it is ill-formed.
-size_t SequenceLength(std::string_view text, size_t i) noexcept {
+// Whether the 8 bytes at p are all ASCII.
+bool Ascii8(const char* p) noexcept {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return (w & 0x8080808080808080ULL) == 0;
+}
+
+}  // namespace
+
+size_t Utf8SequenceLength(std::string_view text, size_t i) noexcept {
   const auto b = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
   const uint8_t c = b(i);
   const size_t left = text.size() - i;
@@ -35,15 +43,6 @@ size_t SequenceLength(std::string_view text, size_t i) noexcept {
   return 0;
 }
 
-// Whether the 8 bytes at p are all ASCII.
-bool Ascii8(const char* p) noexcept {
-  uint64_t w;
-  std::memcpy(&w, p, sizeof w);
-  return (w & 0x8080808080808080ULL) == 0;
-}
-
-}  // namespace
-
 std::optional<size_t> CheckedUtf8Length(std::string_view text) noexcept {
   size_t chars = 0;
   size_t i = 0;
@@ -54,7 +53,7 @@ std::optional<size_t> CheckedUtf8Length(std::string_view text) noexcept {
       chars += 8;
       continue;
     }
-    const size_t len = SequenceLength(text, i);
+    const size_t len = Utf8SequenceLength(text, i);
     if (len == 0) return std::nullopt;
     i += len;
     ++chars;

@@ -12,6 +12,10 @@ namespace platform {
 // overlong sequences, no surrogates, nothing past U+10FFFF.
 bool IsValidUtf8(std::string_view text) noexcept;
 
+// Byte length (1 to 4) of the well-formed sequence that starts at byte `i` of `text`,
+// or 0 when the bytes there are ill-formed or cut short. Precondition: i < text.size().
+size_t Utf8SequenceLength(std::string_view text, size_t i) noexcept;
+
 // Number of characters of `text`. Ill-formed input is not rejected: every byte that
 // does not continue a sequence counts as one character.
 size_t Utf8Length(std::string_view text) noexcept;

@@ -1,54 +1,28 @@
 #include "platform/ui/utf8.h"
 
+#include <cstdint>
+
+#include "platform/core/utf8.h"
+
 namespace platform {
 
 std::u32string Utf8Decode(std::string_view text) {
+  // Lead-byte payload masks by sequence length.
+  static constexpr uint8_t kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
   std::u32string out;
   out.reserve(text.size());
   size_t i = 0;
   while (i < text.size()) {
-    auto b = static_cast<unsigned char>(text[i]);
-    int extra = 0;
-    char32_t cp = 0;
-    if (b < 0x80) {
-      cp = b;
-    } else if ((b & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = b & 0x07;
-    } else {
+    const size_t len = Utf8SequenceLength(text, i);
+    if (len == 0) {
       out.push_back(0xFFFD);
       ++i;
       continue;
     }
-    if (i + static_cast<size_t>(extra) >= text.size()) {  // truncated sequence
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      auto c = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-      if ((c & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    bool overlong =
-        (extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000);
-    if (!ok || overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
+    char32_t cp = static_cast<uint8_t>(text[i]) & kLeadMask[len];
+    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3F);
     out.push_back(cp);
-    i += static_cast<size_t>(extra) + 1;
+    i += len;
   }
   return out;
 }
