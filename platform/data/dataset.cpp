@@ -180,6 +180,12 @@ void TDataSet::CheckCanModify() const {
   if (read_only_) throw EDatabaseError(Who() + "Cannot modify a read-only dataset");
 }
 
+void TDataSet::CheckNotDisplaying() const {
+  if (display_ >= 0) {
+    throw EDatabaseError(Who() + "Cannot perform this operation while a row is being displayed");
+  }
+}
+
 // --- state and notifications ---
 
 void TDataSet::SetState(TDataSetState state) {
@@ -213,6 +219,24 @@ void TDataSet::EnableControls() {
   if (disable_count_ == 0) return;
   if (--disable_count_ == 0) NotifySources(kLinkDataSetChanged);
 }
+
+// --- display rows ---
+
+int TDataSet::DisplayRowCount() const {
+  if (!Active()) return 0;
+  return store_->Count() + (state_ == dsInsert ? 1 : 0);
+}
+
+TDataSet::DisplayRow::DisplayRow(TDataSet& dataset, int row)
+    : dataset_(dataset), previous_(dataset.display_) {
+  dataset.CheckActive();
+  if (row < 1 || row > dataset.DisplayRowCount()) {
+    throw EDatabaseError(dataset.Who() + "Display row out of range: " + std::to_string(row));
+  }
+  dataset.display_ = row - 1;
+}
+
+TDataSet::DisplayRow::~DisplayRow() { dataset_.display_ = previous_; }
 
 // --- fields ---
 
@@ -255,12 +279,25 @@ void TDataSet::FieldWritten(TField& field) {
 const Variant& TDataSet::ActiveValue(int column) const {
   static const Variant kNull;
   const Store& s = *store_;
+  if (display_ >= 0 && state_ != dsInactive) {
+    const auto c = static_cast<size_t>(column);
+    if (state_ == dsInsert) {
+      if (display_ == s.insert_pos) return s.buffer[c];
+      return s.At(display_ < s.insert_pos ? display_ : display_ - 1).values[c];
+    }
+    if (state_ == dsEdit && display_ == s.cur) return s.buffer[c];
+    return s.At(display_).values[c];
+  }
   if (state_ == dsEdit || state_ == dsInsert) return s.buffer[static_cast<size_t>(column)];
   if (state_ == dsInactive || s.cur < 0) return kNull;
   return s.At(s.cur).values[static_cast<size_t>(column)];
 }
 
-Variant& TDataSet::BufferValue(int column) { return store_->buffer[static_cast<size_t>(column)]; }
+Variant& TDataSet::BufferValue(int column) {
+  // A field written while another row is displayed would land in the wrong row.
+  CheckNotDisplaying();
+  return store_->buffer[static_cast<size_t>(column)];
+}
 
 void TDataSet::BindFields() {
   Store& s = *store_;
@@ -331,6 +368,7 @@ void TDataSet::SetActive(bool active) {
 }
 
 void TDataSet::OpenWith(std::vector<FieldDef> defs, std::vector<Row> rows) {
+  CheckNotDisplaying();
   for (size_t r = 0; r < rows.size(); ++r) {
     if (rows[r].size() != defs.size()) {
       throw EDatabaseError(Who() + "Data packet row " + std::to_string(r + 1) + " has " +
@@ -384,6 +422,7 @@ void TDataSet::OpenWith(std::vector<FieldDef> defs, std::vector<Row> rows) {
 
 void TDataSet::Close() {
   if (!Active()) return;
+  CheckNotDisplaying();
   BeforeClose(*this);
   if (!Active()) return;
   store_ = std::make_unique<Store>();
@@ -417,6 +456,7 @@ int TDataSet::RecNo() const {
 template <class Move>
 void TDataSet::Navigate(Move move, bool always_scroll) {
   CheckActive();
+  CheckNotDisplaying();
   CheckBrowseMode();
   if (!Active()) return;
   BeforeScroll(*this);
@@ -495,6 +535,7 @@ void TDataSet::SetRecNo(int recno) {
 
 bool TDataSet::Locate(std::string_view field_names, const Variant& values, unsigned options) {
   CheckActive();
+  CheckNotDisplaying();
   std::vector<TField*> fields;
   size_t start = 0;
   while (start <= field_names.size()) {
@@ -632,6 +673,7 @@ bool TDataSet::Locate(std::string_view field_names, const Variant& values, unsig
 
 void TDataSet::BeginInsert(bool append) {
   CheckActive();
+  CheckNotDisplaying();
   CheckBrowseMode();
   CheckActive();
   CheckCanModify();
@@ -657,6 +699,7 @@ void TDataSet::Append() { BeginInsert(true); }
 void TDataSet::Edit() {
   CheckActive();
   if (state_ == dsEdit || state_ == dsInsert) return;
+  CheckNotDisplaying();
   if (store_->Count() == 0) {
     Append();
     return;
@@ -676,6 +719,7 @@ void TDataSet::Edit() {
 void TDataSet::Post() {
   CheckActive();
   if (state_ != dsEdit && state_ != dsInsert) return;
+  CheckNotDisplaying();
   NotifySources(kLinkUpdateData);
   BeforePost(*this);
   if (state_ != dsEdit && state_ != dsInsert) return;  // a handler settled it
@@ -742,6 +786,7 @@ void TDataSet::Post() {
 
 void TDataSet::Cancel() {
   if (state_ != dsEdit && state_ != dsInsert) return;
+  CheckNotDisplaying();
   BeforeCancel(*this);
   if (state_ != dsEdit && state_ != dsInsert) return;
   store_->buffer.clear();
@@ -754,6 +799,7 @@ void TDataSet::Cancel() {
 
 void TDataSet::Delete() {
   CheckActive();
+  CheckNotDisplaying();
   if (state_ == dsInsert) {
     Cancel();
     return;
@@ -798,6 +844,7 @@ void TDataSet::Delete() {
 
 void TDataSet::CheckBrowseMode() {
   if (state_ != dsEdit && state_ != dsInsert) return;
+  CheckNotDisplaying();
   NotifySources(kLinkUpdateData);
   if (modified_) {
     Post();
@@ -828,6 +875,7 @@ void TDataSet::SetFilter(std::string filter) {
   if (filter == filter_) return;
   FilterExpr parsed = FilterExpr::Parse(filter);  // a syntax error changes nothing
   if (Active() && filtered_) {
+    CheckNotDisplaying();
     parsed.Bind(store_->defs, DefaultFormatSettings());
     CheckBrowseMode();
     BeforeScroll(*this);
@@ -849,6 +897,7 @@ void TDataSet::SetFiltered(bool filtered) {
     filtered_ = filtered;
     return;
   }
+  CheckNotDisplaying();
   CheckBrowseMode();
   BeforeScroll(*this);
   filtered_ = filtered;
@@ -928,6 +977,7 @@ void TClientDataSet::MergeChangeLog() {
 
 void TClientDataSet::CancelUpdates() {
   CheckActive();
+  CheckNotDisplaying();
   Cancel();
   if (!Active()) return;
   BeforeScroll(*this);
@@ -965,6 +1015,7 @@ void TClientDataSet::CancelUpdates() {
 
 void TClientDataSet::EmptyDataSet() {
   CheckActive();
+  CheckNotDisplaying();
   CheckBrowseMode();
   if (!Active()) return;
   Store& s = store();

@@ -42,6 +42,10 @@
 // as the empty text; a null number or date-time matches no comparison, only IS NULL.
 // A malformed expression throws EDatabaseError naming the fault and its position, and
 // leaves Filter and Filtered as they were.
+//
+// Display rows: a grid paints every row it shows through the dataset's own fields. A
+// DisplayRow guard makes every field read one row of the view while it lives, without
+// moving the cursor and without any event or data link notification; see DisplayRow.
 #pragma once
 
 #include <memory>
@@ -152,6 +156,41 @@ class TDataSet : public TComponent {
   // Switching on checks the expression (an empty one shows every row).
   void SetFiltered(bool filtered);
 
+  // --- display rows ---
+  // Rows a display shows: the visible rows and, while inserting, the new row at RecNo()
+  // (the rows from there on shift down by one). 0 when inactive.
+  int DisplayRowCount() const;
+  // The row the fields read while a DisplayRow guard is alive (1..DisplayRowCount()),
+  // 0 when none is.
+  int DisplayedRow() const { return display_ + 1; }
+
+  // While alive, every field of `dataset` reads row `row` (1..DisplayRowCount(), in
+  // view order: filtered, with the row being inserted at RecNo()). The current row
+  // reads the edit buffer while editing or inserting (what was typed), every other row
+  // its stored values. Cursor, state, RecNo, Bof/Eof and Modified stay as they are;
+  // nothing fires. Switching rows costs constant time.
+  // While a guard is alive the dataset refuses, with EDatabaseError, field writes and
+  // everything that would move the cursor or change rows or state (navigation,
+  // Locate, Insert/Append/Edit/Post/Cancel/Delete, CheckBrowseMode, filter changes,
+  // Close, loading data, CancelUpdates, EmptyDataSet): the row being read must stay
+  // where it is. A call that would do nothing anyway (Post in browse state) still does
+  // nothing. Reads of anything else (RecordCount, Data, Delta) are unaffected.
+  // Guards nest; each restores on destruction (also during unwinding) the row read
+  // before it. The guard must not outlive the dataset.
+  class DisplayRow {
+   public:
+    // Throws EDatabaseError when the dataset is closed or `row` is out of range
+    // (nothing changed then).
+    DisplayRow(TDataSet& dataset, int row);
+    ~DisplayRow();
+    DisplayRow(const DisplayRow&) = delete;
+    DisplayRow& operator=(const DisplayRow&) = delete;
+
+   private:
+    TDataSet& dataset_;
+    int previous_;
+  };
+
   // --- controls ---
   // While disabled (counted), data sources hear only state changes; the last
   // EnableControls tells them the whole dataset changed.
@@ -203,6 +242,7 @@ class TDataSet : public TComponent {
   void Refilter();
   void CheckActive() const;
   void CheckCanModify() const;
+  void CheckNotDisplaying() const;
   std::string Who() const;
 
   TDataSetState state_ = dsInactive;
@@ -213,6 +253,7 @@ class TDataSet : public TComponent {
   std::string filter_;
   bool filtered_ = false;
   int disable_count_ = 0;
+  int display_ = -1;  // position the fields read while a DisplayRow is alive; -1 none
   std::vector<TField*> fields_;
   std::vector<std::unique_ptr<TField>> own_fields_;  // created from a packet
   std::vector<TDataSource*> sources_;
