@@ -1,5 +1,7 @@
 #include "platform/ui/dbgrid.h"
 
+#include <algorithm>
+
 #include "platform/core/exceptions.h"
 #include "platform/data/datasource.h"
 #include "platform/ui/application.h"
@@ -106,11 +108,13 @@ void TDBGrid::LinkActiveChanged() {
     default_columns_ = true;
   }
   if (selected_ >= columns_.Count()) selected_ = 0;
+  top_ = std::max(FollowedTop(), 0);
   Changed("Data");
 }
 
 void TDBGrid::LinkDataChanged() {
   if (!link_->Editing()) CloseEditor();
+  top_ = std::max(FollowedTop(), 0);
   Changed("Data");
 }
 
@@ -454,42 +458,92 @@ void TDBGrid::UserEditButton() {
   });
 }
 
-TRect TDBGrid::CellRect(int index) const {
+int TDBGrid::CurrentRow() const {
+  TDataSet* ds = DataSet();
+  if (!ds || !ds->Active() || ds->DisplayRowCount() == 0) return -1;
+  return std::clamp(ds->RecNo() - 1, 0, ds->DisplayRowCount() - 1);
+}
+
+int TDBGrid::VisibleRowCount() const {
+  TDataSet* ds = DataSet();
+  const int rows = ds && ds->Active() ? ds->DisplayRowCount() : 0;
+  if (Height() <= 0) return rows;
+  const int room = Height() - (HasOption(dgTitles) ? kRowHeight + 1 : 0);
+  // Rows are separated by one-pixel lines; the last needs none below it.
+  const int fit = std::max(1, (room + 1) / (kRowHeight + 1));
+  return std::min(fit, rows);
+}
+
+int TDBGrid::FollowedTop() const {
+  const int cur = CurrentRow();
+  if (cur < 0) return -1;
+  const int shown = VisibleRowCount();
+  int top = std::min(top_, cur);
+  if (cur >= top + shown) top = cur - shown + 1;
+  // No empty room at the bottom while rows above are hidden (after deletes, a filter).
+  return std::clamp(top, 0, DataSet()->DisplayRowCount() - shown);
+}
+
+int TDBGrid::TopRow() const { return FollowedTop() + 1; }
+
+TRect TDBGrid::LineRect(int index, int line) const {
   int x = HasOption(dgIndicator) ? kIndicatorWidth + 1 : 0;
   for (int i = 0; i < index && i < columns_.Count(); ++i) {
     if (columns_.Items(i).Visible()) x += columns_.Items(i).Width() + 1;
   }
-  TDataSet* ds = DataSet();
-  int row = ds && ds->Active() && ds->RecNo() > 0 ? ds->RecNo() - 1 : 0;
-  int y = (HasOption(dgTitles) ? kRowHeight + 1 : 0) + row * (kRowHeight + 1);
+  int y = (HasOption(dgTitles) ? kRowHeight + 1 : 0) + line * (kRowHeight + 1);
   int width = index >= 0 && index < columns_.Count() ? columns_.Items(index).Width() : 0;
   return TRect{x, y, x + width, y + kRowHeight};
+}
+
+TRect TDBGrid::CellRect(int index) const {
+  const int cur = CurrentRow();
+  // Without rows, the first line: where a new row appears.
+  return LineRect(index, cur < 0 ? 0 : cur - FollowedTop());
+}
+
+TRect TDBGrid::CellRect(int index, int row) const {
+  const int top = FollowedTop();
+  if (top < 0 || row - 1 < top || row - 1 >= top + VisibleRowCount()) return TRect{};
+  return LineRect(index, row - 1 - top);
 }
 
 void TDBGrid::Paint() {
   canvas_.SetSink(Application ? Application->Backend().CanvasFor(*this) : nullptr);
   TDataSet* ds = DataSet();
-  if (!ds || !ds->Active() || ds->IsEmpty()) return;
-  bool focused = Focused();
-  for (int i = 0; i < columns_.Count(); ++i) {
-    TColumn& col = columns_.Items(i);
-    if (!col.Visible()) continue;
-    TRect rect = CellRect(i);
-    TGridDrawState state;
-    state.Focused = focused && i == selected_;
-    state.Selected = i == selected_ && (focused || HasOption(dgAlwaysShowSelection));
-    canvas_.Font() = Font();
-    canvas_.Brush().Style = TBrushStyle::bsSolid;
-    if (state.Selected) {
-      canvas_.Brush().Color = clHighlight;
-      canvas_.Font().Color = clHighlightText;
-    } else {
-      canvas_.Brush().Color = col.Color();
+  const int top = FollowedTop();
+  if (top < 0) return;
+  top_ = top;
+  const int cur = CurrentRow();
+  const int shown = VisibleRowCount();
+  const bool focused = Focused();
+  for (int row = top; row < top + shown; ++row) {
+    // The fields read this row until the guard goes, also when a handler throws.
+    TDataSet::DisplayRow display(*ds, row + 1);
+    const bool current = row == cur;
+    for (int i = 0; i < columns_.Count(); ++i) {
+      TColumn& col = columns_.Items(i);
+      if (!col.Visible()) continue;
+      TRect rect = CellRect(i, row + 1);
+      TGridDrawState state;
+      state.Focused = current && focused && i == selected_;
+      state.Selected = current && i == selected_ && (focused || HasOption(dgAlwaysShowSelection));
+      canvas_.Font() = Font();
+      canvas_.Brush().Style = TBrushStyle::bsSolid;
+      if (state.Selected) {
+        canvas_.Brush().Color = clHighlight;
+        canvas_.Font().Color = clHighlightText;
+      } else {
+        canvas_.Brush().Color = col.Color();
+      }
+      canvas_.FillRect(rect);
+      TField* f = col.Field();
+      const std::string text = current && editor_open_ && i == selected_ ? EditorText()
+                               : f                                       ? f->DisplayText()
+                                                                         : std::string();
+      canvas_.TextRect(rect, rect.Left + 2, rect.Top + 2, text);
+      OnDrawColumnCell(*this, rect, i, col, state);
     }
-    canvas_.FillRect(rect);
-    TField* f = col.Field();
-    canvas_.TextRect(rect, rect.Left + 2, rect.Top + 2, f ? f->DisplayText() : std::string());
-    OnDrawColumnCell(*this, rect, i, col, state);
   }
 }
 

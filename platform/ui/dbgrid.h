@@ -29,16 +29,29 @@
 // Tab and Shift+Tab move between columns (dgTabs; from the last column to the next
 // row), otherwise between controls.
 //
+// Rows shown. The grid shows VisibleRowCount rows from TopRow on: as many whole rows as
+// fit in its Height below the titles (at least one), or every row while it has no
+// height (0: never sized, as aligned grids are in the headless model). The rows are
+// the dataset's display rows (TDataSet::DisplayRowCount: the visible rows and, while
+// inserting, the new row). The top row follows the current row: a current row above
+// the top becomes the top row, one below the last shown row becomes the last shown
+// row, otherwise the top stays; it never leaves empty room below while rows above are
+// hidden.
+//
 // Events (besides those of every windowed control):
 //   OnColEnter, OnColExit  see above.
 //   OnEditButtonClick      the user clicked the ellipsis button of the current cell.
 //   OnDrawColumnCell(sender, rect, data_col, column, state)
-//                          after the default drawing of each data cell (background in
-//                          the brush colour, the field's display text); data_col is the
-//                          column's index in Columns(); the canvas still holds the
-//                          brush and font of the default drawing.
-// Painting draws the current row (the dataset offers no way yet to read other rows
-// without moving the cursor).
+//                          during Paint, after the default drawing of each data cell
+//                          of each shown row (background in the brush colour, the
+//                          field's display text); rows top to bottom, cells left to
+//                          right. data_col is the column's index in Columns(); rect the
+//                          cell in that row; state Selected/Focused only for the current
+//                          cell. While it runs the dataset's fields read the row being
+//                          drawn (TDataSet::DisplayRow): the current row its edit buffer
+//                          while editing, others their stored values; the handler may
+//                          not move the cursor or write fields (EDatabaseError). The
+//                          canvas still holds the brush and font of the default drawing.
 #pragma once
 
 #include <memory>
@@ -126,10 +139,22 @@ class TDBGrid : public TWinControl {
   Event<TObject&> OnEditButtonClick;
   Event<TObject&, const TRect&, int /*data_col*/, TColumn&, TGridDrawState> OnDrawColumnCell;
 
+  // Number of rows shown now (see "Rows shown"): at most the dataset's display rows;
+  // 0 without an open dataset or without rows.
+  int VisibleRowCount() const;
+  // The display row (from 1) shown at the top; 0 when no row is shown.
+  int TopRow() const;
+
   TCanvas& Canvas() { return canvas_; }
   // The rectangle of column `index`'s cell in the current row.
   TRect CellRect(int index) const;
-  // Draws the current row's cells (default drawing, then OnDrawColumnCell each).
+  // The rectangle of column `index`'s cell in display row `row` (from 1); an empty
+  // rectangle (all zero) when that row is not shown.
+  TRect CellRect(int index, int row) const;
+  // Draws every shown row: each visible column's cell default-drawn (the cell editor's
+  // text where it is open), then OnDrawColumnCell. Moves no cursor and fires no
+  // dataset or data link event. An exception from a handler stops the painting and
+  // propagates; the fields read the current row again.
   void Paint();
 
   // The user clicks row `recno` (from 1) in the current column; the grid takes the
@@ -169,6 +194,13 @@ class TDBGrid : public TWinControl {
   void MoveRows(int distance);
   void TabMove(bool forward);
   bool Masked() const { return mask_editor_.has_value(); }
+  // Display position (from 0) of the top row that keeps the current row in view,
+  // starting from the last one (top_); -1 when no row is shown.
+  int FollowedTop() const;
+  // The current row's display position (from 0), -1 when none.
+  int CurrentRow() const;
+  // Column `index`'s cell on shown line `line` (from 0).
+  TRect LineRect(int index, int line) const;
 
   std::unique_ptr<Link> link_;
   TDBGridColumns columns_;
@@ -176,6 +208,7 @@ class TDBGrid : public TWinControl {
   TDBGridOptions options_;
   bool read_only_ = false;
   int selected_ = 0;
+  int top_ = 0;  // display position of the top row as last followed
   bool editor_open_ = false;
   bool editor_modified_ = false;
   EditBuffer editor_;

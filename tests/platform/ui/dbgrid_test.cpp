@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/core/exceptions.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
@@ -270,19 +274,244 @@ TEST_F(GridTest, DrawEventFollowsTheDefaultDrawingWithTheColumnIndex) {
   grid->Columns().Items(0).SetWidth(345);
   GoTo(2);
   grid->Paint();
-  ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0].data_col, 0);
-  EXPECT_EQ(calls[0].field, "CDARVPROCESS");
-  EXPECT_FALSE(calls[0].selected);
-  EXPECT_EQ(calls[1].data_col, 1);
-  EXPECT_TRUE(calls[1].selected);
-  EXPECT_EQ(calls[0].rect, grid->CellRect(0));
-  EXPECT_EQ(calls[0].rect.Width(), 345);
+  ASSERT_EQ(calls.size(), 4u);  // two rows of two cells, top to bottom
+  EXPECT_EQ(calls[2].data_col, 0);
+  EXPECT_EQ(calls[2].field, "CDARVPROCESS");
+  EXPECT_FALSE(calls[2].selected);
+  EXPECT_EQ(calls[3].data_col, 1);
+  EXPECT_TRUE(calls[3].selected);
+  EXPECT_FALSE(calls[1].selected);  // the same column in another row
+  EXPECT_EQ(calls[2].rect, grid->CellRect(0));
+  EXPECT_EQ(calls[0].rect, grid->CellRect(0, 1));
+  EXPECT_EQ(calls[2].rect.Width(), 345);
+  EXPECT_EQ(calls[2].rect.Top - calls[0].rect.Top, 19);  // one row and its line below
   const auto& ops = backend.CanvasOps(*grid);
-  ASSERT_EQ(ops.size(), 8u);          // per cell: default fill and text, then the handler's
-  EXPECT_EQ(ops[1].text, "010102");   // default text of the tree code cell
-  EXPECT_EQ(ops[3].text, "Pintura");  // drawn over it by the handler
-  EXPECT_EQ(ops[4].brush.Color, clHighlight);  // selected cell
+  ASSERT_EQ(ops.size(), 16u);          // per cell: default fill and text, then the handler's
+  EXPECT_EQ(ops[1].text, "010101");    // default text of the first row's tree code cell
+  EXPECT_EQ(ops[3].text, "Montagem");  // drawn over it by the handler, for that row
+  EXPECT_EQ(ops[9].text, "010102");
+  EXPECT_EQ(ops[11].text, "Pintura");
+  EXPECT_EQ(ops[12].brush.Color, clHighlight);  // selected cell
+  EXPECT_NE(ops[4].brush.Color, clHighlight);
+}
+
+// What a draw handler sees of each painted row, and whether painting disturbed anything.
+struct Painted {
+  std::vector<std::string> rows;   // "code name perc" per row drawn, top to bottom
+  std::vector<std::string> flags;  // "row:col" of the cells drawn Selected / Focused
+  std::vector<std::string> texts;  // default text drawn in the percentage cells
+};
+
+class GridPaintTest : public GridTest {
+ protected:
+  void SetUp() override {
+    GridTest::SetUp();
+    Load({{"010101", "Montagem", 30.0},
+          {"010102", "Pintura", 20.0},
+          {"010103", "Lixa", 10.0},
+          {"010104", "Solda", 5.0}});
+    grid->OnDrawColumnCell.Bind(
+        [this](TObject&, const TRect& r, int data_col, TColumn&, TGridDrawState st) {
+          const int line = (r.Top - 19) / 19;
+          EXPECT_EQ(r, grid->CellRect(data_col, grid->TopRow() + line));
+          if (data_col == 0) {
+            seen.rows.push_back(cod->AsString() + " " + nm->DisplayText() + " " + perc->AsString());
+          }
+          if (st.Selected) seen.flags.push_back("S" + std::to_string(line));
+          if (st.Focused) seen.flags.push_back("F" + std::to_string(line));
+        });
+    auto count = [this](TDataSet&) { ++dataset_events; };
+    for (Event<TDataSet&>* e : {&cds->BeforeScroll, &cds->AfterScroll, &cds->BeforeEdit,
+                                &cds->BeforePost, &cds->BeforeCancel, &cds->BeforeInsert}) {
+      e->Bind(count);
+    }
+    dts->OnDataChange.Bind([this](TObject&, TField*) { ++source_events; });
+    dts->OnStateChange.Bind([this](TObject&) { ++source_events; });
+  }
+
+  // Paints once and checks that the dataset did not notice.
+  Painted Paint() {
+    seen = {};
+    backend.ClearCanvas(*grid);
+    const int recno = cds->RecNo();
+    const TDataSetState state = cds->State();
+    const std::string current = nm->AsString();
+    dataset_events = source_events = 0;
+    grid->Paint();
+    EXPECT_EQ(cds->RecNo(), recno);
+    EXPECT_EQ(cds->State(), state);
+    EXPECT_EQ(nm->AsString(), current);
+    EXPECT_EQ(dataset_events, 0);
+    EXPECT_EQ(source_events, 0);
+    const auto& ops = backend.CanvasOps(*grid);
+    // Per row: fill and text of the code cell, then of the percentage cell.
+    for (size_t i = 3; i < ops.size(); i += 4) seen.texts.push_back(ops[i].text);
+    return seen;
+  }
+
+  Painted seen;
+  int dataset_events = 0;
+  int source_events = 0;
+};
+
+TEST_F(GridPaintTest, EveryRowIsDrawnWithTheFieldsReadingIt) {
+  struct Case {
+    const char* name;
+    std::function<void()> setup;
+    std::vector<std::string> rows;
+    std::vector<std::string> flags;
+  };
+  const std::vector<Case> cases = {
+      {"browse, third row current, grid focused",
+       [&] { GoTo(3); },
+       {"010101 Montagem 30", "010102 Pintura 20", "010103 Lixa 10", "010104 Solda 5"},
+       {"S2", "F2"}},
+      {"not focused: no selection unless always shown",
+       [&] {
+         cds->SetRecNo(2);
+         grid->SetOptions(grid->Options() | dgAlwaysShowSelection);
+       },
+       {"010101 Montagem 30", "010102 Pintura 20", "010103 Lixa 10", "010104 Solda 5"},
+       {"S1"}},
+      {"filtered",
+       [&] {
+         cds->SetFilter("VRPERCTEMPOEST < 25");
+         cds->SetFiltered(true);
+         cds->Last();
+       },
+       {"010102 Pintura 20", "010103 Lixa 10", "010104 Solda 5"},
+       {}},
+      {"the current row being edited shows what was typed",
+       [&] {
+         GoTo(2, "CDARVPROCESS");
+         form->UserType("090909");
+         form->UserKey(VK_TAB);  // written into the field, the row still being edited
+         ASSERT_EQ(cds->State(), dsEdit);
+       },
+       {"010101 Montagem 30", "090909 Pintura 20", "010103 Lixa 10", "010104 Solda 5"},
+       {"S1", "F1"}},
+      {"a new row where it is being inserted",
+       [&] {
+         GoTo(3);
+         form->UserKey(VK_INSERT);
+         ASSERT_EQ(cds->State(), dsInsert);
+       },
+       {"010101 Montagem 30", "010102 Pintura 20", "  ", "010103 Lixa 10", "010104 Solda 5"},
+       {"S2", "F2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    other->SetFocus();
+    cds->SetFiltered(false);
+    Load({{"010101", "Montagem", 30.0},
+          {"010102", "Pintura", 20.0},
+          {"010103", "Lixa", 10.0},
+          {"010104", "Solda", 5.0}});
+    grid->SetOptions(grid->Options() & ~dgAlwaysShowSelection);
+    c.setup();
+    EXPECT_EQ(grid->VisibleRowCount(), static_cast<int>(c.rows.size()));
+    const Painted p = Paint();
+    EXPECT_EQ(p.rows, c.rows);
+    EXPECT_EQ(p.flags, c.flags);
+  }
+}
+
+TEST_F(GridPaintTest, TheOpenCellEditorShowsItsTextWhileTheFieldKeepsTheStoredValue) {
+  GoTo(2);
+  form->UserType("45");
+  ASSERT_TRUE(grid->EditorMode());
+  const Painted p = Paint();
+  EXPECT_EQ(p.texts, (std::vector<std::string>{"30", "45", "10", "5"}));
+  EXPECT_EQ(p.rows[1], "010102 Pintura 20");  // not written before the cell is left
+}
+
+TEST_F(GridPaintTest, AShortGridShowsTheRowsThatFitAndFollowsTheCurrentRow) {
+  Load({{"1", "a", 1}, {"2", "b", 2}, {"3", "c", 3}, {"4", "d", 4}, {"5", "e", 5}, {"6", "f", 6}});
+  grid->SetBounds(0, 0, 400, 19 + 3 * 19);  // titles and three rows
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    int top;
+    int shown;
+    const char* first;  // code of the top row
+  };
+  const std::vector<Step> steps = {
+      {"opened", [] {}, 1, 3, "1"},
+      {"down to the last shown row", [&] { cds->MoveBy(2); }, 1, 3, "1"},
+      {"one below: scrolls by one", [&] { cds->Next(); }, 2, 3, "2"},
+      {"last", [&] { cds->Last(); }, 4, 3, "4"},
+      {"up within the view", [&] { cds->MoveBy(-2); }, 4, 3, "4"},
+      {"one above the top", [&] { cds->Prior(); }, 3, 3, "3"},
+      {"a filter leaving two rows",
+       [&] {
+         cds->SetFilter("VRPERCTEMPOEST > 4");
+         cds->SetFiltered(true);
+       },
+       1, 2, "5"},
+      {"no filter, last, delete: no room left empty",
+       [&] {
+         cds->SetFiltered(false);
+         cds->Last();
+         cds->Delete();
+       },
+       3, 3, "3"},
+      {"appending below the last row", [&] { cds->Append(); }, 4, 3, "4"},
+      {"cancelled", [&] { cds->Cancel(); }, 3, 3, "3"},
+      {"smaller than a row: still one", [&] { grid->SetBounds(0, 0, 400, 5); }, 5, 1, "5"},
+      {"never sized: every row", [&] { grid->SetBounds(0, 0, 400, 0); }, 1, 5, "1"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.act();
+    EXPECT_EQ(grid->TopRow(), s.top);
+    EXPECT_EQ(grid->VisibleRowCount(), s.shown);
+    const Painted p = Paint();
+    ASSERT_EQ(p.rows.size(), static_cast<size_t>(s.shown));
+    EXPECT_EQ(p.rows.front().substr(0, 1), s.first);
+    EXPECT_EQ(grid->CellRect(1), grid->CellRect(1, cds->RecNo()));
+    EXPECT_EQ(grid->CellRect(1, s.top + s.shown), TRect{});  // below the view
+    if (s.top > 1) {
+      EXPECT_EQ(grid->CellRect(1, s.top - 1), TRect{});  // above it
+    }
+  }
+}
+
+TEST_F(GridPaintTest, NothingIsDrawnWithoutRowsOrData) {
+  Load({});
+  EXPECT_EQ(grid->VisibleRowCount(), 0);
+  EXPECT_EQ(grid->TopRow(), 0);
+  EXPECT_TRUE(Paint().rows.empty());
+  EXPECT_EQ(grid->CellRect(1).Top, 19);  // where a new row appears
+  cds->Close();
+  EXPECT_TRUE(Paint().rows.empty());
+}
+
+TEST_F(GridPaintTest, AFailingOrMeddlingHandlerLeavesTheCursorAndFieldsOnTheCurrentRow) {
+  struct Case {
+    const char* name;
+    std::function<void()> meddle;
+  };
+  const std::vector<Case> cases = {
+      {"throws", [] { throw Exception("draw failed"); }},
+      {"moves the cursor", [&] { cds->Next(); }},
+      {"writes a field", [&] { nm->SetAsString("x"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GoTo(1);
+    int calls = 0;
+    grid->OnDrawColumnCell.Clear();
+    grid->OnDrawColumnCell.Bind([&](TObject&, const TRect&, int, TColumn&, TGridDrawState) {
+      if (++calls == 3) c.meddle();  // in the second row
+    });
+    EXPECT_THROW(grid->Paint(), Exception);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(cds->RecNo(), 1);
+    EXPECT_EQ(nm->AsString(), "Montagem");
+    EXPECT_EQ(cds->ChangeCount(), 0);
+    cds->Next();  // the dataset is free again
+    EXPECT_EQ(nm->AsString(), "Pintura");
+  }
 }
 
 TEST_F(GridTest, EditButtonFiresOnlyOnEllipsisColumns) {
