@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/core/exceptions.h"
+#include "platform/core/utf8.h"
 
 namespace platform {
 namespace {
@@ -20,8 +21,10 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
+// At most 60 characters of the text, cut between characters so the message stays UTF-8.
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text.substr(0, 60)) + (text.size() > 60 ? "...'" : "'");
+  const size_t shown = Utf8PrefixBytes(text, 60);
+  return "'" + std::string(text.substr(0, shown)) + (shown < text.size() ? "...'" : "'");
 }
 
 void AppendNumber(std::string& out, int value, int width) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "platform/core/exceptions.h"
+#include "platform/core/utf8.h"
 
 namespace platform {
 namespace {
@@ -111,6 +113,28 @@ TEST(StrToDate, ReadsInTheLocaleOrder) {
     } catch (const EConvertError& e) {
       EXPECT_NE(std::string(e.what()).find(std::string("'") + c.text + "'"), std::string::npos)
           << e.what();
+    }
+  }
+}
+
+// A long rejected text is cut in its message, never inside a character: the message
+// travels on as UTF-8 text (dialogs, logs, JSON).
+TEST(ConvertErrors, CutLongTextAtACharacterBoundary) {
+  const std::string text = std::string(59, 'x') + "çção";
+  const std::function<void()> readers[] = {
+      [&] { StrToDate(text, kBr); },
+      [&] { StrToDateTime(text, kBr); },
+      [&] { StrToFloat(text, kBr); },
+      [&] { StrToInt64(text); },
+  };
+  for (const auto& read : readers) {
+    try {
+      read();
+      ADD_FAILURE() << "accepted";
+    } catch (const EConvertError& e) {
+      const std::string message = e.what();
+      EXPECT_TRUE(IsValidUtf8(message)) << message;
+      EXPECT_NE(message.find(std::string(59, 'x') + "ç...'"), std::string::npos) << message;
     }
   }
 }
