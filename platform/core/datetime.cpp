@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/core/exceptions.h"
+#include "platform/core/utf8.h"
 
 namespace platform {
 namespace {
@@ -108,8 +109,7 @@ std::string ToIsoText(TDateTime value) {
   DecodeTime(value, hh, nn, ss, ms);
   char buf[40];
   if (ms != 0) {
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", y, m, d, hh, nn, ss,
-                  ms);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", y, m, d, hh, nn, ss, ms);
   } else {
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", y, m, d, hh, nn, ss);
   }
@@ -118,7 +118,9 @@ std::string ToIsoText(TDateTime value) {
 
 TDateTime FromIsoText(std::string_view text) {
   auto fail = [&]() -> TDateTime {
-    throw EConvertError("Invalid date-time text: '" + std::string(text.substr(0, 40)) + "'");
+    // Cut between characters: the message must stay UTF-8 text.
+    throw EConvertError("Invalid date-time text: '" +
+                        std::string(text.substr(0, Utf8PrefixBytes(text, 40))) + "'");
   };
   auto digits = [&](size_t pos, size_t n, int& out) {
     if (pos + n > text.size()) return false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/exceptions.h"
+#include "platform/core/utf8.h"
 
 namespace platform {
 namespace {
@@ -68,6 +69,15 @@ TEST(DateTime, IsoTextOfTheWire) {
   for (const char* bad : {"", "2024-3-1", "2024-02-30", "2024-03-15T24:00:00", "2024-03-15T10:30",
                           "2024-03-15T10:30:00Z", "2024-03-15T10:30:00.5", "15/03/2024"}) {
     EXPECT_THROW(FromIsoText(bad), EConvertError) << bad;
+  }
+  // A long bad text is shown cut, but never inside a character.
+  try {
+    FromIsoText(std::string(39, '2') + "çção");
+    ADD_FAILURE() << "accepted";
+  } catch (const EConvertError& e) {
+    EXPECT_TRUE(IsValidUtf8(e.what())) << e.what();
+    EXPECT_NE(std::string(e.what()).find(std::string(39, '2') + "ç'"), std::string::npos)
+        << e.what();
   }
 }
 
