@@ -41,6 +41,8 @@ class TParam {
 
 class TParams {
  public:
+  // The parameters in the order they first appear in the SQL. Items throws
+  // EDatabaseError for an index outside 0..Count()-1.
   int Count() const { return static_cast<int>(params_.size()); }
   TParam& Items(int index) const;
 

@@ -23,7 +23,9 @@ class Event {
     handler_ = [object, method](Args... args) { (object->*method)(std::forward<Args>(args)...); };
   }
 
+  // Unbinds; firing then does nothing.
   void Clear() { handler_ = nullptr; }
+  // Whether a handler is bound.
   bool Assigned() const { return static_cast<bool>(handler_); }
   explicit operator bool() const { return Assigned(); }
 

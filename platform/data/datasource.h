@@ -114,12 +114,26 @@ class TDataLink {
   bool Edit();
 
  protected:
+  // What the source tells its links, in the order the dataset does it; the defaults do
+  // nothing. A link may unregister itself (or others) from any of them. While the
+  // dataset's controls are disabled only UpdateData and FocusControl arrive.
+  // The dataset seen opened or closed, or the link now sees another dataset (also on
+  // SetDataSource and when the dataset or the source is destroyed).
   virtual void ActiveChanged() {}
+  // The rows may all have changed: opened data, a refresh, a filter, EnableControls,
+  // or a field removed from the open dataset.
   virtual void DataSetChanged() {}
+  // The current row moved by `distance` rows (negative: towards the first).
   virtual void DataSetScrolled(int distance) { (void)distance; }
+  // `field` of the current row changed (by program or by a control); null: the whole
+  // row changed (a cancel, for example).
   virtual void RecordChanged(TField* field) { (void)field; }
+  // Editing() turned true or false; called only on an actual change.
   virtual void EditingChanged() {}
+  // Before a post: write any pending edit (a control's text) into its field. An
+  // exception stops the post.
   virtual void UpdateData() {}
+  // A field asked for the control that edits it (TField::FocusControl).
   virtual void FocusControl(TField& field) { (void)field; }
 
  private:

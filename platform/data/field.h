@@ -50,6 +50,7 @@ class TField : public TComponent {
   // properties DisplayLabel, Visible, ReadOnly, EditMask, DisplayWidth) ---
 
   const std::string& FieldName() const { return field_name_; }
+  // Throws EDatabaseError while the dataset is open.
   void SetFieldName(std::string name);
 
   FieldType DataType() const { return data_type_; }
@@ -91,6 +92,7 @@ class TField : public TComponent {
 
   // --- value of the active row ---
 
+  // Whether the active row holds no value in this field (also on a closed dataset).
   bool IsNull() const;
   // The stored value: null, or the kind of the field type (String, Double, Integer,
   // DateTime).
@@ -98,8 +100,11 @@ class TField : public TComponent {
   // Converts `value` as the typed setters do (text through SetAsString, numbers and
   // date-times to the field's type); null clears.
   void SetValue(const Variant& value);
+  // Stores null. Like every setter, throws EDatabaseError unless the dataset edits or
+  // inserts (or for a read-only field).
   void Clear();
 
+  // The value as text ("" for null) and its reading back under the field's type.
   virtual std::string AsString() const = 0;
   virtual void SetAsString(std::string_view text) = 0;
   // Whole-number reading: a float rounds half to even. Throws EConvertError when the

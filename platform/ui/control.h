@@ -51,6 +51,9 @@ class TControl : public TComponent {
   // The form the control is on (itself for a form), or null.
   virtual TCustomForm* ParentForm() const;
 
+  // The control's own properties. Each setter tells the back end (Changed) and does
+  // nothing else: hiding or disabling the focused control leaves the focus where it is,
+  // and no event fires.
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
   bool Enabled() const { return enabled_; }
@@ -60,6 +63,8 @@ class TControl : public TComponent {
   // Enabled here and in every parent.
   bool EnabledChain() const;
 
+  // Position in the parent's client area and size, in pixels; Align is kept for the
+  // back end, the model lays nothing out.
   int Left() const { return left_; }
   int Top() const { return top_; }
   int Width() const { return width_; }
