@@ -27,6 +27,8 @@ class TColumn {
   // Position in the grid's column collection.
   int Index() const;
 
+  // Setters of the column's properties tell the grid, which tells its back end; none
+  // fires an event.
   const std::string& FieldName() const { return field_name_; }
   void SetFieldName(std::string name);
   // The field of that name in the grid's dataset, or null (no dataset, not open, no
@@ -42,6 +44,7 @@ class TColumn {
   int Width() const { return width_; }
   void SetWidth(int width);
 
+  // cbsEllipsis shows the edit button in the column's cells (OnEditButtonClick).
   TColumnButtonStyle ButtonStyle() const { return button_style_; }
   void SetButtonStyle(TColumnButtonStyle style);
 

@@ -22,6 +22,7 @@ class TComboBox : public TWinControl {
 
   bool AcceptsFocus() const override { return true; }
 
+  // csDropDown (the default) lets the user type; changing it keeps Text and ItemIndex.
   TComboBoxStyle Style() const { return style_; }
   void SetStyle(TComboBoxStyle style) { style_ = style; }
 
@@ -29,6 +30,7 @@ class TComboBox : public TWinControl {
   std::vector<std::string>& Items() { return items_; }
   const std::vector<std::string>& Items() const { return items_; }
 
+  // The chosen item, from 0; -1 for none.
   int ItemIndex() const { return item_index_; }
   // By program: shows that item (-1: none, text cleared). No OnChange. Throws
   // Exception for an index outside the list.

@@ -33,9 +33,11 @@ class TDBNavigator : public TWinControl {
   explicit TDBNavigator(TComponent* owner);
   ~TDBNavigator() override;
 
+  // The source whose dataset the buttons act on (null: none, every button disabled).
   TDataSource* DataSource() const;
   void SetDataSource(TDataSource* source);
 
+  // Whether the Delete button asks Dialogs().Confirm first (the default: yes).
   bool ConfirmDelete() const { return confirm_delete_; }
   void SetConfirmDelete(bool confirm) { confirm_delete_ = confirm; }
 

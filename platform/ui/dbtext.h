@@ -18,6 +18,8 @@ class TDBText : public TGraphicControl {
   explicit TDBText(TComponent* owner);
   ~TDBText() override;
 
+  // The source followed (null: none); it must outlive the label or be unset first.
+  // Setting it or DataField refreshes Caption at once.
   TDataSource* DataSource() const;
   void SetDataSource(TDataSource* source);
   const std::string& DataField() const { return data_field_; }

@@ -19,6 +19,8 @@ class TMenuItem : public TComponent {
   explicit TMenuItem(TComponent* owner);
   ~TMenuItem() override;
 
+  // Properties; each setter tells the back end and fires nothing. A caption of "-"
+  // makes the item a separator.
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption);
   bool Checked() const { return checked_; }
@@ -29,14 +31,19 @@ class TMenuItem : public TComponent {
   void SetVisible(bool visible);
   bool IsSeparator() const { return caption_ == "-"; }
 
+  // The item this one is under, or null.
   TMenuItem* Parent() const { return parent_; }
+  // The items under this one, in menu order. Items throws std::out_of_range for an
+  // index outside 0..Count()-1; IndexOf gives -1 for an item not directly under this.
   int Count() const { return static_cast<int>(items_.size()); }
   TMenuItem* Items(int index) const { return items_.at(static_cast<size_t>(index)); }
   int IndexOf(const TMenuItem* item) const;
-  // Puts `item` last / at `index` (0 = first) under this item, taking it from its
-  // previous parent. Does not change its owner.
+  // Puts `item` last / at `index` (0 = first; clamped) under this item, taking it from
+  // its previous parent. Does not change its owner. Throws Exception for null, for this
+  // item itself or for one of the items this one is under.
   void Add(TMenuItem* item);
   void Insert(int index, TMenuItem* item);
+  // Takes `item` from under this one (nothing when it is not there); its owner keeps it.
   void Remove(TMenuItem* item);
 
   Event<TObject&> OnClick;

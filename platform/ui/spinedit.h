@@ -16,6 +16,8 @@ class TSpinEdit : public TCustomEdit {
  public:
   explicit TSpinEdit(TComponent* owner);
 
+  // Limits of Value; both 0 (the default) means no limits. Changing them does not
+  // change the text. Increment is one step of the buttons and the Up/Down keys.
   int64_t MinValue() const { return min_; }
   void SetMinValue(int64_t v) { min_ = v; }
   int64_t MaxValue() const { return max_; }
