@@ -33,6 +33,12 @@ std::unique_ptr<HostConfig>& Current() {
   return current;
 }
 
+// The file named by PLANNER_CONFIG, or null when it names none.
+const char* NamedConfigFile() {
+  const char* env = std::getenv("PLANNER_CONFIG");
+  return env != nullptr && *env != '\0' ? env : nullptr;
+}
+
 }  // namespace
 
 HostConfig::HostConfig(std::string base_dir) : base_dir_(std::move(base_dir)) {}
@@ -51,8 +57,7 @@ HostConfig HostConfig::FromText(std::string_view text, std::string base_dir) {
 }
 
 std::string HostConfig::DefaultPath() {
-  const char* env = std::getenv("PLANNER_CONFIG");
-  if (env != nullptr && *env != '\0') return env;
+  if (const char* named = NamedConfigFile()) return named;
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   const fs::path dir = ec ? fs::current_path() : exe.parent_path();
@@ -61,10 +66,9 @@ std::string HostConfig::DefaultPath() {
 
 HostConfig HostConfig::LoadDefault() {
   const std::string path = DefaultPath();
-  const char* env = std::getenv("PLANNER_CONFIG");
-  const bool named = env != nullptr && *env != '\0';
   std::error_code ec;
-  if (!named && !fs::exists(path, ec)) {
+  // A named file must exist; the one beside the program is optional.
+  if (NamedConfigFile() == nullptr && !fs::exists(path, ec)) {
     return HostConfig(fs::path(path).parent_path().string());
   }
   return FromFile(path);
@@ -174,10 +178,6 @@ HostConfig& CurrentHostConfig() {
 void SetCurrentHostConfig(HostConfig config) {
   Current() = std::make_unique<HostConfig>(std::move(config));
 }
-
-}  // namespace framework
-
-namespace framework {
 
 void ApplyHostLocale() {
   platform::SetDefaultFormatSettings(
