@@ -36,9 +36,9 @@ void TDBNavigator::SetDataSource(TDataSource* source) {
 bool TDBNavigator::ButtonEnabled(TNavigateBtn button) const {
   TDataSet* ds = link_->DataSet();
   if (!EnabledChain() || !ds || !ds->Active()) return false;
-  bool editing = ds->State() == dsEdit || ds->State() == dsInsert;
-  bool browse = ds->State() == dsBrowse;
-  bool empty = ds->IsEmpty();
+  const bool editing = ds->State() == dsEdit || ds->State() == dsInsert;
+  const bool browse = ds->State() == dsBrowse;
+  const bool empty = ds->IsEmpty();
   switch (button) {
     case TNavigateBtn::nbFirst:
     case TNavigateBtn::nbPrior:
@@ -47,7 +47,6 @@ bool TDBNavigator::ButtonEnabled(TNavigateBtn button) const {
     case TNavigateBtn::nbLast:
       return !empty && ds->RecNo() < ds->RecordCount();
     case TNavigateBtn::nbInsert:
-      return browse && !ds->ReadOnly();
     case TNavigateBtn::nbEdit:
       return browse && !ds->ReadOnly();
     case TNavigateBtn::nbDelete:
