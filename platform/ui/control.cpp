@@ -23,11 +23,7 @@ TControl::~TControl() {
 
 void TControl::SetParent(TWinControl* parent) {
   if (parent == parent_) return;
-  if (auto* self = dynamic_cast<TWinControl*>(this)) {
-    for (TWinControl* p = parent; p; p = p->Parent()) {
-      if (p == self) throw Exception("A control cannot be placed inside itself");
-    }
-  }
+  if (Contains(parent)) throw Exception("A control cannot be placed inside itself");
   if (parent_) {
     if (TCustomForm* form = parent_->ParentForm()) form->ControlRemoved(this);
     parent_->RemoveChild(this);
@@ -35,6 +31,13 @@ void TControl::SetParent(TWinControl* parent) {
   parent_ = parent;
   if (parent_) parent_->AddChild(this);
   Changed("Parent");
+}
+
+bool TControl::Contains(const TControl* control) const {
+  for (const TControl* p = control; p; p = p->Parent()) {
+    if (p == this) return true;
+  }
+  return false;
 }
 
 TCustomForm* TControl::ParentForm() const { return parent_ ? parent_->ParentForm() : nullptr; }

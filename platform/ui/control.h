@@ -62,6 +62,8 @@ class TControl : public TComponent {
   bool Showing() const;
   // Enabled here and in every parent.
   bool EnabledChain() const;
+  // Whether `control` is this control or lies inside it; false for null.
+  bool Contains(const TControl* control) const;
 
   // Position in the parent's client area and size, in pixels; Align is kept for the
   // back end, the model lays nothing out.

@@ -9,13 +9,6 @@
 namespace platform {
 namespace {
 
-bool IsAncestorOrSelf(const TControl* ancestor, const TControl* control) {
-  for (const TControl* p = control; p; p = p->Parent()) {
-    if (p == ancestor) return true;
-  }
-  return false;
-}
-
 void CollectTabList(const TWinControl& parent, std::vector<TWinControl*>& out) {
   std::vector<TWinControl*> children;
   for (int i = 0; i < parent.ControlCount(); ++i) {
@@ -206,7 +199,7 @@ void TCustomForm::FocusControl(TWinControl* target, bool by_tab) {
   } guard{*this};
 
   // Exits, inside-out, up to the first container that also holds the target.
-  while (chain_ && !IsAncestorOrSelf(chain_, target)) {
+  while (chain_ && !chain_->Contains(target)) {
     TWinControl* leaving = chain_;
     if (std::find(exited_.begin(), exited_.end(), leaving) == exited_.end()) {
       exited_.push_back(leaving);
@@ -267,16 +260,16 @@ void TCustomForm::SelectNext(TWinControl* current, bool forward) {
 
 void TCustomForm::ControlRemoved(TControl* control) {
   bool hit = false;
-  if (focused_ && IsAncestorOrSelf(control, focused_)) {
+  if (focused_ && control->Contains(focused_)) {
     focused_ = nullptr;
     hit = true;
   }
-  if (chain_ && IsAncestorOrSelf(control, chain_)) {
+  if (chain_ && control->Contains(chain_)) {
     chain_ = nullptr;
     hit = true;
   }
-  if (pending_active_ && IsAncestorOrSelf(control, pending_active_)) pending_active_ = nullptr;
-  std::erase_if(exited_, [control](TWinControl* c) { return IsAncestorOrSelf(control, c); });
+  if (pending_active_ && control->Contains(pending_active_)) pending_active_ = nullptr;
+  std::erase_if(exited_, [control](TWinControl* c) { return control->Contains(c); });
   if (hit) {
     ++move_serial_;  // a move through a control that is going away stops
     focused_ = chain_ = nullptr;

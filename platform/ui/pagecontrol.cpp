@@ -7,16 +7,6 @@
 #include "platform/ui/form.h"
 
 namespace platform {
-namespace {
-
-bool Contains(const TControl* container, const TControl* control) {
-  for (const TControl* p = control; p; p = p->Parent()) {
-    if (p == container) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 // --------------------------------------------------------------------------- TTabSheet
 
@@ -106,7 +96,7 @@ void TPageControl::ChangeActivePage(TTabSheet* sheet) {
   if (active_) {
     TCustomForm* form = ParentForm();
     TWinControl* focused = form ? form->ActiveControl() : nullptr;
-    if (focused && Contains(active_, focused) && CanFocus()) {
+    if (focused && active_->Contains(focused) && CanFocus()) {
       form->FocusControl(this);
       if (form->ActiveControl() != this) return;  // a handler moved the focus elsewhere
     }
@@ -127,8 +117,8 @@ void TPageControl::UserSelectPage(TTabSheet* sheet) {
     if (!selectable()) return;
     if (CanFocus()) {
       TCustomForm* form = ParentForm();
-      if (!Contains(this, form->ActiveControl())) form->FocusControl(this);
-      if (!Contains(this, form->ActiveControl())) return;
+      if (!Contains(form->ActiveControl())) form->FocusControl(this);
+      if (!Contains(form->ActiveControl())) return;
     }
     if (!selectable() || sheet == active_) return;
     bool allow = true;
