@@ -105,8 +105,10 @@ TFormatSettings TFormatSettings::FromUserLocale() {
   const bool time_set = !IsPlainC(EffectiveName("LC_TIME"));
   const bool numeric_set = !IsPlainC(EffectiveName("LC_NUMERIC"));
   if (!time_set && !numeric_set) return fs;
-  // newlocale reads the environment without touching the process locale.
-  locale_t loc = newlocale(LC_TIME_MASK | LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+  // newlocale reads the environment without touching the process locale; LC_CTYPE is
+  // needed for CODESET to name the locale's encoding rather than ASCII.
+  locale_t loc = newlocale(LC_CTYPE_MASK | LC_TIME_MASK | LC_NUMERIC_MASK, "",
+                           static_cast<locale_t>(nullptr));
   if (loc == static_cast<locale_t>(nullptr)) return fs;
   auto info = [&](nl_item item) -> std::string {
     const char* v = nl_langinfo_l(item, loc);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/exceptions.h"
+#include "platform/core/utf8.h"
 
 namespace platform {
 
@@ -53,7 +54,8 @@ class Parser {
 
  private:
   [[noreturn]] void Fail(const std::string& what) const {
-    std::string shown(text_.substr(0, 200));
+    // Cut between characters: the message may travel as JSON, which needs valid UTF-8.
+    std::string shown(text_.substr(0, Utf8PrefixBytes(text_, 200)));
     throw EDatabaseError("Filter expression: " + what + " at position " + std::to_string(pos_ + 1) +
                          " in '" + shown + "'");
   }

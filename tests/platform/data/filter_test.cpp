@@ -2,6 +2,7 @@
 
 #include "fixtures.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/utf8.h"
 #include "platform/data/dataset.h"
 
 namespace platform {
@@ -97,6 +98,19 @@ TEST(Filter, MalformedExpressionsNameTheFault) {
     // Nothing changed.
     EXPECT_EQ(cds.Filter(), "CDPROCESSO = 'P1'");
     EXPECT_EQ(cds.RecordCount(), 1);
+  }
+}
+
+TEST(Filter, LongMalformedExpressionIsQuotedWithWholeCharacters) {
+  TClientDataSet cds(nullptr);
+  cds.SetData(Variant(PlanPacket()));
+  // 199 ASCII characters, then "ç" straddling the 200th byte.
+  const std::string text = "NMPROCESSO = '" + std::string(185, 'a') + "ção";
+  try {
+    cds.SetFilter(text);
+    ADD_FAILURE() << "accepted";
+  } catch (const EDatabaseError& e) {
+    EXPECT_TRUE(IsValidUtf8(e.what())) << e.what();
   }
 }
 
