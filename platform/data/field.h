@@ -8,8 +8,9 @@
 // them at close.
 //
 // Values. Reading gives the value of the dataset's active row: the edit buffer while
-// editing or inserting, otherwise the current row; null when the dataset is closed or
-// has no current row. Null reads as 0, 0.0, an empty text or TDateTime(0). Writing is
+// editing or inserting, otherwise the current row; while a TDataSet::DisplayRow guard
+// is alive, the displayed row instead. Null when the dataset is closed or has no
+// current row. Null reads as 0, 0.0, an empty text or TDateTime(0). Writing is
 // allowed only while the dataset edits or inserts and the field is not ReadOnly;
 // otherwise EDatabaseError. Writing an empty text stores null. A value that cannot be
 // converted to the field's type throws EConvertError and leaves the buffer unchanged.
