@@ -14,6 +14,7 @@
 #include "framework/mko/host_config.h"
 #include "platform/core/exceptions.h"
 #include "platform/sql/database.h"
+#include "tests/platform/sql/scratch_database.h"
 
 namespace {
 
@@ -28,20 +29,8 @@ using platform::SqlDialect;
 class AdoibQueryTest : public ::testing::TestWithParam<SqlDialect> {
  protected:
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    const int n = counter++;
-    if (GetParam() == SqlDialect::SQLite) {
-      dir_ = std::filesystem::temp_directory_path() /
-             ("planner-qry-" + std::to_string(getpid()) + "-" + std::to_string(n));
-      std::filesystem::create_directories(dir_);
-      url_ = "sqlite:" + (dir_ / "geral.db").string();
-    } else {
-      const char* pg = std::getenv("PLANNER_TEST_PG_URL");
-      if (!pg || !*pg) GTEST_SKIP() << "PLANNER_TEST_PG_URL not set";
-      url_ = pg;
-      schema_ = "q_" + std::to_string(getpid()) + "_" + std::to_string(n);
-      platform::Database::Open(url_)->Execute("CREATE SCHEMA " + schema_);
-    }
+    scratch_ = std::make_unique<sqltest::ScratchDatabase>(GetParam(), "q");
+    if (scratch_->Skipped()) GTEST_SKIP() << "PLANNER_TEST_PG_URL not set";
     writer_ = Connect();
     writer_->Execute(
         "CREATE TABLE EQUIPETRAB (CDEQUIPETRAB VARCHAR(10) PRIMARY KEY, "
@@ -73,19 +62,10 @@ class AdoibQueryTest : public ::testing::TestWithParam<SqlDialect> {
   void TearDown() override {
     connection_.Close();
     writer_.reset();
-    if (!schema_.empty()) {
-      auto admin = platform::Database::Open(url_);
-      admin->Execute("SET client_min_messages = warning");
-      admin->Execute("DROP SCHEMA " + schema_ + " CASCADE");
-    }
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    scratch_.reset();
   }
 
-  std::shared_ptr<platform::Database> Connect() {
-    std::shared_ptr<platform::Database> db = platform::Database::Open(url_);
-    if (!schema_.empty()) db->Execute("SET search_path TO " + schema_);
-    return db;
-  }
+  std::shared_ptr<platform::Database> Connect() { return scratch_->Connect(); }
 
   void AddTeam(const std::string& cd, const std::string& nm) {
     writer_->Execute("INSERT INTO EQUIPETRAB (CDEQUIPETRAB, NMEQUIPETRAB) VALUES (:CD, :NM)",
@@ -108,8 +88,7 @@ class AdoibQueryTest : public ::testing::TestWithParam<SqlDialect> {
     q.AddField(nm);
   }
 
-  std::filesystem::path dir_;
-  std::string url_, schema_;
+  std::unique_ptr<sqltest::ScratchDatabase> scratch_;
   std::shared_ptr<platform::Database> writer_;
   TADOConnection connection_{nullptr};
 };

@@ -11,6 +11,7 @@
 
 #include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
+#include "tests/platform/sql/scratch_database.h"
 
 namespace platform {
 namespace {
@@ -20,20 +21,8 @@ namespace {
 class DatabaseTest : public ::testing::TestWithParam<SqlDialect> {
  protected:
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    const int n = counter++;
-    if (GetParam() == SqlDialect::SQLite) {
-      dir_ = std::filesystem::temp_directory_path() /
-             ("planner-sql-" + std::to_string(getpid()) + "-" + std::to_string(n));
-      std::filesystem::create_directories(dir_);
-      url_ = "sqlite:" + (dir_ / "test.db").string();
-    } else {
-      const char* pg = std::getenv("PLANNER_TEST_PG_URL");
-      if (!pg || !*pg) GTEST_SKIP() << "PLANNER_TEST_PG_URL not set";
-      url_ = pg;
-      schema_ = "t_" + std::to_string(getpid()) + "_" + std::to_string(n);
-      Database::Open(url_)->Execute("CREATE SCHEMA " + schema_);
-    }
+    scratch_ = std::make_unique<sqltest::ScratchDatabase>(GetParam(), "t");
+    if (scratch_->Skipped()) GTEST_SKIP() << "PLANNER_TEST_PG_URL not set";
     db_ = Connect();
     db_->Execute(
         "CREATE TABLE T (CD VARCHAR(10) PRIMARY KEY, NM VARCHAR(40), VR DOUBLE PRECISION, "
@@ -42,18 +31,11 @@ class DatabaseTest : public ::testing::TestWithParam<SqlDialect> {
 
   void TearDown() override {
     db_.reset();
-    if (!schema_.empty()) {
-      auto admin = Database::Open(url_);
-      admin->Execute("SET client_min_messages = warning");
-      admin->Execute("DROP SCHEMA " + schema_ + " CASCADE");
-    }
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    scratch_.reset();
   }
 
   std::unique_ptr<Database> Connect(const DatabaseOptions& options = {}) {
-    auto db = Database::Open(url_, options);
-    if (!schema_.empty()) db->Execute("SET search_path TO " + schema_);
-    return db;
+    return scratch_->Connect(options);
   }
 
   int64_t Count(Database& db, const std::string& where = "1=1", const SqlParams& p = {}) {
@@ -63,8 +45,7 @@ class DatabaseTest : public ::testing::TestWithParam<SqlDialect> {
     return n;
   }
 
-  std::filesystem::path dir_;
-  std::string url_, schema_;
+  std::unique_ptr<sqltest::ScratchDatabase> scratch_;
   std::unique_ptr<Database> db_;
 };
 
