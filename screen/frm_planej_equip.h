@@ -58,6 +58,10 @@ class PlanningClient;
 
 namespace screen {
 
+// CDPROCESSO of the placeholder row, whose percentage is the operator's free share of
+// the month. Compared exactly and case-sensitively.
+inline constexpr const char* kPlaceholderProcess = "VAZIO";
+
 class TfrmPlanejEquip : public framework::TfrmPadraoGrid {
  public:
   // Builds the design; `owner` (the application) destroys the screen. Throws when
@@ -145,11 +149,35 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid {
   // DBPict(13). Catches nothing.
   void FormCreate(platform::TObject& Sender) override;
   void dtsPadraoStateChange(platform::TObject& Sender) override;
+  // Delete guard: a silent abort when the plan's current row is the placeholder row
+  // (whatever dtsPadrao shows); otherwise the standard delete.
   void sbtExcluirClick(platform::TObject& Sender) override;
+  // Refresh, and the reload after every accepted change: only while the screen's
+  // active control (read through frmPlanejEquip) is the plan grid. Reloads the plan of
+  // the operator list's current operator (an empty code when the list has none) under
+  // the wait animation (kind 6), makes its first line current, closes the animation and
+  // then reloads the team plan. The operator list is not reloaded. A failure of a load
+  // moves the focus to the operator list, closes the animation and propagates.
   void sbtVerificarClick(platform::TObject& Sender) override;
 
   // ---- handlers bound by this screen's design ----
+  // Every activation of the screen. A plan line still being changed is first settled
+  // through the normal post path, under the operator and month it was begun with;
+  // when that post is refused the activation stops there, the line left as it was.
+  // Then, under the wait animation (kind 6): the service's date into cdsData and the
+  // working days of its month into cdsDiasUteis; a failure there closes the animation
+  // and propagates, leaving selectors, focus and boHabPlanej untouched. Then the
+  // selectors show the month and year, the focus goes to the team code (entering the
+  // filter panel when it was outside), boHabPlanej = HabilitaPlanej() and the tree
+  // code field's tag becomes 1.
   void FormActivate(platform::TObject& Sender);
+  // Focus entering the filter panel: empties the loaded plans (the team plan only while
+  // its page is shown; closed datasets are left alone), shows the operator page and
+  // disables the team plan page. A plan line still being changed is settled first
+  // through the normal post path, under its own operator and month; when that post is
+  // refused the line is cancelled before anything is emptied (it could otherwise be
+  // saved later under the team or month chosen next) and the refusal propagates once
+  // the panel is emptied, so the planner sees why.
   void panFiltroEnter(platform::TObject& Sender);
   void panFiltroExit(platform::TObject& Sender);
   void edtCdEquipChange(platform::TObject& Sender);
@@ -162,6 +190,9 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid {
   void speAnoChange(platform::TObject& Sender);
   void speAnoKeyDown(platform::TObject& Sender, uint16_t& Key, platform::TShiftState Shift);
   void speAnoKeyPress(platform::TObject& Sender, char32_t& Key);
+  // The page shown decides the current dataset (dtsPadrao) and the description label's
+  // field: the team plan on its page; on the operator page the operator list while it
+  // is the active control, else the operator plan. The menu check marks follow the page.
   void pgcPadraoChange(platform::TObject& Sender);
   void pgcPadraoEnter(platform::TObject& Sender);
   void dbgTempPlanOperEnter(platform::TObject& Sender);
@@ -180,15 +211,39 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid {
   // Before every connect: host and port of the application server from WebURL and
   // WebPort.
   void netPlanejEquipBeforeConnect(platform::TObject* Sender);
+  // The operator list is read-only: every insert and edit is a silent abort.
   void cdsTempPlanOperBeforeInsert(platform::TDataSet& DataSet);
   void cdsTempPlanOperBeforeEdit(platform::TDataSet& DataSet);
+  // The operator list moved (a load leaving a first row included): loads that
+  // operator's plan under the wait animation (kind 6), refreshes inPercent
+  // (VerificaCds) and makes the first line current. A failure of the load moves the
+  // focus to the operator list, closes the animation and propagates; the plan keeps the
+  // previous operator's lines.
   void cdsTempPlanOperAfterScroll(platform::TDataSet& DataSet);
   void cdsTempPlanOperHORASGetText(platform::TField& Sender, std::string& Text, bool DisplayText);
+  // Insert guard: a silent abort outside the planning window or when the plan has no
+  // placeholder row; otherwise inPercent is the placeholder's free percentage.
   void cdsPlanOperBeforeInsert(platform::TDataSet& DataSet);
+  // Edit guard: a silent abort for the placeholder row or outside the planning window;
+  // otherwise inPercent becomes 100 less the other real rows, each read as a whole
+  // number on its own (may be negative).
   void cdsPlanOperBeforeEdit(platform::TDataSet& DataSet);
+  // Every post: fills the selected operator, the team code as typed and the first day
+  // of the selected month (whatever the locale's date order), then validates the
+  // process (inserts only) and the percentage. A failure cancels the post and leaves
+  // the row in its insert or edit state.
   void cdsPlanOperBeforePost(platform::TDataSet& DataSet);
+  // After a post that left an entry in the change log: sends the whole log with
+  // SetPlanOper under the wait animation (kind 6), merges it and reloads the plans
+  // (sbtVerificarClick, which reloads only while the plan grid is the active control).
+  // A refused send merges nothing: the change stays in the log and goes again with the
+  // next one. The animation is closed after the reload and on every failure.
   void cdsPlanOperAfterPost(platform::TDataSet& DataSet);
+  // After every delete, whatever the log holds: sends it under the wait animation
+  // (kind 1), closes the animation, merges and reloads. A refused send moves the plan
+  // grid to the process column and merges nothing.
   void cdsPlanOperAfterDelete(platform::TDataSet& DataSet);
+  // The team plan is read-only: every insert and edit is a silent abort.
   void cdsPlanEquipBeforeInsert(platform::TDataSet& DataSet);
   void cdsPlanEquipBeforeEdit(platform::TDataSet& DataSet);
   void cdsPlanEquipESTIMADOGetText(platform::TField& Sender, std::string& Text, bool DisplayText);
@@ -197,12 +252,54 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid {
                                       bool DisplayText);
 
   // ---- further methods ----
+  // Validates and completes the team code of edtCdEquip. The code as typed is blank or
+  // not (EmptyString); the edit then shows Ajusta(code, 10) in every case. A blank code
+  // is "EQUIP_INF" when `Required`, otherwise accepted as it is. Any other code is
+  // looked up in EQUIPETRAB through qryVd_EquipeTrab, bound as a parameter (never part
+  // of the SQL text): none is "EQUIP_N_CAD"; found, the edit shows the stored code and
+  // edtNmEquip the team's name. Messages go through MensErro, which raises; on every
+  // failure (database errors too) the focus returns to edtCdEquip and the error
+  // propagates, stopping the focus move under way.
   void Vd_CdEquipe(bool Required);
+  // Validates and completes the process of the plan row being inserted or edited
+  // (nothing in any other state). An empty tree code is "PROC_INF" when `Required`,
+  // otherwise it clears the row's process code, name and tree code. A code is looked
+  // up with qryVd_Processo among the processes of the deepest level ("PROC_N_CAD" when
+  // absent); while inserting, GetVd_PlanOper then asks, under the wait animation
+  // (kind 6, closed on every path), whether the service already holds that process
+  // for the operator and month ("PROC_CAD"). Only stored rows count: a local row not
+  // yet sent is not detected. On success the row takes the process code, name and tree
+  // code found. Every failure (messages through MensErro, query and service errors)
+  // first moves the plan grid to the process column, then propagates.
   void Vd_Processo(bool Required);
+  // Validates the percentage of the plan row being posted against inPercent, each
+  // value read as a whole number (halves to even): empty is "PERC_INF" when
+  // `Required`; above the budget "PERC_TEMPO_MEN" (equal passes); reading as 0
+  // "PERC_TEMPO_ZERO". Non-empty values are judged only while inserting or editing.
+  // On failure the plan grid moves to the percentage column, then the error
+  // propagates.
   void Vd_Percent(bool Required);
+  // Whether the operator plan holds the placeholder row ("VAZIO"), and with it the
+  // budget of a new row. Outside browse state answers true and changes nothing.
+  // Otherwise copies the plan (unsent changes included) into cdsAuxPlanOper, leaves
+  // the copy filtered to the placeholder row and sets inPercent to its percentage read
+  // as a whole number, or to 0 when there is none (then answers false).
   bool VerificaCds();
+  // Whether the operator plan, in browse state, holds at least one real row (any row
+  // other than the placeholder). False outside browse state. Changes no state of the
+  // screen: the rows are counted on a temporary copy.
   bool HabilitaBotoes();
+  // The planning window: true exactly when cdsData's MES and ANO are the month and
+  // year of its DATA (compared as "MM<date separator>YYYY" texts of the locale) and
+  // DATA is one of the working days of cdsDiasUteis. When the month matches it leaves
+  // cdsDiasUteis filtered on DTDATA = DATA (its only side effect); otherwise
+  // cdsDiasUteis is not touched. Changes no global: the caller stores the answer in
+  // boHabPlanej.
   bool HabilitaPlanej();
+  // The planning date of every service call: day 1 of month MES of year ANO of cdsData
+  // (both read as whole numbers, an edit not yet posted included), at midnight.
+  // Throws platform::EConvertError when they form no valid month.
+  platform::TDateTime DataPlanej() const;
   std::string RealTostTime(double Hours);
 
   // The planning service, over netPlanejEquip.
@@ -211,6 +308,15 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid {
  private:
   // Points the component members at the components the builder made.
   void LocateComponents();
+  // The plan grid's column showing the process tree code (IndiceCol of
+  // "CDARVPROCESS"); the command pass and the column enter set its button.
+  platform::TColumn& ProcessColumn() const;
+
+  // Shows the text of message `key` through MensErro, which raises.
+  [[noreturn]] void Fail(const std::string& key);
+  // Asks the controls showing `field` to take the focus, on a failure path: a focus
+  // that cannot move never replaces the error under way.
+  void FocusAfterFailure(platform::TField& field) noexcept;
 
   std::unique_ptr<service::PlanningClient> service_;
 };
