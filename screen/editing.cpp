@@ -14,7 +14,6 @@
 #include "framework/mko/showavi.h"
 #include "framework/mko/text_rules.h"
 #include "planning/percent.h"
-#include "planning/planning_date.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/application.h"
@@ -31,10 +30,9 @@ using platform::TObject;
 
 namespace {
 
-// The row of an operator plan that carries the operator's free percentage.
-constexpr const char* kPlaceholder = "VAZIO";
-constexpr const char* kPlaceholderFilter = "CDPROCESSO ='VAZIO'";
-constexpr const char* kRealRowsFilter = "CDPROCESSO <>'VAZIO'";
+// The placeholder row, and the real rows, of a copy of the plan.
+const std::string kPlaceholderFilter = std::string("CDPROCESSO ='") + kPlaceholderProcess + "'";
+const std::string kRealRowsFilter = std::string("CDPROCESSO <>'") + kPlaceholderProcess + "'";
 
 // inPercent is a 32-bit Integer; a whole-number sum outside its range (rows far above
 // any month) keeps its sign and every comparison against it keeps its outcome.
@@ -45,12 +43,6 @@ int32_t ToBudget(int64_t percent) {
 
 bool Editing(const TDataSet& dataset) {
   return dataset.State() == platform::dsInsert || dataset.State() == platform::dsEdit;
-}
-
-// TEMPORARY until the screen's planning-date helper lands.
-platform::TDateTime PlanningDateOfScreen(const TfrmPlanejEquip& f) {
-  return planning::PlanningDate(std::stoi(f.cdsDataANO->AsString()),
-                                std::stoi(f.cdsDataMES->AsString()));
 }
 
 }  // namespace
@@ -100,7 +92,7 @@ void TfrmPlanejEquip::cdsPlanOperBeforeInsert(TDataSet& /*DataSet*/) {
 }
 
 void TfrmPlanejEquip::cdsPlanOperBeforeEdit(TDataSet& /*DataSet*/) {
-  if (cdsPlanOperCDPROCESSO->AsString() == kPlaceholder) platform::Abort();
+  if (cdsPlanOperCDPROCESSO->AsString() == kPlaceholderProcess) platform::Abort();
   if (!boHabPlanej) platform::Abort();
   VerificaCds();
   cdsAuxPlanOper->SetFiltered(false);
@@ -111,7 +103,8 @@ void TfrmPlanejEquip::cdsPlanOperBeforeEdit(TDataSet& /*DataSet*/) {
   std::vector<double> others;
   others.reserve(static_cast<size_t>(cdsAuxPlanOper->RecordCount()));
   for (; !cdsAuxPlanOper->Eof(); cdsAuxPlanOper->Next()) {
-    if (cdsAuxPlanOper->RecNo() != editing && cdsAuxPlanOperCDPROCESSO->AsString() != kPlaceholder)
+    if (cdsAuxPlanOper->RecNo() != editing &&
+        cdsAuxPlanOperCDPROCESSO->AsString() != kPlaceholderProcess)
       others.push_back(cdsAuxPlanOperVRPERCTEMPOEST->AsFloat());
   }
   inPercent = ToBudget(planning::FreePercent(others));
@@ -122,7 +115,7 @@ void TfrmPlanejEquip::cdsPlanOperBeforePost(TDataSet& /*DataSet*/) {
   cdsPlanOperCDEQUIPETRAB->SetAsString(edtCdEquip->Text());
   // The first day of the selected month as a date, whatever order the locale's short
   // date format puts day and month in.
-  cdsPlanOperDTPLAMESEQUIPE->SetAsDateTime(PlanningDateOfScreen(*this));
+  cdsPlanOperDTPLAMESEQUIPE->SetAsDateTime(DataPlanej());
   if (cdsPlanOper->State() == platform::dsInsert) Vd_Processo(true);
   Vd_Percent(true);
 }
@@ -132,7 +125,7 @@ void TfrmPlanejEquip::Vd_Processo(bool Required) {
   try {
     const std::string tree_code = cdsPlanOperCDARVPROCESS->AsString();
     const bool empty = framework::EmptyString(tree_code);
-    const platform::TDateTime date = PlanningDateOfScreen(*this);
+    const platform::TDateTime date = DataPlanej();
     if (Required && empty) Fail("PROC_INF");
     qryVd_Processo->Close();
     if (empty) {
@@ -184,7 +177,7 @@ void TfrmPlanejEquip::Vd_Percent(bool Required) {
 }
 
 void TfrmPlanejEquip::sbtExcluirClick(TObject& Sender) {
-  if (cdsPlanOperCDPROCESSO->AsString() == kPlaceholder) platform::Abort();
+  if (cdsPlanOperCDPROCESSO->AsString() == kPlaceholderProcess) platform::Abort();
   TfrmPadraoGrid::sbtExcluirClick(Sender);
 }
 
