@@ -1,15 +1,61 @@
-// Command enabling on every state change of dtsPadrao. Not built yet: only the standard
-// form's own handling runs.
+// Command enabling: one pass on every state change of dtsPadrao decides the commands,
+// the process column's button and read-only switch, and the pages.
+#include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
+#include "platform/ui/dbgrid.h"
 #include "screen/frm_planej_equip.h"
+#include "screen/globals.h"
 
 namespace screen {
 
-using platform::TDataSet;
-using platform::TField;
 using platform::TObject;
 
 void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
+  // The standard pass first; its enabling of the seven commands is overwritten below.
   TfrmPadraoGrid::dtsPadraoStateChange(Sender);
+  boHabPlanej = HabilitaPlanej();
+
+  const platform::TDataSet* dataset = dtsPadrao->DataSet();
+  const platform::TDataSetState state = dtsPadrao->State();
+  const bool on_plan = dataset == cdsPlanOper;
+  const bool browsing = state == platform::dsBrowse;
+  const bool editing = state == platform::dsEdit || state == platform::dsInsert;
+
+  // Left to right with short circuits: VerificaCds and HabilitaBotoes run only when
+  // the parts before them hold, so the budget is never touched while a row is edited.
+  sbtIncluir->SetEnabled(on_plan && !editing && VerificaCds() && boHabPlanej);
+  sbtAlterar->SetEnabled(browsing && on_plan && HabilitaBotoes() && boHabPlanej);
+  sbtExcluir->SetEnabled(on_plan && !editing && HabilitaBotoes() && boHabPlanej);
+  sbtComandoA->SetEnabled(browsing);
+  sbtComandoB->SetEnabled(browsing);
+  sbtGravar->SetEnabled(editing);
+  sbtCancelar->SetEnabled(editing);
+
+  mnuIncluir->SetEnabled(sbtIncluir->Enabled());
+  mnuAlterar->SetEnabled(sbtAlterar->Enabled());
+  mnuExcluir->SetEnabled(sbtExcluir->Enabled());
+  mnuComandoA->SetEnabled(sbtComandoA->Enabled());
+  mnuComandoB->SetEnabled(sbtComandoB->Enabled());
+  mnuGravar->SetEnabled(sbtGravar->Enabled());
+  mnuCancelar->SetEnabled(sbtCancelar->Enabled());
+
+  // The process of a row can be chosen while inserting, or while the plan has no row
+  // at all; never for a row that exists.
+  const bool process_open = cdsPlanOper->State() == platform::dsInsert || cdsPlanOper->IsEmpty();
+  ProcessColumn().SetButtonStyle(process_open ? platform::TColumnButtonStyle::cbsEllipsis
+                                              : platform::TColumnButtonStyle::cbsNone);
+  cdsPlanOperCDARVPROCESS->SetReadOnly(!process_open);
+
+  if (state == platform::dsInactive) return;
+  if (browsing) {
+    tshPadrao->SetEnabled(true);
+  } else {
+    // Keeps the planner on the operator page while a row is open.
+    pgcPadrao->SetActivePage(tshPlanOper);
+    tshPadrao->SetEnabled(false);
+  }
+  mnuPlanOper->SetEnabled(tshPlanOper->Enabled());
+  mnuPlanEquip->SetEnabled(tshPadrao->Enabled());
 }
 
 }  // namespace screen
