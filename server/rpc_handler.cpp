@@ -3,11 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include <exception>
-#include <functional>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "platform/core/datetime.h"
 #include "platform/data/packet_codec.h"
+#include "protocol/remote_methods.h"
 #include "server/service_errors.h"
 
 namespace server {
@@ -68,92 +69,118 @@ std::string ErrorBody(const std::string& id, int code, const std::string& messag
 }
 
 using Params = const json&;
-using Method = std::function<std::string(PlanningService&, Params)>;
+using Args = std::vector<platform::Variant>;
+using Run = std::string (*)(PlanningService&, const Args&);
 
-void ExpectCount(Params p, size_t n) {
+// A call's arguments read by the remote method table, first to last: text as text, a
+// planning date from its ISO text, a change packet validated completely.
+Args DecodeArgs(const protocol::RemoteMethod& method, Params p) {
+  const size_t n = method.args.size();
   if (p.size() != n) {
     throw RpcError(kInvalidParams, "expected " + std::to_string(n) + " argument" +
                                        (n == 1 ? "" : "s") + ", got " + std::to_string(p.size()));
   }
-}
-
-std::string Text(Params p, size_t i, const char* what) {
-  if (!p[i].is_string()) {
-    throw RpcError(kInvalidParams,
-                   "argument " + std::to_string(i + 1) + " (" + what + ") must be a string");
+  Args args;
+  args.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    const protocol::RemoteArg& arg = method.args[i];
+    const std::string where =
+        "argument " + std::to_string(i + 1) + " (" + std::string(arg.name) + ")";
+    switch (arg.kind) {
+      case protocol::ArgKind::Text:
+        if (!p[i].is_string()) throw RpcError(kInvalidParams, where + " must be a string");
+        args.emplace_back(p[i].get<std::string>());
+        break;
+      case protocol::ArgKind::PlanningDate:
+        if (!p[i].is_string()) {
+          throw RpcError(kInvalidParams, where + " must be an ISO 8601 date text");
+        }
+        try {
+          args.emplace_back(platform::FromIsoText(p[i].get_ref<const std::string&>()));
+        } catch (const platform::EConvertError& e) {
+          throw RpcError(kInvalidParams, where + ": " + e.what());
+        }
+        break;
+      case protocol::ArgKind::ChangePacket:
+        if (!p[i].is_object()) throw RpcError(kInvalidParams, where + " must be an object");
+        try {
+          args.emplace_back(platform::ChangePacketFromJson(p[i]));
+        } catch (const platform::EPacketError& e) {
+          throw RpcError(kInvalidParams, where + ": " + e.what());
+        }
+        break;
+    }
   }
-  return p[i].get<std::string>();
-}
-
-TDateTime Date(Params p, size_t i) {
-  if (!p[i].is_string()) {
-    throw RpcError(kInvalidParams, "argument " + std::to_string(i + 1) +
-                                       " (planning date) must be an ISO 8601 date text");
-  }
-  try {
-    return platform::FromIsoText(p[i].get_ref<const std::string&>());
-  } catch (const platform::EConvertError& e) {
-    throw RpcError(kInvalidParams,
-                   "argument " + std::to_string(i + 1) + " (planning date): " + e.what());
-  }
+  return args;
 }
 
 std::string Ok(const DataPacket& packet) {
   return "{\"status\":\"ok\",\"data\":" + platform::EncodeDataPacket(packet) + "}";
 }
 
+const std::string kOkNull = "{\"status\":\"ok\",\"data\":null}";
+
+// What each method of the table runs, its arguments already read and checked.
+struct Binding {
+  std::string_view name;
+  Run run;
+};
+
+constexpr Binding kBindings[] = {
+    {"GetDataAtual", [](PlanningService& s, const Args&) { return Ok(s.GetDataAtual()); }},
+    {"GetDiasUteis",
+     [](PlanningService& s, const Args& a) { return Ok(s.GetDiasUteis(a[0].AsDateTime())); }},
+    {"GetTempPlanOper",
+     [](PlanningService& s, const Args& a) {
+       return Ok(s.GetTempPlanOper(a[0].AsString(), a[1].AsDateTime()));
+     }},
+    {"GetPlanEquip",
+     [](PlanningService& s, const Args& a) {
+       return Ok(s.GetPlanEquip(a[0].AsString(), a[1].AsDateTime()));
+     }},
+    {"GetPlanOper",
+     [](PlanningService& s, const Args& a) {
+       return Ok(s.GetPlanOper(a[0].AsString(), a[1].AsDateTime()));
+     }},
+    {"GetVd_PlanOper",
+     [](PlanningService& s, const Args& a) {
+       return Ok(s.GetVd_PlanOper(a[0].AsString(), a[1].AsDateTime(), a[2].AsString()));
+     }},
+    {"SetPlanOper",
+     [](PlanningService& s, const Args& a) {
+       s.SetPlanOper(a[0].AsChangePacket());
+       return kOkNull;
+     }},
+};
+
+struct Method {
+  const protocol::RemoteMethod* remote;  // null: takes any arguments and reads none
+  Run run;
+};
+
+// The table's methods with what they run, plus the client's connection check.
+// Every method of the table must have exactly one binding and no binding may lack a
+// method: a mismatch is a build of the server that cannot serve, refused on first use.
 const std::unordered_map<std::string, Method>& Methods() {
-  static const std::unordered_map<std::string, Method> methods = {
-      {"GetDataAtual",
-       [](PlanningService& s, Params p) {
-         ExpectCount(p, 0);
-         return Ok(s.GetDataAtual());
-       }},
-      {"GetDiasUteis",
-       [](PlanningService& s, Params p) {
-         ExpectCount(p, 1);
-         return Ok(s.GetDiasUteis(Date(p, 0)));
-       }},
-      {"GetTempPlanOper",
-       [](PlanningService& s, Params p) {
-         ExpectCount(p, 2);
-         return Ok(s.GetTempPlanOper(Text(p, 0, "team code"), Date(p, 1)));
-       }},
-      {"GetPlanEquip",
-       [](PlanningService& s, Params p) {
-         ExpectCount(p, 2);
-         return Ok(s.GetPlanEquip(Text(p, 0, "team code"), Date(p, 1)));
-       }},
-      {"GetPlanOper",
-       [](PlanningService& s, Params p) {
-         ExpectCount(p, 2);
-         return Ok(s.GetPlanOper(Text(p, 0, "operator code"), Date(p, 1)));
-       }},
-      {"GetVd_PlanOper",
-       [](PlanningService& s, Params p) {
-         ExpectCount(p, 3);
-         return Ok(s.GetVd_PlanOper(Text(p, 0, "operator code"), Date(p, 1),
-                                    Text(p, 2, "process tree code")));
-       }},
-      {"SetPlanOper",
-       [](PlanningService& s, Params p) {
-         ExpectCount(p, 1);
-         if (!p[0].is_object()) {
-           throw RpcError(kInvalidParams, "argument 1 (change packet) must be an object");
-         }
-         platform::ChangePacket delta;
-         try {
-           delta = platform::ChangePacketFromJson(p[0]);
-         } catch (const platform::EPacketError& e) {
-           throw RpcError(kInvalidParams, std::string("argument 1 (change packet): ") + e.what());
-         }
-         s.SetPlanOper(delta);
-         return std::string("{\"status\":\"ok\",\"data\":null}");
-       }},
-      // The connection check of the client: answers without touching the database.
-      {"rpc.ping",
-       [](PlanningService&, Params) { return std::string("{\"status\":\"ok\",\"data\":null}"); }},
-  };
+  static const std::unordered_map<std::string, Method> methods = [] {
+    std::unordered_map<std::string, Method> m;
+    for (const protocol::RemoteMethod& remote : protocol::RemoteMethods()) {
+      const Binding* found = nullptr;
+      for (const Binding& b : kBindings) {
+        if (b.name == remote.name) found = &b;
+      }
+      if (!found) {
+        throw std::logic_error("no handler for the remote method " + std::string(remote.name));
+      }
+      m.emplace(std::string(remote.name), Method{&remote, found->run});
+    }
+    if (m.size() != std::size(kBindings)) {
+      throw std::logic_error("a handler is bound to a method the remote method table lacks");
+    }
+    // The connection check of the client: answers without touching the database.
+    m.emplace("rpc.ping", Method{nullptr, [](PlanningService&, const Args&) { return kOkNull; }});
+    return m;
+  }();
   return methods;
 }
 
@@ -205,7 +232,8 @@ std::string RpcHandler::HandleRpc(std::string_view body, CallRecord& record) con
 
     std::string result;
     try {
-      result = m->second(service_, *params);
+      const Method& call = m->second;
+      result = call.run(service_, call.remote ? DecodeArgs(*call.remote, *params) : Args{});
       record.outcome = "ok";
     } catch (const ServiceRefusal& e) {
       record.outcome = "refused";

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/remote_methods.h"
 #include "server/planning_service.h"
 
 namespace server {
@@ -44,7 +45,7 @@ struct CallRecord {
 
 class RpcHandler {
  public:
-  static constexpr const char* kServerName = "KDM05800.rdmPlanejEquip";
+  static constexpr std::string_view kServerName = protocol::kServerName;
 
   // The service must outlive the handler. Handle may be called from many threads at
   // once.

@@ -1,6 +1,5 @@
 #include "service/remote_methods.h"
 
-#include <array>
 #include <string>
 
 #include "platform/core/exceptions.h"
@@ -9,32 +8,41 @@ namespace service {
 
 namespace {
 
-constexpr std::array<ArgKind, 0> kNone{};
-constexpr std::array kDate{ArgKind::PlanningDate};
-constexpr std::array kTextDate{ArgKind::Text, ArgKind::PlanningDate};
-constexpr std::array kTextDateText{ArgKind::Text, ArgKind::PlanningDate, ArgKind::Text};
-constexpr std::array kDelta{ArgKind::ChangePacket};
-
-constexpr std::array kMethods{
-    RemoteMethod{"GetDataAtual", kNone, "cdsData"},
-    RemoteMethod{"GetDiasUteis", kDate, "cdsDiasUteis"},
-    RemoteMethod{"GetTempPlanOper", kTextDate, "cdsTempPlanOper"},
-    RemoteMethod{"GetPlanEquip", kTextDate, "cdsPlanEquip"},
-    RemoteMethod{"GetPlanOper", kTextDate, "cdsPlanOper"},
-    RemoteMethod{"GetVd_PlanOper", kTextDateText, "cdsVd_PlanOper"},
-    RemoteMethod{"SetPlanOper", kDelta, ""},
-};
+const char* KindText(protocol::ArgKind kind) {
+  switch (kind) {
+    case protocol::ArgKind::Text:
+      return "um texto";
+    case protocol::ArgKind::PlanningDate:
+      return "uma data";
+    case protocol::ArgKind::ChangePacket:
+      return "um pacote de alterações";
+  }
+  return "?";
+}
 
 }  // namespace
 
-std::span<const RemoteMethod> RemoteMethods() { return kMethods; }
-
-const RemoteMethod& FindRemoteMethod(std::string_view name) {
-  for (const RemoteMethod& m : kMethods) {
-    if (m.name == name) return m;
+const protocol::RemoteMethod& CheckCall(std::string_view method,
+                                        std::span<const platform::Variant> args) {
+  const protocol::RemoteMethod* remote = protocol::FindRemoteMethod(method);
+  if (!remote) {
+    throw platform::Exception("O serviço de planejamento não tem o método \"" +
+                              std::string(method) + "\"");
   }
-  throw platform::Exception("O serviço de planejamento não tem o método \"" + std::string(name) +
-                            "\"");
+  if (args.size() != remote->args.size()) {
+    throw platform::Exception("O método " + std::string(method) + " recebe " +
+                              std::to_string(remote->args.size()) + " argumento(s), não " +
+                              std::to_string(args.size()));
+  }
+  for (size_t i = 0; i < args.size(); ++i) {
+    const protocol::RemoteArg& arg = remote->args[i];
+    if (!protocol::ArgFits(arg.kind, args[i])) {
+      throw platform::Exception("O argumento " + std::to_string(i + 1) + " (" +
+                                std::string(arg.name) + ") do método " + std::string(method) +
+                                " deve ser " + KindText(arg.kind) + ", não " + args[i].DebugText());
+    }
+  }
+  return *remote;
 }
 
 }  // namespace service

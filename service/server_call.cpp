@@ -12,12 +12,7 @@ using platform::Variant;
 
 Variant CallServer(framework::TNetConnection& connection, const std::string& method,
                    const std::vector<Variant>& args) {
-  const RemoteMethod& remote = FindRemoteMethod(method);
-  if (args.size() != remote.args.size()) {
-    throw platform::Exception("O método " + method + " recebe " +
-                              std::to_string(remote.args.size()) + " argumento(s), não " +
-                              std::to_string(args.size()));
-  }
+  CheckCall(method, args);
   // Read anew for each call: the dispatch object is never kept.
   const Variant result = connection.AppServer().Call(method, args);
   return framework::CheckResultServ(result, true, 0);

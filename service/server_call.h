@@ -23,8 +23,9 @@ class TNetConnection;
 
 namespace service {
 
-// Steps 1 to 3. `method` must be one of the table's (remote_methods.h) and `args` must
-// have its number of arguments; otherwise platform::Exception before anything is sent.
+// Steps 1 to 3. `method` must be one of the remote method table's and `args` must fit
+// its arguments in number and kind (remote_methods.h); otherwise platform::Exception
+// before anything is sent.
 // Returns what CheckResultServ returns: the data packet, or null.
 platform::Variant CallServer(framework::TNetConnection& connection, const std::string& method,
                              const std::vector<platform::Variant>& args);

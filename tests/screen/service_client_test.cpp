@@ -16,7 +16,7 @@
 #include "platform/core/packet.h"
 #include "platform/data/dataset.h"
 #include "service/planning_client.h"
-#include "service/remote_methods.h"
+#include "protocol/remote_methods.h"
 #include "service/server_call.h"
 #include "tests/platform/net/test_server.h"
 
@@ -44,7 +44,7 @@ class ServiceClientTest : public ::testing::Test {
       : server_([this](const nettest::TestRequest& r) { return Reply(r); }), net_(nullptr) {
     net_.SetHost("127.0.0.1");
     net_.SetPort(server_.Port());
-    net_.SetServerName(std::string(kServerName));
+    net_.SetServerName(std::string(protocol::kServerName));
     net_.SetThrowException(false);
     net_.SetConnected(true);
   }
@@ -194,29 +194,24 @@ TEST_F(ServiceClientTest, FailuresRaiseAndLeaveTheDatasetAsItWas) {
 }
 
 TEST_F(ServiceClientTest, CallsOutsideTheTableAreRefusedBeforeSending) {
-  EXPECT_THROW(CallServer(net_, "GetPlanoper", {}), platform::Exception);
-  EXPECT_THROW(CallServer(net_, "GetPlanOper", {Variant("OP1")}), platform::Exception);
-  EXPECT_TRUE(Calls().empty());
-}
-
-TEST(RemoteMethodTable, SevenMethodsWithTheirTargets) {
-  const std::map<std::string, std::pair<size_t, std::string>> expected = {
-      {"GetDataAtual", {0, "cdsData"}},
-      {"GetDiasUteis", {1, "cdsDiasUteis"}},
-      {"GetTempPlanOper", {2, "cdsTempPlanOper"}},
-      {"GetPlanEquip", {2, "cdsPlanEquip"}},
-      {"GetPlanOper", {2, "cdsPlanOper"}},
-      {"GetVd_PlanOper", {3, "cdsVd_PlanOper"}},
-      {"SetPlanOper", {1, ""}},
+  const Variant march(platform::EncodeDate(2024, 3, 1));
+  const struct {
+    const char* name;
+    std::string method;
+    std::vector<Variant> args;
+  } cases[] = {
+      {"unknown name", "GetPlanoper", {}},
+      {"too few arguments", "GetPlanOper", {Variant("OP1")}},
+      {"operator and date swapped", "GetPlanOper", {march, Variant("OP1")}},
+      {"date as text", "GetDiasUteis", {Variant("2024-03-01")}},
+      {"null tree code", "GetVd_PlanOper", {Variant("OP1"), march, Variant()}},
+      {"data packet for a change packet", "SetPlanOper", {Variant(DataPacket{})}},
   };
-  ASSERT_EQ(RemoteMethods().size(), expected.size());
-  for (const RemoteMethod& m : RemoteMethods()) {
-    const auto& [arity, target] = expected.at(std::string(m.name));
-    EXPECT_EQ(m.args.size(), arity) << m.name;
-    EXPECT_EQ(m.target, target) << m.name;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THROW(CallServer(net_, c.method, c.args), platform::Exception);
   }
-  EXPECT_EQ(FindRemoteMethod("GetVd_PlanOper").args[2], ArgKind::Text);
-  EXPECT_EQ(FindRemoteMethod("SetPlanOper").args[0], ArgKind::ChangePacket);
+  EXPECT_TRUE(Calls().empty());
 }
 
 }  // namespace
