@@ -174,10 +174,12 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid {
   // Focus entering the filter panel: empties the loaded plans (the team plan only while
   // its page is shown; closed datasets are left alone), shows the operator page and
   // disables the team plan page. A plan line still being changed is settled first
-  // through the normal post path, under its own operator and month; when that post is
-  // refused the line is cancelled before anything is emptied (it could otherwise be
-  // saved later under the team or month chosen next) and the refusal propagates once
-  // the panel is emptied, so the planner sees why.
+  // through the normal post path, under its own operator and month. When that post is
+  // refused and the refusal took the focus back to the line (the validations focus the
+  // field at fault), nothing is emptied: the planner finds the line as typed. When the
+  // focus stayed in the panel, the line is cancelled (pending, it could be saved later
+  // under the team or month chosen next), the panel is emptied and the refusal
+  // propagates, so the planner sees why.
   void panFiltroEnter(platform::TObject& Sender);
   void panFiltroExit(platform::TObject& Sender);
   void edtCdEquipChange(platform::TObject& Sender);
@@ -308,6 +310,12 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid {
  private:
   // Points the component members at the components the builder made.
   void LocateComponents();
+  // Settles a plan line still being changed (CheckBrowseMode: the normal post path when
+  // modified, a cancel otherwise) while its operator and month are still loaded; a
+  // refused post propagates. While it runs, a refusal that takes the focus back to the
+  // field at fault does not reload the team on the way (pgcPadraoEnter), so the
+  // planner finds the line as typed.
+  void SettlePlanLine();
   // The plan grid's column showing the process tree code (IndiceCol of
   // "CDARVPROCESS"); the command pass and the column enter set its button.
   platform::TColumn& ProcessColumn() const;
@@ -319,6 +327,7 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid {
   void FocusAfterFailure(platform::TField& field) noexcept;
 
   std::unique_ptr<service::PlanningClient> service_;
+  bool settling_plan_line_ = false;
 };
 
 }  // namespace screen

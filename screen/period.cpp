@@ -1,8 +1,21 @@
-// Period selection and the planning window: activation, the month and year selectors
-// and HabilitaPlanej. Not built yet: the handlers do nothing.
-#include "screen/frm_planej_equip.h"
+// Period selection and the planning window: activation, the month and year selectors,
+// the planning date every service call carries, and HabilitaPlanej.
+#include <array>
+#include <string>
 
+#include "framework/mko/showavi.h"
+#include "planning/planning_date.h"
+#include "platform/core/format.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "platform/ui/application.h"
+#include "platform/ui/combobox.h"
+#include "platform/ui/edit.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/spinedit.h"
+#include "screen/frm_planej_equip.h"
+#include "screen/globals.h"
+#include "service/planning_client.h"
 
 namespace screen {
 
@@ -10,16 +23,85 @@ using platform::TDataSet;
 using platform::TField;
 using platform::TObject;
 
-void TfrmPlanejEquip::FormActivate(TObject& /*Sender*/) {}
-void TfrmPlanejEquip::cbbMesChange(TObject& /*Sender*/) {}
-void TfrmPlanejEquip::speAnoChange(TObject& /*Sender*/) {}
-void TfrmPlanejEquip::cbbMesKeyDown(TObject& /*Sender*/, uint16_t& /*Key*/,
-                                    platform::TShiftState /*Shift*/) {}
-void TfrmPlanejEquip::cbbMesKeyPress(TObject& /*Sender*/, char32_t& /*Key*/) {}
-void TfrmPlanejEquip::speAnoKeyDown(TObject& /*Sender*/, uint16_t& /*Key*/,
-                                    platform::TShiftState /*Shift*/) {}
-void TfrmPlanejEquip::speAnoKeyPress(TObject& /*Sender*/, char32_t& /*Key*/) {}
+namespace {
 
-bool TfrmPlanejEquip::HabilitaPlanej() { return false; }
+// The message keys of the month names, in calendar order; they are also the values of
+// MES.
+constexpr std::array<const char*, 12> kMonthKeys{"01", "02", "03", "04", "05", "06",
+                                                 "07", "08", "09", "10", "11", "12"};
+
+constexpr char32_t kTabCharacter = 9;
+
+}  // namespace
+
+platform::TDateTime TfrmPlanejEquip::DataPlanej() const {
+  return planning::PlanningDate(cdsDataANO->AsInteger(), cdsDataMES->AsInteger());
+}
+
+void TfrmPlanejEquip::FormActivate(TObject& /*Sender*/) {
+  // A line begun before the screen lost the focus is filed under the operator and the
+  // month it was begun with: settle it before the period is reset. A refused post
+  // stops here and leaves the line, and the period it belongs to, as they were.
+  SettlePlanLine();
+
+  framework::ShowAviShowing wait;
+  wait.Open(platform::Application->MainForm(), framework::TShowAvi::saCarga);
+  Service().GetDataAtual(*cdsData);
+  Service().GetDiasUteis(DataPlanej(), *cdsDiasUteis);
+  wait.Close();
+
+  cbbMes->SetText(msgPadrao->Msg(cdsDataMES->AsString()));
+  speAno->SetText(cdsDataANO->AsString());
+  edtCdEquip->SetFocus();
+  boHabPlanej = HabilitaPlanej();
+  cdsPlanOperCDARVPROCESS->SetTag(1);
+}
+
+void TfrmPlanejEquip::cbbMesChange(TObject& /*Sender*/) {
+  cdsData->Edit();
+  // Through the message table, never the list position: the names are compared
+  // exactly as the table stores them.
+  const std::string chosen = cbbMes->Text();
+  for (const char* key : kMonthKeys) {
+    if (chosen == msgPadrao->Msg(key)) {
+      cdsDataMES->SetAsString(key);
+      break;
+    }
+  }
+  cdsData->Post();
+}
+
+void TfrmPlanejEquip::speAnoChange(TObject& /*Sender*/) {
+  cdsData->Edit();
+  cdsDataANO->SetAsString(speAno->Text());
+}
+
+void TfrmPlanejEquip::cbbMesKeyDown(TObject& /*Sender*/, uint16_t& Key,
+                                    platform::TShiftState /*Shift*/) {
+  if (Key == platform::VK_DELETE) Key = 0;
+}
+
+void TfrmPlanejEquip::cbbMesKeyPress(TObject& /*Sender*/, char32_t& Key) { Key = 0; }
+
+void TfrmPlanejEquip::speAnoKeyDown(TObject& /*Sender*/, uint16_t& Key,
+                                    platform::TShiftState /*Shift*/) {
+  if (Key == platform::VK_DELETE) Key = 0;
+}
+
+void TfrmPlanejEquip::speAnoKeyPress(TObject& /*Sender*/, char32_t& Key) {
+  if (Key != kTabCharacter) Key = 0;
+}
+
+bool TfrmPlanejEquip::HabilitaPlanej() {
+  const platform::TFormatSettings& locale = platform::DefaultFormatSettings();
+  const std::string service_month = platform::FormatDateTime("MM/YYYY", cdsDataDATA->AsDateTime());
+  const std::string chosen_month =
+      cdsDataMES->AsString() + locale.DateSeparator + cdsDataANO->AsString();
+  if (service_month != chosen_month) return false;
+  cdsDiasUteis->SetFiltered(false);
+  cdsDiasUteis->SetFilter("DTDATA = '" + cdsDataDATA->AsString() + "'");
+  cdsDiasUteis->SetFiltered(true);
+  return !cdsDiasUteis->IsEmpty();
+}
 
 }  // namespace screen

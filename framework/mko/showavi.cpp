@@ -1,5 +1,6 @@
 #include "framework/mko/showavi.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/core/exceptions.h"
@@ -18,6 +19,15 @@ class Showings : public platform::TComponent {
 };
 
 Showings* current = nullptr;
+
+ShowAviObserver& Observer() {
+  static ShowAviObserver observer;
+  return observer;
+}
+
+void Notify(bool opened, TShowAvi kind) {
+  if (const ShowAviObserver& o = Observer()) o(opened, kind);
+}
 
 Showings::~Showings() {
   if (current == this) current = nullptr;
@@ -39,6 +49,7 @@ void ActiveShowAvi(platform::TCustomForm* form, TShowAvi kind) {
   const bool changes = showings.kinds.empty() || showings.kinds.back() != kind;
   if (changes) platform::Application->Dialogs().ShowWait(static_cast<int>(kind));
   showings.kinds.push_back(kind);
+  Notify(true, kind);
 }
 
 void DeactiveShowAvi() {
@@ -52,7 +63,29 @@ void DeactiveShowAvi() {
   } else if (showings.kinds.back() != closed) {
     platform::Application->Dialogs().ShowWait(static_cast<int>(showings.kinds.back()));
   }
+  Notify(false, closed);
 }
+
+void ShowAviShowing::Open(platform::TCustomForm* form, TShowAvi kind) {
+  ActiveShowAvi(form, kind);
+  open_ = true;
+}
+
+ShowAviShowing::~ShowAviShowing() {
+  try {
+    Close();
+  } catch (...) {
+    // Unwinding from the error that left it open: that error is the one to report.
+  }
+}
+
+void ShowAviShowing::Close() {
+  if (!open_) return;
+  open_ = false;
+  DeactiveShowAvi();
+}
+
+void SetShowAviObserver(ShowAviObserver observer) { Observer() = std::move(observer); }
 
 int ShowAviDepth() { return current ? static_cast<int>(current->kinds.size()) : 0; }
 

@@ -8,6 +8,8 @@
 // the animation once more without harm.
 #pragma once
 
+#include <functional>
+
 namespace platform {
 class TCustomForm;
 }
@@ -36,5 +38,35 @@ void DeactiveShowAvi();
 
 // Number of open showings (0: the animation is hidden).
 int ShowAviDepth();
+
+// One showing held by a handler. Open() opens it; Close() closes it, once: a failure
+// path may close it again, and one that comes after the showing was already closed
+// (a load that hides the animation before its last call) closes nothing, so it never
+// takes away a showing an outer caller still holds. The destructor closes a showing
+// still open.
+class ShowAviShowing {
+ public:
+  ShowAviShowing() = default;
+  ~ShowAviShowing();
+  ShowAviShowing(const ShowAviShowing&) = delete;
+  ShowAviShowing& operator=(const ShowAviShowing&) = delete;
+
+  // ActiveShowAvi(form, kind). Precondition: not open.
+  void Open(platform::TCustomForm* form, TShowAvi kind);
+  void Close();
+  bool IsOpen() const { return open_; }
+
+ private:
+  bool open_ = false;
+};
+
+// Trace of the showings, for hosts that report them (the scenario runner's `expect
+// trace`); not for production use. Called once for every showing opened (`opened`
+// true, with its kind) and once for every showing closed (`opened` false, with the
+// kind of the showing closed), after the animation changed. A DeactiveShowAvi without
+// an open showing closes nothing and is not reported. Set and cleared from the UI
+// thread only; an empty observer removes it.
+using ShowAviObserver = std::function<void(bool opened, TShowAvi kind)>;
+void SetShowAviObserver(ShowAviObserver observer);
 
 }  // namespace framework
