@@ -37,7 +37,7 @@ constexpr std::array<VerbShape, 17> kVerbs{{
 bool IsBareExpectation(const std::vector<Token>& subject) {
   if (subject.empty()) return false;
   const std::string& first = subject[0].text;
-  if (first == "message" || first == "error" || first == "calls") return true;
+  if (first == "message" || first == "error" || first == "calls" || first == "trace") return true;
   return first == "no" && subject.size() == 2 && subject[1].text == "message";
 }
 

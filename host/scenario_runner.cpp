@@ -7,6 +7,7 @@
 #include <ostream>
 #include <utility>
 
+#include "framework/mko/showavi.h"
 #include "host/key_names.h"
 #include "host/locale_overrides.h"
 #include "host/probe.h"
@@ -107,15 +108,56 @@ std::string ValueText(const platform::Variant& v) {
   }
 }
 
+// "M1, M2, ..." or "none".
+std::string ListText(const std::vector<std::string>& entries) {
+  std::string text;
+  for (const std::string& e : entries) text += (text.empty() ? "" : ", ") + e;
+  return entries.empty() ? "none" : text;
+}
+
+// The entries of `expect trace ...` (the subject after "trace"): "show KIND" (a number
+// follows the word), "hide", or a method name; "none" alone for an empty trace.
+std::vector<std::string> TraceEntries(const std::vector<Token>& subject) {
+  if (subject.size() == 1) throw ScriptError("expect trace wants entries or none");
+  std::vector<std::string> entries;
+  if (subject.size() == 2 && subject[1].text == "none") return entries;
+  for (size_t i = 1; i < subject.size(); ++i) {
+    const std::string& word = subject[i].text;
+    if (word != "show") {
+      entries.push_back(word);
+      continue;
+    }
+    int kind = -1;
+    if (i + 1 < subject.size()) {
+      const std::string& k = subject[i + 1].text;
+      const auto [p, ec] = std::from_chars(k.data(), k.data() + k.size(), kind);
+      if (ec != std::errc() || p != k.data() + k.size() || kind < 0) kind = -1;
+    }
+    if (kind < 0) throw ScriptError("expect trace: show wants the animation's kind, a number");
+    entries.push_back("show " + std::to_string(kind));
+    ++i;
+  }
+  return entries;
+}
+
 }  // namespace
 
 ScenarioRunner::ScenarioRunner(RunnerOptions options, framework::HostConfig config)
     : options_(std::move(options)), config_(std::move(config)), package_(options_.package_path) {
   ApplyConfig();
-  platform::SetCallObserver([this](const std::string& method) { calls_.push_back(method); });
+  platform::SetCallObserver([this](const std::string& method) {
+    calls_.push_back(method);
+    trace_.push_back(method);
+  });
+  framework::SetShowAviObserver([this](bool opened, framework::TShowAvi kind) {
+    trace_.push_back(opened ? "show " + std::to_string(static_cast<int>(kind)) : "hide");
+  });
 }
 
-ScenarioRunner::~ScenarioRunner() { platform::SetCallObserver({}); }
+ScenarioRunner::~ScenarioRunner() {
+  framework::SetShowAviObserver({});
+  platform::SetCallObserver({});
+}
 
 void ScenarioRunner::ApplyConfig() {
   platform::SetDefaultFormatSettings(WithLocaleOverrides(
@@ -402,11 +444,16 @@ void ScenarioRunner::Expect(const Command& cmd) {
       throw ScriptError("expect calls wants method names or none");
     std::vector<std::string> made;
     made.swap(calls_);
-    if (made != wanted) {
-      std::string found;
-      for (const std::string& m : made) found += (found.empty() ? "" : ", ") + m;
-      throw ExpectationFailed{made.empty() ? "none" : found};
-    }
+    trace_.clear();
+    if (made != wanted) throw ExpectationFailed{ListText(made)};
+    return;
+  }
+  if (first == "trace" && !cmd.has_value) {
+    const std::vector<std::string> wanted = TraceEntries(s);
+    std::vector<std::string> made;
+    made.swap(trace_);
+    calls_.clear();
+    if (made != wanted) throw ExpectationFailed{ListText(made)};
     return;
   }
   if (!cmd.has_value) throw ScriptError("expect: missing '= VALUE'");

@@ -90,7 +90,10 @@ class ScenarioRunner {
   int services_started_ = 0;
   ScreenPackage package_;
   HeadlessHost host_;
-  std::vector<std::string> calls_;  // remote calls since the last `expect calls`
+  // Remote calls since the last `expect calls` or `expect trace`; the trace also holds
+  // the wait animation's showings ("show 6") and closings ("hide"), in order.
+  std::vector<std::string> calls_;
+  std::vector<std::string> trace_;
 };
 
 }  // namespace host

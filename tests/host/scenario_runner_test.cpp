@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/mko/showavi.h"
 #include "platform/core/exceptions.h"
 #include "platform/net/call_trace.h"
 #include "platform/ui/application.h"
@@ -105,6 +106,61 @@ TEST_F(RunnerTest, MessagesAndErrorsAreTakenOneByOneInOrder) {
     EXPECT_FALSE(Run(c.line, {{1, c.shown}})) << c.line;
     EXPECT_NE(report_.str().find(c.found), std::string::npos) << report_.str();
   }
+}
+
+// The trace interleaves calls with the animation's showings and closings, so nesting
+// and kinds can be checked; it and `expect calls` take the same record.
+TEST_F(RunnerTest, TraceShowsCallsInsideTheAnimationInOrder) {
+  using framework::TShowAvi;
+  const auto call = [](const char* m) { return [m] { platform::NotifyCall(m); }; };
+  const auto team_load = [] {
+    framework::ActiveShowAvi(nullptr, TShowAvi::saCarga);
+    platform::NotifyCall("GetTempPlanOper");
+    framework::ActiveShowAvi(nullptr, TShowAvi::saCarga);
+    platform::NotifyCall("GetPlanOper");
+    framework::DeactiveShowAvi();
+    platform::NotifyCall("GetPlanEquip");
+    framework::DeactiveShowAvi();
+    framework::DeactiveShowAvi();  // a failure path closing once more: closes nothing
+  };
+  const auto deletion = [] {
+    framework::ActiveShowAvi(nullptr, TShowAvi::saExclusao);
+    platform::NotifyCall("SetPlanOper");
+    framework::DeactiveShowAvi();
+  };
+  EXPECT_TRUE(
+      Run("expect trace none\n"
+          "expect trace show 6, GetTempPlanOper, show 6, GetPlanOper, hide, GetPlanEquip, hide\n"
+          "expect trace none\n"
+          "expect calls GetDataAtual\n"
+          "expect trace none\n"
+          "expect trace show 1,SetPlanOper,hide\n"
+          "expect calls none\n",
+          {{2, team_load}, {4, call("GetDataAtual")}, {6, deletion}}))
+      << report_.str();
+
+  struct Case {
+    const char* line;
+    std::function<void()> made;
+    const char* found;
+  };
+  const Case wrong[] = {
+      // The nesting counts: a call outside the inner showing is another trace.
+      {"expect trace show 6, GetTempPlanOper, GetPlanOper, hide, GetPlanEquip, hide\n", team_load,
+       "found: show 6, GetTempPlanOper, show 6, GetPlanOper, hide, GetPlanEquip, hide"},
+      // So does the kind.
+      {"expect trace show 6, SetPlanOper, hide\n", deletion, "found: show 1, SetPlanOper, hide"},
+      {"expect trace none\n", call("GetPlanOper"), "found: GetPlanOper"},
+      {"expect trace GetPlanOper\n", [] {}, "found: none"},
+  };
+  for (const Case& c : wrong) {
+    EXPECT_FALSE(Run(c.line, {{1, c.made}})) << c.line;
+    EXPECT_NE(report_.str().find(c.found), std::string::npos) << report_.str();
+  }
+  // A show without its kind is a fault of the script, not a trace that differs.
+  EXPECT_FALSE(Run("expect trace show, GetPlanOper\n"));
+  EXPECT_NE(report_.str().find("error: expect trace: show wants"), std::string::npos)
+      << report_.str();
 }
 
 // What was shown and not checked is listed with a failure, as the likely reason.
