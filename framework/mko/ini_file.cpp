@@ -1,20 +1,14 @@
 #include "framework/mko/ini_file.h"
 
-#include <cctype>
 #include <fstream>
 #include <sstream>
 
 #include "framework/mko/text_rules.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/text_case.h"
 
 namespace framework {
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 [[noreturn]] void Bad(const std::string& origin, int line, const std::string& why) {
   throw platform::Exception("Configuração inválida em " + origin + ", linha " +
@@ -42,7 +36,7 @@ IniFile IniFile::Parse(std::string_view text, const std::string& origin) {
       if (line.back() != ']') Bad(origin, line_no, "seção sem \"]\"");
       const std::string_view name = Trim(line.substr(1, line.size() - 2));
       if (name.empty()) Bad(origin, line_no, "seção sem nome");
-      section = Lower(name);
+      section = platform::AsciiLowerCase(name);
       in_section = true;
       ini.sections_[section];
       continue;
@@ -52,7 +46,7 @@ IniFile IniFile::Parse(std::string_view text, const std::string& origin) {
     if (!in_section) Bad(origin, line_no, "chave fora de uma seção");
     const std::string_view key = Trim(line.substr(0, eq));
     if (key.empty()) Bad(origin, line_no, "chave sem nome");
-    ini.sections_[section][Lower(key)] = std::string(Trim(line.substr(eq + 1)));
+    ini.sections_[section][platform::AsciiLowerCase(key)] = std::string(Trim(line.substr(eq + 1)));
   }
   return ini;
 }
@@ -67,19 +61,19 @@ IniFile IniFile::Load(const std::string& path) {
 }
 
 std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {
-  const auto s = sections_.find(Lower(section));
+  const auto s = sections_.find(platform::AsciiLowerCase(section));
   if (s == sections_.end()) return std::nullopt;
-  const auto k = s->second.find(Lower(key));
+  const auto k = s->second.find(platform::AsciiLowerCase(key));
   if (k == s->second.end()) return std::nullopt;
   return k->second;
 }
 
 void IniFile::Set(std::string_view section, std::string_view key, std::string value) {
-  sections_[Lower(section)][Lower(key)] = std::move(value);
+  sections_[platform::AsciiLowerCase(section)][platform::AsciiLowerCase(key)] = std::move(value);
 }
 
 std::map<std::string, std::string> IniFile::Section(std::string_view section) const {
-  const auto s = sections_.find(Lower(section));
+  const auto s = sections_.find(platform::AsciiLowerCase(section));
   return s == sections_.end() ? std::map<std::string, std::string>{} : s->second;
 }
 

@@ -3,7 +3,9 @@
 // platform/data/packet_codec.h.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/variant.h"
@@ -11,6 +13,13 @@
 namespace platform {
 
 enum class FieldType { String, Float, Integer, DateTime };
+
+// The name of a field type as packets carry it and messages show it: "string", "float",
+// "integer", "datetime".
+std::string_view FieldTypeName(FieldType type) noexcept;
+
+// The field type of that exact name, or nothing.
+std::optional<FieldType> FieldTypeFromName(std::string_view name) noexcept;
 
 // One column. `size` is the maximum length in characters for strings, 0 otherwise.
 struct FieldDef {
@@ -63,9 +72,15 @@ struct ChangePacket {
   void Accept(DeltaVisitor& visitor) const {
     for (const Change& c : changes) {
       switch (c.op) {
-        case ChangeOp::Insert: visitor.OnInsert(c.row); break;
-        case ChangeOp::Update: visitor.OnUpdate(c.old, c.row); break;
-        case ChangeOp::Delete: visitor.OnDelete(c.old); break;
+        case ChangeOp::Insert:
+          visitor.OnInsert(c.row);
+          break;
+        case ChangeOp::Update:
+          visitor.OnUpdate(c.old, c.row);
+          break;
+        case ChangeOp::Delete:
+          visitor.OnDelete(c.old);
+          break;
       }
     }
   }

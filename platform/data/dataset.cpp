@@ -6,6 +6,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/format.h"
+#include "platform/core/text_case.h"
 #include "platform/data/datasource.h"
 #include "platform/data/filter_expr.h"
 #include "platform/data/link_events.h"
@@ -28,29 +29,6 @@ struct DeletedRecord {
   int64_t base_ord;
   Row old;
 };
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    if (up(a[i]) != up(b[i])) return false;
-  }
-  return true;
-}
-
-const char* KindName(FieldType t) {
-  switch (t) {
-    case FieldType::String:
-      return "String";
-    case FieldType::Float:
-      return "Float";
-    case FieldType::Integer:
-      return "Integer";
-    case FieldType::DateTime:
-      return "DateTime";
-  }
-  return "?";
-}
 
 bool KindFits(FieldType t, const Variant& v) {
   switch (v.type()) {
@@ -93,22 +71,6 @@ std::unique_ptr<TField> MakeField(const FieldDef& def) {
 }
 
 int64_t Millis(double days) { return std::llround(days * 86400000.0); }
-
-// Lower case for ASCII and the Latin-1 letters (À..Þ → à..þ), enough for Portuguese.
-std::string Folded(std::string_view text) {
-  std::string out(text);
-  for (size_t i = 0; i < out.size(); ++i) {
-    const auto c = static_cast<unsigned char>(out[i]);
-    if (c >= 'A' && c <= 'Z') {
-      out[i] = static_cast<char>(c + 32);
-    } else if (c == 0xC3 && i + 1 < out.size()) {
-      const auto n = static_cast<unsigned char>(out[i + 1]);
-      if (n >= 0x80 && n <= 0x9E && n != 0x97) out[i + 1] = static_cast<char>(n + 0x20);
-      ++i;
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -249,7 +211,7 @@ TField* TDataSet::Field(int index) const {
 
 TField* TDataSet::FindField(std::string_view name) const {
   for (TField* f : fields_) {
-    if (SameName(f->FieldName(), name)) return f;
+    if (SameTextIgnoringCase(f->FieldName(), name)) return f;
   }
   return nullptr;
 }
@@ -316,15 +278,16 @@ void TDataSet::BindFields() {
   for (TField* f : fields_) {
     int col = -1;
     for (size_t i = 0; i < s.defs.size(); ++i) {
-      if (SameName(s.defs[i].name, f->FieldName())) col = static_cast<int>(i);
+      if (SameTextIgnoringCase(s.defs[i].name, f->FieldName())) col = static_cast<int>(i);
     }
     if (col < 0) throw EDatabaseError(Who() + "Field '" + f->FieldName() + "' not found");
     const FieldType have = s.defs[static_cast<size_t>(col)].type;
     const bool fits =
         have == f->DataType() || (f->DataType() == FieldType::Float && have == FieldType::Integer);
     if (!fits) {
-      throw EDatabaseError(Who() + "Type mismatch for field '" + f->FieldName() + "', expecting: " +
-                           KindName(f->DataType()) + " actual: " + KindName(have));
+      throw EDatabaseError(Who() + "Type mismatch for field '" + f->FieldName() +
+                           "', expecting: " + std::string(FieldTypeName(f->DataType())) +
+                           " actual: " + std::string(FieldTypeName(have)));
     }
     columns.push_back(col);
   }
@@ -614,7 +577,7 @@ bool TDataSet::Locate(std::string_view field_names, const Variant& values, unsig
 
   const bool fold = options & loCaseInsensitive;
   if (fold) {
-    for (Key& key : keys) key.text = Folded(key.text);
+    for (Key& key : keys) key.text = FoldCase(key.text);
   }
   CheckBrowseMode();
   if (!Active()) return false;
@@ -632,7 +595,7 @@ bool TDataSet::Locate(std::string_view field_names, const Variant& values, unsig
           const std::string& stored = v.IsNull() ? kEmpty : v.AsString();
           std::string folded;
           std::string_view have = stored;
-          if (fold) have = folded = Folded(stored);
+          if (fold) have = folded = FoldCase(stored);
           if (partial) {
             if (have.size() < key.text.size()) return false;
             have = have.substr(0, key.text.size());

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/exceptions.h"
+#include "platform/core/text_case.h"
 #include "platform/core/utf8.h"
 
 namespace platform {
@@ -29,15 +30,6 @@ struct FilterExpr::Node {
 namespace {
 
 using Node = FilterExpr::Node;
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    if (up(a[i]) != up(b[i])) return false;
-  }
-  return true;
-}
 
 class Parser {
  public:
@@ -76,7 +68,7 @@ class Parser {
   bool Keyword(std::string_view word) {
     Blank();
     if (pos_ + word.size() > text_.size()) return false;
-    if (!SameIgnoringCase(text_.substr(pos_, word.size()), word)) return false;
+    if (!SameTextIgnoringCase(text_.substr(pos_, word.size()), word)) return false;
     if (pos_ + word.size() < text_.size() && WordChar(text_[pos_ + word.size()])) return false;
     pos_ += word.size();
     return true;
@@ -153,7 +145,7 @@ class Parser {
     if (pos_ == start) Fail("expected a field name");
     std::string name(text_.substr(start, pos_ - start));
     for (const char* reserved : {"AND", "OR", "NOT", "IS", "NULL"}) {
-      if (SameIgnoringCase(name, reserved)) {
+      if (SameTextIgnoringCase(name, reserved)) {
         pos_ = start;
         Fail("expected a field name");
       }
@@ -229,7 +221,7 @@ void BindNode(Node& n, const std::vector<FieldDef>& fields, const TFormatSetting
   }
   n.column = -1;
   for (size_t i = 0; i < fields.size(); ++i) {
-    if (SameIgnoringCase(fields[i].name, n.field)) {
+    if (SameTextIgnoringCase(fields[i].name, n.field)) {
       n.column = static_cast<int>(i);
       n.type = fields[i].type;
     }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/core/exceptions.h"
+#include "platform/core/text_case.h"
 #include "platform/core/utf8.h"
 
 namespace platform {
@@ -21,28 +22,6 @@ const char* Prefix(PacketKind kind) {
   return kind == PacketKind::Data ? "Malformed data packet: " : "Malformed change packet: ";
 }
 
-const char* TypeName(FieldType t) {
-  switch (t) {
-    case FieldType::String:
-      return "string";
-    case FieldType::Float:
-      return "float";
-    case FieldType::Integer:
-      return "integer";
-    case FieldType::DateTime:
-      return "datetime";
-  }
-  return "?";
-}
-
-std::optional<FieldType> ParseTypeName(std::string_view name) {
-  if (name == "string") return FieldType::String;
-  if (name == "float") return FieldType::Float;
-  if (name == "integer") return FieldType::Integer;
-  if (name == "datetime") return FieldType::DateTime;
-  return std::nullopt;
-}
-
 // A short, printable excerpt of outside text for an error message.
 std::string Excerpt(std::string_view text) {
   std::string out;
@@ -52,17 +31,6 @@ std::string Excerpt(std::string_view text) {
   }
   if (text.size() > 40) out += "...";
   return out;
-}
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // Brings one raw row value to the kind its field holds, or returns why it cannot.
@@ -447,7 +415,7 @@ class PacketBuilder {
       }
       case kType: {
         if (v.type() != Variant::Type::String) Fail(FieldWhere() + "\"type\" must be a text");
-        auto t = ParseTypeName(v.AsString());
+        auto t = FieldTypeFromName(v.AsString());
         if (!t) Fail(FieldWhere() + "unknown field type \"" + Excerpt(v.AsString()) + "\"");
         field_.type = *t;
         return;
@@ -492,7 +460,7 @@ class PacketBuilder {
       Fail(FieldWhere() + "only string fields have a size");
     }
     for (const FieldDef& f : fields_) {
-      if (SameNameIgnoringCase(f.name, field_.name)) {
+      if (SameTextIgnoringCase(f.name, field_.name)) {
         Fail(FieldWhere() + "duplicate field name \"" + field_.name + "\"");
       }
     }
@@ -799,7 +767,7 @@ class TextWriter {
       out_ += "{\"name\":";
       String(fields[i].name);
       out_ += ",\"type\":\"";
-      out_ += TypeName(fields[i].type);
+      out_ += FieldTypeName(fields[i].type);
       out_ += '"';
       if (fields[i].type == FieldType::String) {
         out_ += ",\"size\":";
@@ -843,7 +811,7 @@ json ValueToJson(const Variant& v) {
 json FieldsToJson(const std::vector<FieldDef>& fields) {
   json out = json::array();
   for (const FieldDef& f : fields) {
-    json def = {{"name", f.name}, {"type", TypeName(f.type)}};
+    json def = {{"name", f.name}, {"type", FieldTypeName(f.type)}};
     if (f.type == FieldType::String) def["size"] = f.size;
     out.push_back(std::move(def));
   }
@@ -858,24 +826,39 @@ json RowToJson(const Row& row) {
 
 constexpr int kMaxVariantDepth = 64;
 
-Variant FromJsonAt(const json& j, const PacketLimits& limits, int depth) {
-  if (std::optional<Variant> scalar = ScalarFromJson(j)) return std::move(*scalar);
-  switch (j.type()) {
-    case json::value_t::array: {
-      if (depth >= kMaxVariantDepth)
-        throw EPacketError("Malformed value: arrays nested too deeply");
-      std::vector<Variant> items;
-      items.reserve(j.size());
-      for (const json& e : j) items.push_back(FromJsonAt(e, limits, depth + 1));
-      return Variant(std::move(items));
-    }
-    case json::value_t::object:
-      if (j.contains("rows")) return Variant(DataPacketFromJson(j, limits));
-      if (j.contains("changes")) return Variant(ChangePacketFromJson(j, limits));
+[[noreturn]] void Refuse(const ValueReading& reading, ValueFault fault) {
+  if (reading.refuse) reading.refuse(fault);
+  switch (fault) {
+    case ValueFault::TooDeep:
+      throw EPacketError("Malformed value: nested too deeply");
+    case ValueFault::PlainObject:
       throw EPacketError("Malformed value: an object that is neither a data nor a change packet");
-    default:
-      throw EPacketError("Malformed value: unsupported JSON value");
+    case ValueFault::Unsupported:
+      break;
   }
+  throw EPacketError("Malformed value: unsupported JSON value");
+}
+
+Variant FromJsonAt(const json& j, const PacketLimits& limits, const ValueReading& reading,
+                   int depth) {
+  if (std::optional<Variant> scalar = ScalarFromJson(j)) return std::move(*scalar);
+  if (!j.is_array() && !j.is_object()) Refuse(reading, ValueFault::Unsupported);
+  if (depth >= kMaxVariantDepth) Refuse(reading, ValueFault::TooDeep);
+  std::vector<Variant> items;
+  items.reserve(j.size());
+  if (j.is_array()) {
+    for (const json& e : j) items.push_back(FromJsonAt(e, limits, reading, depth + 1));
+    return Variant(std::move(items));
+  }
+  if (j.contains("fields") && j.contains("rows")) return Variant(DataPacketFromJson(j, limits));
+  if (j.contains("fields") && j.contains("changes"))
+    return Variant(ChangePacketFromJson(j, limits));
+  if (!reading.objects_as_members) Refuse(reading, ValueFault::PlainObject);
+  for (const auto& [name, value] : j.items()) {
+    items.push_back(Variant(std::vector<Variant>{Variant(std::string(name)),
+                                                 FromJsonAt(value, limits, reading, depth + 1)}));
+  }
+  return Variant(std::move(items));
 }
 
 }  // namespace
@@ -1057,8 +1040,9 @@ std::optional<Variant> ScalarFromJson(const nlohmann::json& j) {
   }
 }
 
-Variant VariantFromJson(const nlohmann::json& json_value, const PacketLimits& limits) {
-  return FromJsonAt(json_value, limits, 0);
+Variant VariantFromJson(const nlohmann::json& json_value, const PacketLimits& limits,
+                        const ValueReading& reading) {
+  return FromJsonAt(json_value, limits, reading, 0);
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 // crashes or reads out of bounds on any input.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,12 +38,31 @@ DataPacket DataPacketFromJson(const nlohmann::json& json, const PacketLimits& li
 nlohmann::json ChangePacketToJson(const ChangePacket& packet);
 ChangePacket ChangePacketFromJson(const nlohmann::json& json, const PacketLimits& limits = {});
 
+// Why VariantFromJson found no Variant for a JSON value.
+enum class ValueFault {
+  TooDeep,      // arrays or objects nested more than 64 deep
+  PlainObject,  // an object that is no packet, where such objects are refused
+  Unsupported,  // a JSON value of no kind a Variant has (binary)
+};
+
+// How VariantFromJson reads what is not a packet or a plain value.
+struct ValueReading {
+  // An object that is no packet becomes an Array of [name, value] pairs, ordered by
+  // name (the result envelope of a call); when false, such an object is refused.
+  bool objects_as_members = false;
+  // Called for a fault, to throw the caller's own error; when empty, or when it
+  // returns, EPacketError is thrown.
+  std::function<void(ValueFault)> refuse;
+};
+
 // A Variant as a JSON value: packets as objects, arrays as arrays, date-time as ISO
-// text. The reverse cannot tell a date-time text from other text, so it reads strings
-// as strings; objects with "fields" and "rows" as data packets, with "fields" and
-// "changes" as change packets. Throws EPacketError on anything else.
+// text. The reverse, the one reader of JSON values for packets and call results,
+// cannot tell a date-time text from other text, so it reads strings as strings;
+// objects with "fields" and "rows" as data packets, with "fields" and "changes" as
+// change packets (EPacketError when they are malformed).
 nlohmann::json VariantToJson(const Variant& value);
-Variant VariantFromJson(const nlohmann::json& json, const PacketLimits& limits = {});
+Variant VariantFromJson(const nlohmann::json& json, const PacketLimits& limits = {},
+                        const ValueReading& reading = {});
 
 // The Variant of a JSON null, Boolean, number or string, the leaves every reader of
 // JSON values shares: an integer beyond the 64-bit range reads as a double. Returns

@@ -1,13 +1,10 @@
 #include "platform/net/rpc_json.h"
 
-#include <optional>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/core/exceptions.h"
 #include "platform/core/packet.h"
 #include "platform/data/packet_codec.h"
-#include "platform/net/result_object.h"
 
 namespace platform {
 
@@ -15,37 +12,17 @@ using nlohmann::json;
 
 namespace {
 
-// Results are packets or flat envelopes; anything deeper is a broken server.
-constexpr int kMaxResultDepth = 64;
-
-Variant ResultFromJson(const json& j, int depth, const std::string& what) {
-  if (depth > kMaxResultDepth) {
-    throw ESocketError("The answer to " + what + " is nested too deeply");
-  }
-  if (std::optional<Variant> scalar = ScalarFromJson(j)) return std::move(*scalar);
-  switch (j.type()) {
-    case json::value_t::array: {
-      std::vector<Variant> items;
-      items.reserve(j.size());
-      for (const json& item : j) items.push_back(ResultFromJson(item, depth + 1, what));
-      return Variant(std::move(items));
-    }
-    case json::value_t::object: {
-      if (j.contains("fields") && j.contains("rows")) return Variant(DataPacketFromJson(j));
-      if (j.contains("fields") && j.contains("changes")) {
-        return Variant(ChangePacketFromJson(j));
-      }
-      std::vector<Variant> members;
-      members.reserve(j.size());
-      for (const auto& [name, value] : j.items()) {
-        members.push_back(MakeMember(name, ResultFromJson(value, depth + 1, what)));
-      }
-      return Variant(std::move(members));
-    }
-    default:
-      break;
-  }
-  throw ESocketError("The answer to " + what + " holds a value of no known kind");
+// A result as a Variant: packets as packets, the result envelope and other objects as
+// their members; a value no Variant can hold is a broken server.
+Variant ResultFromJson(const json& j, const std::string& what) {
+  ValueReading reading;
+  reading.objects_as_members = true;
+  reading.refuse = [&what](ValueFault fault) {
+    throw ESocketError("The answer to " + what +
+                       (fault == ValueFault::TooDeep ? " is nested too deeply"
+                                                     : " holds a value of no known kind"));
+  };
+  return VariantFromJson(j, {}, reading);
 }
 
 bool IsSuccessStatus(int status) { return status >= 200 && status < 300; }
@@ -124,7 +101,7 @@ Variant DecodeRpcResponse(std::string_view body, int64_t id, int status, const s
   if (result == j.end()) {
     throw ESocketError("The application server answered " + what + " without a result");
   }
-  return ResultFromJson(*result, 0, what);
+  return ResultFromJson(*result, what);
 }
 
 }  // namespace platform

@@ -7,7 +7,6 @@
 #include <sqlite3.h>
 #include <strings.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -15,6 +14,8 @@
 
 #include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/text_case.h"
+#include "platform/core/utf8.h"
 #include "platform/sql/database_url.h"
 #include "platform/sql/sql_text.h"
 
@@ -74,11 +75,6 @@ Bound ToBound(const std::string& name, const Variant& v) {
       throw EDatabaseError("Parameter :" + name + " holds a value that cannot be bound");
   }
   return b;
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 TDateTime FromTm(const std::tm& tm) {
@@ -412,7 +408,7 @@ class SociDatabase final : public Database {
     if (p.columns.empty()) {
       for (size_t i = 0; i < p.row.size(); ++i) {
         const soci::column_properties& prop = p.row.get_properties(i);
-        p.columns.push_back({Upper(prop.get_name()), NativeType(prop.get_data_type())});
+        p.columns.push_back({AsciiUpperCase(prop.get_name()), NativeType(prop.get_data_type())});
       }
     }
     wanted.clear();
@@ -454,8 +450,7 @@ DataPacket Database::QueryPacket(std::string_view sql, const SqlParams& params,
         for (size_t i = 0; i < r.size(); ++i) {
           row[i] = r[i];
           if (row[i].type() == Variant::Type::String) {
-            int chars = 0;
-            for (unsigned char ch : row[i].AsString()) chars += (ch & 0xC0) != 0x80;
+            const int chars = static_cast<int>(Utf8Length(row[i].AsString()));
             longest[i] = std::max(longest[i], chars);
           }
         }

@@ -1,23 +1,11 @@
 #include "platform/ui/columns.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "platform/core/exceptions.h"
+#include "platform/core/text_case.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/dbgrid.h"
 
 namespace platform {
-namespace {
-
-bool SameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-}  // namespace
 
 TColumn::TColumn(TDBGrid& grid) : grid_(grid) {}
 
@@ -88,7 +76,7 @@ void TDBGridColumns::Clear() {
 
 int TDBGridColumns::IndexOfField(const std::string& field_name) const {
   for (size_t i = 0; i < columns_.size(); ++i) {
-    if (SameName(columns_[i]->FieldName(), field_name)) return static_cast<int>(i);
+    if (SameTextIgnoringCase(columns_[i]->FieldName(), field_name)) return static_cast<int>(i);
   }
   return -1;
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/core/exceptions.h"
+#include "platform/core/utf8.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
-#include "platform/ui/utf8.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/ui/utf8.h"
+#include "platform/core/utf8.h"
 
 namespace platform {
 

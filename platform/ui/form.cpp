@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/core/exceptions.h"
+#include "platform/core/utf8.h"
 #include "platform/ui/application.h"
-#include "platform/ui/utf8.h"
 
 namespace platform {
 namespace {

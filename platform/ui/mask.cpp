@@ -1,6 +1,6 @@
 #include "platform/ui/mask.h"
 
-#include "platform/ui/utf8.h"
+#include "platform/core/utf8.h"
 
 namespace platform {
 namespace {

@@ -308,5 +308,44 @@ TEST(PacketCodec, VariantsMapToJsonValues) {
   EXPECT_THROW(VariantFromJson(deep), EPacketError);
 }
 
+// Call results read objects that are no packet as their members, ordered by name,
+// packets inside them as packets; the caller's own error replaces EPacketError for a
+// value no Variant holds, while a malformed packet stays a packet error.
+TEST(PacketCodec, PlainObjectsReadAsMembersWhenAsked) {
+  ValueReading members;
+  members.objects_as_members = true;
+  const json envelope = {{"status", "ok"}, {"data", DataPacketToJson(SamplePacket())}};
+  const Variant v = VariantFromJson(envelope, {}, members);
+  const auto& items = v.AsArray();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].AsArray()[0], Variant("data"));
+  EXPECT_EQ(items[0].AsArray()[1].AsDataPacket(), SamplePacket());
+  EXPECT_EQ(items[1].AsArray(), (std::vector<Variant>{Variant("status"), Variant("ok")}));
+  EXPECT_EQ(VariantFromJson(json::object(), {}, members), Variant(std::vector<Variant>{}));
+
+  struct Refused {
+    ValueFault fault;
+  };
+  ValueReading own = members;
+  own.refuse = [](ValueFault fault) { throw Refused{fault}; };
+  json deep = json::object();
+  for (int i = 0; i < 200; ++i) deep = json::object({{"a", deep}});
+  try {
+    VariantFromJson(deep, {}, own);
+    ADD_FAILURE() << "no error";
+  } catch (const Refused& r) {
+    EXPECT_EQ(r.fault, ValueFault::TooDeep);
+  }
+  own.objects_as_members = false;
+  try {
+    VariantFromJson(json::array({json::object({{"a", 1}})}), {}, own);
+    ADD_FAILURE() << "no error";
+  } catch (const Refused& r) {
+    EXPECT_EQ(r.fault, ValueFault::PlainObject);
+  }
+  EXPECT_THROW(VariantFromJson(json::parse(R"({"fields":[],"rows":[[1]]})"), {}, own),
+               EPacketError);
+}
+
 }  // namespace
 }  // namespace platform
