@@ -1,26 +1,53 @@
 // DatabasePool: a fixed number of connections to one database, lent to one caller at
-// a time. A caller that finds all lent waits; a connection that lost its server is
-// replaced by a new one on its next loan.
+// a time. A caller that finds all lent waits, at most the busy time-out; a connection
+// that lost its server is replaced by a new one on its next loan.
+//
+// Every wait of a connection is bounded: on PostgreSQL each connection is opened with a
+// connect time-out and TCP keep-alive (unless the URL sets them) and runs with
+// statement_timeout and lock_timeout; on SQLite the busy handler gives up after the
+// busy time-out.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/sql/database.h"
+#include "server/database_file.h"
 
 namespace server {
+
+struct PoolOptions {
+  // The longest wait for another writer's lock (SQLite busy time-out, PostgreSQL
+  // lock_timeout) and for a free connection.
+  std::chrono::milliseconds busy_timeout{10'000};
+  // PostgreSQL statement_timeout.
+  std::chrono::milliseconds statement_timeout{30'000};
+};
+
+// The URL a server connects with: a PostgreSQL URL gains a connect time-out and TCP
+// keep-alive settings where it does not set them itself; other URLs are returned as
+// they are.
+std::string ServerDatabaseUrl(const std::string& url);
 
 class DatabasePool {
  public:
   // Opens `size` (at least 1) connections now, so a bad URL fails at start. Throws
   // EDatabaseError.
-  DatabasePool(std::string url, int size, platform::DatabaseOptions options = {});
+  DatabasePool(std::string url, int size, PoolOptions options = {});
 
   platform::SqlDialect Dialect() const { return dialect_; }
   const std::string& SafeUrl() const { return safe_url_; }
+  const PoolOptions& Options() const { return options_; }
+  int Size() const { return size_; }
+
+  // Empty while the database can take writes as far as the server can tell; else why
+  // not (an SQLite file removed or replaced under the server).
+  std::optional<std::string> StoreProblem() { return watch_.Problem(); }
 
   // A lent connection; it goes back to the pool when the Lease is destroyed. An open
   // transaction is rolled back first.
@@ -39,17 +66,22 @@ class DatabasePool {
     std::unique_ptr<platform::Database> db_;
   };
 
-  // Waits for a free connection. Throws EDatabaseError when a lost one cannot be
+  // Waits for a free connection until `deadline` (default: the busy time-out from now).
+  // Throws ServiceUnavailable when none came free in time or a lost one cannot be
   // reopened.
-  Lease Acquire();
+  Lease Acquire(std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
  private:
+  std::unique_ptr<platform::Database> OpenOne();
   void Release(std::unique_ptr<platform::Database> db);
 
   std::string url_;
-  platform::DatabaseOptions options_;
+  int size_;
+  PoolOptions options_;
+  platform::DatabaseOptions db_options_;
   platform::SqlDialect dialect_;
   std::string safe_url_;
+  DatabaseFileWatch watch_;
   std::mutex mutex_;
   std::condition_variable available_;
   std::vector<std::unique_ptr<platform::Database>> free_;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "planning/planning_date.h"
 #include "platform/core/exceptions.h"
 #include "server/calendar.h"
 
@@ -134,6 +135,11 @@ std::vector<Holiday> BrazilianHolidays(int year) {
 DemoCounts FillDemoData(platform::Database& db, TDateTime today) {
   today = platform::DateOf(today);
   platform::SqlTransaction tx(db, platform::SqlLock::Immediate);
+  if (db.Dialect() == platform::SqlDialect::PostgreSQL) {
+    // A second filler waits here for the first and then finds its rows, instead of
+    // both finding the tables empty and one failing on a duplicate key.
+    db.Execute("SELECT pg_advisory_xact_lock(58000212)");
+  }
   for (const char* table :
        {"EQUIPETRAB", "PROCESSO", "OPERADOR", "FERIADO", "PLANOPER", "APONTAMENTO"}) {
     bool rows = false;
@@ -230,7 +236,7 @@ DemoCounts FillDemoData(platform::Database& db, TDateTime today) {
     }
   }
 
-  const TDateTime this_month = FirstOfMonth(today);
+  const TDateTime this_month = planning::PlanningDateOf(today);
   for (int back = 3; back >= 0; --back) {
     const TDateTime m = AddMonths(this_month, -back);
     const std::vector<TDateTime> days = WorkingDays(db, m);

@@ -41,6 +41,7 @@ class HttpServer::Impl {
         log_(log),
         options_(std::move(options)),
         contexts_(MakeContexts(options_.threads)),
+        workers_(static_cast<size_t>(options_.workers > 0 ? options_.workers : options_.threads)),
         acceptor_(*contexts_.front()),
         signals_(*contexts_.front()),
         watchdog_(*contexts_.front()) {
@@ -70,13 +71,21 @@ class HttpServer::Impl {
 
   // One event loop per thread, each connection on one of them for its lifetime: no
   // hand-over of a request between threads, no locks in the loops.
-  void Run() {
+  int Run() {
     std::vector<std::thread> threads;
     for (size_t i = 1; i < contexts_.size(); ++i) {
       threads.emplace_back([this, i] { RunLoop(*contexts_[i]); });
     }
     RunLoop(*contexts_.front());
     for (std::thread& t : threads) t.join();
+    // Queued calls whose connections are gone never start; running ones get a moment.
+    workers_.stop();
+    for (int i = 0; i < 20 && running_ > 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (running_ > 0) return running_;
+    workers_.join();
+    return 0;
   }
 
   // Everything here runs on the first loop, which owns the acceptor.
@@ -97,7 +106,7 @@ class HttpServer::Impl {
       for (auto& s : live) ShutdownSession(s);
       if (!live.empty()) {
         // Calls in progress get this long to finish before the loops are stopped.
-        watchdog_.expires_after(std::chrono::seconds(10));
+        watchdog_.expires_after(options_.grace);
         watchdog_.async_wait([this](const beast::error_code& e) {
           if (e) return;
           for (auto& c : contexts_) c->stop();
@@ -124,6 +133,7 @@ class HttpServer::Impl {
   CallLog& log_;
   const HttpServerOptions options_;
   std::atomic<bool> stopping_{false};
+  std::atomic<int> running_{0};  // calls a worker is running now
 
  private:
   static std::vector<std::unique_ptr<asio::io_context>> MakeContexts(int threads) {
@@ -155,11 +165,18 @@ class HttpServer::Impl {
   void OnAccept(const beast::error_code& ec, tcp::socket socket);
 
   std::vector<std::unique_ptr<asio::io_context>> contexts_;
+
+ public:
+  // After contexts_, so it goes first: a call's last step posts to a loop.
+  asio::thread_pool workers_;
+
+ private:
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards_;
   tcp::acceptor acceptor_;
   asio::signal_set signals_;
   asio::steady_timer watchdog_;
   std::optional<asio::steady_timer> retry_;
+  bool accept_failing_ = false;
   size_t next_context_ = 0;
   uint16_t port_ = 0;
   std::mutex mutex_;
@@ -171,7 +188,8 @@ class Session : public std::enable_shared_from_this<Session> {
   Session(tcp::socket&& socket, HttpServer::Impl& server)
       : stream_(std::move(socket)),
         server_(server),
-        buffer_(server.options_.header_limit + 64 * 1024) {
+        buffer_(server.options_.header_limit + 64 * 1024),
+        queue_timer_(stream_.get_executor()) {
     beast::error_code ec;
     const tcp::endpoint remote = stream_.socket().remote_endpoint(ec);
     remote_ =
@@ -211,6 +229,18 @@ class Session : public std::enable_shared_from_this<Session> {
   void ReadHeader() {
     busy_ = true;
     started_ = std::chrono::steady_clock::now();
+    // One empty line before a request line is allowed (left over from a client that
+    // ended its previous body with CRLF).
+    {
+      const auto data = buffer_.data();
+      const std::string_view head(static_cast<const char*>(data.data()),
+                                  std::min<size_t>(data.size(), 2));
+      if (head.starts_with("\r\n")) {
+        buffer_.consume(2);
+      } else if (head.starts_with("\n")) {
+        buffer_.consume(1);
+      }
+    }
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(Options().header_limit));
     parser_->body_limit(Options().body_limit);
@@ -243,6 +273,20 @@ class Session : public std::enable_shared_from_this<Session> {
       return Refuse(http::status::payload_too_large, "request body too large");
     }
     const auto& req = parser_->get();
+    // Body codings this server does not decode: the body would be read as something it
+    // is not (and a proxy in front might read it differently).
+    for (auto it = req.find(http::field::transfer_encoding);
+         it != req.end() && it->name() == http::field::transfer_encoding; ++it) {
+      if (!beast::iequals(Trim(it->value()), "chunked")) {
+        return Refuse(http::status::not_implemented, "transfer encoding not supported");
+      }
+    }
+    for (auto it = req.find(http::field::content_encoding);
+         it != req.end() && it->name() == http::field::content_encoding; ++it) {
+      if (!beast::iequals(Trim(it->value()), "identity")) {
+        return Refuse(http::status::unsupported_media_type, "content encoding not supported");
+      }
+    }
     if (beast::iequals(req[http::field::expect], "100-continue")) {
       auto cont = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
       http::async_write(stream_, *cont,
@@ -271,24 +315,72 @@ class Session : public std::enable_shared_from_this<Session> {
     Handle();
   }
 
+  static beast::string_view Trim(beast::string_view v) {
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+    return v;
+  }
+
   void Handle() {
     auto& req = parser_->get();
     HttpRequest request{std::string(req.method_string()), std::string(req.target()),
                         std::move(req.body())};
-    CallRecord record;
-    HttpResponse out;
-    try {
-      out = server_.handler_.Handle(request, &record);
-    } catch (const std::exception& e) {
-      out = HttpResponse{500, "application/json", "{\"error\":\"internal error\"}", ""};
-      record.detail = e.what();
+    if (req.method() != http::verb::post || !request.target.starts_with("/rpc/")) {
+      // Answers that need no database are made here, on the loop.
+      CallRecord record;
+      HttpResponse out = Run(request, record);
+      return Respond(std::move(request), std::move(out), std::move(record));
     }
+    // 0 queued, 1 running, 2 given up (answered busy).
+    auto state = std::make_shared<std::atomic<int>>(0);
+    auto self = shared_from_this();
+    queue_timer_.expires_after(Options().queue_timeout);
+    queue_timer_.async_wait([self, state](const beast::error_code& ec) {
+      if (ec) return;
+      int queued = 0;
+      if (!state->compare_exchange_strong(queued, 2)) return;
+      HttpResponse busy{503, "application/json",
+                        "{\"error\":\"the service is busy; try again shortly\"}", ""};
+      CallRecord record;
+      record.outcome = "busy";
+      record.detail = "no worker came free in time";
+      self->Respond(HttpRequest{"POST", std::string(self->parser_->get().target()), {}},
+                    std::move(busy), std::move(record));
+    });
+    asio::post(server_.workers_, [self, state, request = std::move(request)]() mutable {
+      int queued = 0;
+      if (!state->compare_exchange_strong(queued, 1)) return;
+      ++self->server_.running_;
+      CallRecord record;
+      HttpResponse out = self->Run(request, record);
+      asio::post(self->stream_.get_executor(),
+                 [self, request = std::move(request), out = std::move(out),
+                  record = std::move(record)]() mutable {
+                   self->queue_timer_.cancel();
+                   self->Respond(std::move(request), std::move(out), std::move(record));
+                 });
+      --self->server_.running_;
+    });
+  }
+
+  HttpResponse Run(const HttpRequest& request, CallRecord& record) {
+    try {
+      return server_.handler_.Handle(request, &record);
+    } catch (const std::exception& e) {
+      record.detail = e.what();
+      return HttpResponse{500, "application/json", "{\"error\":\"internal error\"}", ""};
+    }
+  }
+
+  void Respond(HttpRequest request, HttpResponse out, CallRecord record) {
+    auto& req = parser_->get();
     const bool keep = req.keep_alive() && !stopping_ && !server_.stopping_;
     auto res = std::make_shared<http::response<http::string_body>>(
         static_cast<http::status>(out.status), req.version());
     res->set(http::field::server, "planner-server");
     if (!out.content_type.empty()) res->set(http::field::content_type, out.content_type);
     if (!out.allow.empty()) res->set(http::field::allow, out.allow);
+    if (out.status == 503) res->set(http::field::retry_after, "1");
     res->keep_alive(keep);
     if (req.method() == http::verb::head) {
       res->content_length(out.body.size());
@@ -368,6 +460,7 @@ class Session : public std::enable_shared_from_this<Session> {
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::array<char, 4096> discard_{};
+  asio::steady_timer queue_timer_;
   std::string remote_;
   std::chrono::steady_clock::time_point started_;
   bool busy_ = false;
@@ -387,12 +480,21 @@ void HttpServer::Impl::OnAccept(const beast::error_code& ec, tcp::socket socket)
   if (stopping_) return;
   if (ec) {
     if (ec == asio::error::operation_aborted) return;
-    // Out of descriptors and the like: try again shortly instead of spinning.
+    // Out of descriptors and the like: try again shortly instead of spinning; said once
+    // a spell, not every 50 ms.
+    if (!accept_failing_) {
+      accept_failing_ = true;
+      log_.Write("cannot accept a connection: " + ec.message() + " (retrying)");
+    }
     retry_.emplace(*contexts_.front(), std::chrono::milliseconds(50));
     retry_->async_wait([this](const beast::error_code& e) {
       if (!e && !stopping_) Accept();
     });
     return;
+  }
+  if (accept_failing_) {
+    accept_failing_ = false;
+    log_.Write("accepting connections again");
   }
   beast::error_code opt;
   socket.set_option(tcp::no_delay(true), opt);
@@ -406,7 +508,7 @@ HttpServer::HttpServer(const RpcHandler& handler, CallLog& log, HttpServerOption
     : impl_(std::make_unique<Impl>(handler, log, std::move(options))) {}
 HttpServer::~HttpServer() = default;
 uint16_t HttpServer::Port() const { return impl_->Port(); }
-void HttpServer::Run() { impl_->Run(); }
+int HttpServer::Run() { return impl_->Run(); }
 void HttpServer::Stop() { impl_->Stop(); }
 
 }  // namespace server

@@ -1,6 +1,9 @@
 // HttpServer: the HTTP/1.1 transport of planner-server. Accepts connections on one
-// address, reads requests with keep-alive, hands each to the RpcHandler on the thread
-// that read it and writes the answer. Nothing here knows about the service.
+// address and reads requests with keep-alive on event loops that never wait for the
+// database: a call (POST /rpc/...) runs on a pool of workers and its answer is written
+// by the loop when it is ready, so /health and the other connections keep answering
+// while a call waits for a lock. Everything else (/health, 404, 405) is answered on the
+// loop. Nothing here knows about the service.
 //
 // Limits and time-outs:
 //   - a request header over header_limit is answered 431, a body declared or found
@@ -9,10 +12,14 @@
 //   - a keep-alive connection with no new request for idle_timeout is closed;
 //   - a request that is not complete within request_timeout of its first byte is
 //     closed unanswered (a stalled or slow client: nothing of it was run);
-//   - a malformed request is answered 400 and closed.
+//   - a malformed request is answered 400 and closed; a Transfer-Encoding other than
+//     chunked 501, a Content-Encoding other than identity 415, both closed;
+//   - one empty line before a request line is ignored;
+//   - a call that finds no free worker within queue_timeout is answered 503 with
+//     Retry-After (it never runs).
 // Stop() (also SIGTERM and SIGINT when handle_signals is set) stops accepting, lets
-// calls in progress finish and answer, closes idle connections, and makes Run()
-// return.
+// calls in progress finish and answer within `grace`, closes idle connections, and
+// makes Run() return.
 #pragma once
 
 #include <chrono>
@@ -33,6 +40,10 @@ struct HttpServerOptions {
   size_t body_limit = 8 * 1024 * 1024;
   std::chrono::milliseconds idle_timeout{60'000};
   std::chrono::milliseconds request_timeout{30'000};
+  // Workers that run calls; 0: as many as `threads`.
+  int workers = 0;
+  std::chrono::milliseconds queue_timeout{10'000};
+  std::chrono::milliseconds grace{10'000};
   bool handle_signals = false;
 };
 
@@ -48,8 +59,11 @@ class HttpServer {
   // The port actually bound.
   uint16_t Port() const;
 
-  // Serves on `threads` threads (the caller's among them) until stopped.
-  void Run();
+  // Serves on `threads` threads (the caller's among them) until stopped. Returns the
+  // number of calls still running after the grace period (0 after a clean stop); those
+  // workers are left behind, and the server must then not be destroyed: the caller ends
+  // the process instead.
+  int Run();
 
   // Safe from any thread, also before Run().
   void Stop();

@@ -1,12 +1,19 @@
 // planner-server: the planning service "KDM05800.rdmPlanejEquip" over HTTP.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/sql/database.h"
 #include "server/call_log.h"
+#include "server/database_file.h"
 #include "server/database_pool.h"
 #include "server/demo_data.h"
 #include "server/http_server.h"
@@ -24,47 +31,92 @@ platform::TDateTime LocalToday() {
   return platform::EncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }
 
+// Writes the port whole under another name, then renames it: a reader never sees half a
+// number. The temporary name is created exclusively and never through a symbolic link,
+// so a link planted there cannot redirect the write.
+void WritePortFile(const std::string& path, uint16_t port) {
+  const std::string tmp = path + ".tmp";
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    const int err = errno;
+    throw platform::Exception("Cannot write the port file " + path + ": " + tmp + ": " +
+                              std::strerror(err) +
+                              (err == EEXIST ? " (left by an earlier run? remove it)" : ""));
+  }
+  const std::string text = std::to_string(port) + "\n";
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed || std::rename(tmp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(tmp.c_str());
+    throw platform::Exception("Cannot write the port file " + path + ": " + std::strerror(err));
+  }
+}
+
+// Many keep-alive clients need many descriptors; the soft limit is often far below the
+// hard one.
+std::string RaiseOpenFileLimit() {
+  rlimit lim{};
+  if (getrlimit(RLIMIT_NOFILE, &lim) != 0) return "open files: unknown";
+  if (lim.rlim_cur < lim.rlim_max) {
+    const rlim_t before = lim.rlim_cur;
+    lim.rlim_cur = lim.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &lim) != 0) {
+      return "open files: " + std::to_string(before) + " (cannot raise to " +
+             std::to_string(lim.rlim_max) + ": " + std::strerror(errno) + ")";
+    }
+  }
+  return "open files: " + std::to_string(lim.rlim_cur);
+}
+
 int Serve(const server::ServerOptions& o) {
+  server::PoolOptions pool_options;
+  pool_options.busy_timeout = std::chrono::milliseconds(o.busy_timeout_ms);
+  pool_options.statement_timeout = std::chrono::milliseconds(o.statement_timeout_ms);
   platform::DatabaseOptions db_options;
-  db_options.busy_timeout = std::chrono::milliseconds(o.busy_timeout_ms);
+  db_options.busy_timeout = pool_options.busy_timeout;
   const auto today = o.today;
   server::PlanningService::Clock clock = [today] { return today ? *today : LocalToday(); };
   server::CallLog log(stderr);
-  {
-    auto db = platform::Database::Open(o.db_url, db_options);
-    server::MigrateSchema(*db);
-    if (o.demo_data) {
-      const server::DemoCounts n = server::FillDemoData(*db, clock());
-      std::fprintf(stderr,
-                   "planner-server: demo data written to %s: %d teams, %d operators, %d "
-                   "processes, %d holidays, %d plan rows, %d worked-hours rows\n",
-                   db->SafeUrl().c_str(), n.teams, n.operators, n.processes, n.holidays, n.plans,
-                   n.worked);
-      return 0;
-    }
+  const std::string url = server::ServerDatabaseUrl(o.db_url);
+  const bool created = server::CheckDatabaseFile(o.db_url, o.create_db || o.demo_data);
+  // The first connection stays open until the pool has its own, so an SQLite file and
+  // its log keep the identity the pool's watch records.
+  auto db = platform::Database::Open(url, db_options);
+  if (created) log.Write("planner-server: created the new database " + db->SafeUrl());
+  server::MigrateSchema(*db);
+  if (o.demo_data) {
+    const server::DemoCounts n = server::FillDemoData(*db, clock());
+    std::fprintf(stderr,
+                 "planner-server: demo data written to %s: %d teams, %d operators, %d "
+                 "processes, %d holidays, %d plan rows, %d worked-hours rows\n",
+                 db->SafeUrl().c_str(), n.teams, n.operators, n.processes, n.holidays, n.plans,
+                 n.worked);
+    return 0;
   }
-  server::DatabasePool pool(o.db_url, o.http.threads, db_options);
+  server::DatabasePool pool(url, o.http.threads, pool_options);
+  db.reset();
   server::PlanningService service(pool, clock);
   server::RpcHandler handler(service);
   server::HttpServerOptions http = o.http;
   http.handle_signals = true;
+  const std::string files = RaiseOpenFileLimit();
   server::HttpServer listener(handler, log, http);
-  if (!o.port_file.empty()) {
-    // Written whole under another name, then renamed: a reader never sees half a number.
-    const std::string tmp = o.port_file + ".tmp";
-    {
-      std::ofstream f(tmp, std::ios::trunc);
-      f << listener.Port() << "\n";
-      if (!f) throw platform::Exception("Cannot write the port file " + o.port_file);
-    }
-    if (std::rename(tmp.c_str(), o.port_file.c_str()) != 0) {
-      throw platform::Exception("Cannot write the port file " + o.port_file);
-    }
-  }
+  if (!o.port_file.empty()) WritePortFile(o.port_file, listener.Port());
   log.Write("planner-server listening on " + http.address + ":" + std::to_string(listener.Port()) +
-            ", database " + pool.SafeUrl() + ", " + std::to_string(http.threads) + " threads" +
+            ", database " + pool.SafeUrl() + ", " + std::to_string(http.threads) + " threads, " +
+            files +
             (today ? ", today " + platform::ToIsoText(*today).substr(0, 10) : std::string()));
-  listener.Run();
+  const int abandoned = listener.Run();
+  if (abandoned > 0) {
+    // Calls still waiting in the database after the grace period: their transactions
+    // die with the connections. Waiting for them would keep the server past its stop.
+    log.Write("planner-server stopped; " + std::to_string(abandoned) +
+              " call(s) still waiting in the database were abandoned unanswered; the database "
+              "rolls back what they had begun");
+    std::fflush(stderr);
+    std::_Exit(0);
+  }
   log.Write("planner-server stopped");
   return 0;
 }

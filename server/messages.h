@@ -23,6 +23,15 @@ inline constexpr const char* kDeletedByOther =
 inline constexpr const char* kOverHundred =
     "A soma do percentual do Tempo Estimado deve ser menor ou igual a cem";
 
+// Why a call could not be made now (ServiceUnavailable).
+inline constexpr const char* kBusy =
+    "O banco de dados está ocupado por outra gravação. Tente novamente em instantes";
+inline constexpr const char* kDatabaseLost =
+    "A conexão do serviço com o banco de dados foi perdida. Tente novamente em instantes";
+inline constexpr const char* kDatabaseGone =
+    "O banco de dados do serviço foi removido ou substituído: o planejamento não pode ser "
+    "gravado. Avise o administrador";
+
 // The placeholder row of an operator plan.
 inline constexpr const char* kPlaceholderCode = "VAZIO";
 inline constexpr const char* kPlaceholderName = "Tempo disponível para planejamento";

@@ -1,8 +1,14 @@
 #include "server/plan_applier.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
+#include "planning/percent.h"
+#include "planning/planning_date.h"
 #include "server/calendar.h"
 #include "server/messages.h"
 #include "server/service_errors.h"
@@ -26,8 +32,30 @@ std::optional<std::string> TextAt(const Row& row, int i) {
 
 }  // namespace
 
+namespace {
+
+// Field names match without regard to case, as datasets bind them; the packet decoder
+// already refuses two names that differ only in case.
+int FieldIndexIgnoringCase(const platform::ChangePacket& delta, const char* name) {
+  for (size_t i = 0; i < delta.fields.size(); ++i) {
+    if (strcasecmp(delta.fields[i].name.c_str(), name) == 0) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace
+
+int64_t WholeSum(std::span<const double> percents) {
+  // A stored value far beyond any month (written by hand) fills it whatever else is
+  // there; the bound also keeps the sum of many rows inside 64 bits.
+  for (double p : percents) {
+    if (!std::isfinite(p) || std::fabs(p) >= 1e15) return std::numeric_limits<int64_t>::max();
+  }
+  return planning::WholePercentSum(percents);
+}
+
 PlanApplier::PlanApplier(platform::Database& db, TDateTime today)
-    : db_(db), today_(platform::DateOf(today)), month_(FirstOfMonth(today)) {}
+    : db_(db), today_(platform::DateOf(today)), month_(planning::PlanningDateOf(today)) {}
 
 void PlanApplier::Prepare(const platform::ChangePacket& delta) {
   struct Need {
@@ -44,7 +72,7 @@ void PlanApplier::Prepare(const platform::ChangePacket& delta) {
       {"VRPERCTEMPOEST", &percent_, true, FieldType::Float},
   };
   for (const Need& n : needs) {
-    *n.index = delta.FieldIndex(n.name);
+    *n.index = FieldIndexIgnoringCase(delta, n.name);
     if (*n.index < 0) throw BadArguments(std::string("Change packet has no field ") + n.name);
     const FieldType t = delta.fields[static_cast<size_t>(*n.index)].type;
     const bool ok = n.number ? (t == FieldType::Float || t == FieldType::Integer) : t == n.type;
@@ -113,7 +141,9 @@ void PlanApplier::CheckNewValues(const PlanValues& v) {
   if (!level) Refuse(messages::kUnknownProcess);
   if (*level != *deepest) Refuse(messages::kNotDeepestLevel);
   if (!v.percent) Refuse(messages::kPercentMissing);
-  if (!std::isfinite(*v.percent) || !(*v.percent > 0)) Refuse(messages::kPercentNotPositive);
+  // As the screen reads it: a share whose whole-number reading is 0 (0.4, 1e-320) would
+  // fill a month without ever counting against its 100.
+  if (!planning::IsPlannablePercent(*v.percent)) Refuse(messages::kPercentNotPositive);
 }
 
 std::optional<std::pair<std::string, double>> PlanApplier::Stored(const PlanKey& key) {
@@ -192,11 +222,11 @@ void PlanApplier::OnDelete(const Row& old_row) {
 
 void PlanApplier::Finish() {
   for (const auto& [op, month] : touched_) {
-    double sum = 0;
+    std::vector<double> percents;
     db_.Query("SELECT VRPERCTEMPOEST FROM PLANOPER WHERE CDOPERADOR = :OP AND DTPLAMESEQUIPE = :M",
               {{"OP", op}, {"M", TDateTime(month)}},
-              [&](const SqlRow& r) { sum += RoundHalfEven(r.Float(0)); });
-    if (sum > 100) Refuse(messages::kOverHundred);
+              [&](const SqlRow& r) { percents.push_back(r.Float(0)); });
+    if (WholeSum(percents) > planning::kMonthPercent) Refuse(messages::kOverHundred);
   }
 }
 

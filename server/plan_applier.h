@@ -7,8 +7,10 @@
 // left them, in the order the changes were made.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -16,6 +18,10 @@
 #include "platform/sql/database.h"
 
 namespace server {
+
+// The sum of the whole-number readings of an operator-month's percentages; the largest
+// int64 when a stored value is not finite or beyond 1e15 (never stored by the service).
+int64_t WholeSum(std::span<const double> percents);
 
 class PlanApplier : public platform::DeltaVisitor {
  public:

@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <map>
 
+#include "planning/percent.h"
+#include "planning/planning_date.h"
 #include "server/calendar.h"
 #include "server/messages.h"
 #include "server/plan_applier.h"
+#include "server/service_errors.h"
 
 namespace server {
 
@@ -79,7 +82,10 @@ void ReadPlanRows(platform::Database& db, const std::string& op, TDateTime month
 }  // namespace
 
 PlanningService::PlanningService(DatabasePool& pool, Clock today)
-    : pool_(pool), today_(std::move(today)) {}
+    : pool_(pool),
+      today_(std::move(today)),
+      max_writers_(pool.Dialect() == platform::SqlDialect::SQLite ? 1
+                                                                  : std::max(1, pool.Size() - 1)) {}
 
 DataPacket PlanningService::GetDataAtual() {
   const TDateTime today = platform::DateOf(today_());
@@ -97,7 +103,10 @@ DataPacket PlanningService::GetDataAtual() {
 }
 
 DataPacket PlanningService::GetDiasUteis(TDateTime date) {
-  auto db = pool_.Acquire();
+  return WithDatabase([&](DatabasePool::Lease& db) { return DiasUteis(db, date); });
+}
+
+DataPacket PlanningService::DiasUteis(DatabasePool::Lease& db, TDateTime date) {
   DataPacket p;
   p.fields = {{"DTDATA", FieldType::DateTime, 0}};
   for (TDateTime d : WorkingDays(*db, date)) p.rows.push_back({Variant(d)});
@@ -105,7 +114,11 @@ DataPacket PlanningService::GetDiasUteis(TDateTime date) {
 }
 
 DataPacket PlanningService::GetTempPlanOper(const std::string& team, TDateTime date) {
-  auto db = pool_.Acquire();
+  return WithDatabase([&](DatabasePool::Lease& db) { return TempPlanOper(db, team, date); });
+}
+
+DataPacket PlanningService::TempPlanOper(DatabasePool::Lease& db, const std::string& team,
+                                         TDateTime date) {
   const double days = static_cast<double>(WorkingDays(*db, date).size());
   DataPacket p;
   p.fields = {{"CDOPERADOR", FieldType::String, 12},
@@ -128,8 +141,12 @@ DataPacket PlanningService::GetTempPlanOper(const std::string& team, TDateTime d
 }
 
 DataPacket PlanningService::GetPlanEquip(const std::string& team, TDateTime date) {
-  auto db = pool_.Acquire();
-  const TDateTime month = FirstOfMonth(date);
+  return WithDatabase([&](DatabasePool::Lease& db) { return PlanEquip(db, team, date); });
+}
+
+DataPacket PlanningService::PlanEquip(DatabasePool::Lease& db, const std::string& team,
+                                      TDateTime date) {
+  const TDateTime month = planning::PlanningDateOf(date);
   const double days = static_cast<double>(WorkingDays(*db, date).size());
   struct Line {
     std::string name, tree;
@@ -154,7 +171,7 @@ DataPacket PlanningService::GetPlanEquip(const std::string& team, TDateTime date
       "FROM APONTAMENTO A JOIN OPERADOR O ON O.CDOPERADOR = A.CDOPERADOR "
       "JOIN PROCESSO P ON P.CDPROCESSO = A.CDPROCESSO "
       "WHERE O.CDEQUIPETRAB = :T AND A.DTAPONTAMENTO >= :D0 AND A.DTAPONTAMENTO < :D1",
-      {{"T", team}, {"D0", month}, {"D1", FirstOfNextMonth(date)}},
+      {{"T", team}, {"D0", month}, {"D1", planning::NextPlanningDate(date)}},
       [&](const SqlRow& r) {
         Line& l = lines[r.Text(0)];
         l.name = r.Text(1);
@@ -180,8 +197,12 @@ DataPacket PlanningService::GetPlanEquip(const std::string& team, TDateTime date
 }
 
 DataPacket PlanningService::GetPlanOper(const std::string& op, TDateTime date) {
-  auto db = pool_.Acquire();
-  const TDateTime month = FirstOfMonth(date);
+  return WithDatabase([&](DatabasePool::Lease& db) { return PlanOper(db, op, date); });
+}
+
+DataPacket PlanningService::PlanOper(DatabasePool::Lease& db, const std::string& op,
+                                     TDateTime date) {
+  const TDateTime month = planning::PlanningDateOf(date);
   DataPacket p;
   p.fields = PlanOperFields();
   // The operator and its rows in one statement: the call the screen makes most.
@@ -203,11 +224,13 @@ DataPacket PlanningService::GetPlanOper(const std::string& op, TDateTime date) {
   if (!team) return p;  // no such operator: nothing to plan
   std::stable_sort(p.rows.begin(), p.rows.end(),
                    [](const Row& a, const Row& b) { return a[0].AsString() < b[0].AsString(); });
-  double free = 100;
-  for (const Row& r : p.rows) free -= RoundHalfEven(r[4].AsDouble());
+  std::vector<double> percents;
+  for (const Row& r : p.rows) percents.push_back(r[4].AsDouble());
+  const int64_t free = planning::kMonthPercent - WholeSum(percents);
   if (free > 0) {
     p.rows.push_back({Variant(""), Variant(op), Variant(messages::kPlaceholderCode),
-                      Variant(messages::kPlaceholderName), Variant(free), *team, Variant(month)});
+                      Variant(messages::kPlaceholderName), Variant(static_cast<double>(free)),
+                      *team, Variant(month)});
   }
   FitSizes(p);
   return p;
@@ -215,25 +238,70 @@ DataPacket PlanningService::GetPlanOper(const std::string& op, TDateTime date) {
 
 DataPacket PlanningService::GetVd_PlanOper(const std::string& op, TDateTime date,
                                            const std::string& tree_code) {
-  auto db = pool_.Acquire();
-  DataPacket p;
-  p.fields = PlanOperFields();
-  ReadPlanRows(*db, op, FirstOfMonth(date), &tree_code, p);
-  FitSizes(p);
-  return p;
+  return WithDatabase([&](DatabasePool::Lease& db) {
+    DataPacket p;
+    p.fields = PlanOperFields();
+    ReadPlanRows(*db, op, planning::PlanningDateOf(date), &tree_code, p);
+    FitSizes(p);
+    return p;
+  });
 }
 
 void PlanningService::SetPlanOper(const platform::ChangePacket& delta) {
   if (delta.changes.empty()) return;  // the delete path may send an empty log
-  auto db = pool_.Acquire();
-  std::unique_lock<std::mutex> one_writer(sqlite_writer_, std::defer_lock);
-  if (db->Dialect() == platform::SqlDialect::SQLite) one_writer.lock();
-  platform::SqlTransaction tx(*db, platform::SqlLock::Immediate);
-  PlanApplier applier(*db, today_());
-  applier.Prepare(delta);
-  delta.Accept(applier);
-  applier.Finish();
-  tx.Commit();
+  if (delta.changes.size() > kMaxChanges) {
+    throw BadArguments("Change packet has " + std::to_string(delta.changes.size()) +
+                       " changes; at most " + std::to_string(kMaxChanges) +
+                       " are accepted in one call");
+  }
+  CheckStore();
+  // Every wait of a writer ends by this deadline: the writer queue, a free connection,
+  // and (below) the database's own lock wait, which is bounded by the same time-out.
+  const auto deadline = std::chrono::steady_clock::now() + pool_.Options().busy_timeout;
+  WriterTurn turn(*this, deadline);
+  WithDatabase(
+      [&](DatabasePool::Lease& db) {
+        platform::SqlTransaction tx(*db, platform::SqlLock::Immediate);
+        PlanApplier applier(*db, today_());
+        applier.Prepare(delta);
+        delta.Accept(applier);
+        applier.Finish();
+        // Checked again last: a file removed while the delta ran must not be acknowledged.
+        CheckStore();
+        tx.Commit();
+        return 0;
+      },
+      deadline);
+}
+
+void PlanningService::CheckStore() {
+  if (auto problem = pool_.StoreProblem()) {
+    throw ServiceUnavailable(messages::kDatabaseGone, *problem);
+  }
+}
+
+PlanningService::WriterTurn::WriterTurn(PlanningService& s,
+                                        std::chrono::steady_clock::time_point deadline)
+    : s_(s) {
+  std::unique_lock lock(s_.writers_mutex_);
+  // SQLite takes one writer at a time anyway: they queue here rather than in the busy
+  // handler's sleeps, holding no connection, so readers always find one. PostgreSQL
+  // writers of different operators run in parallel, but never take the last
+  // connection, which stays for readers while writers wait for row locks.
+  if (!s_.writers_free_.wait_until(lock, deadline,
+                                   [this] { return s_.writers_ < s_.max_writers_; })) {
+    throw ServiceUnavailable(messages::kBusy,
+                             "the writer queue did not move within the busy time-out");
+  }
+  ++s_.writers_;
+}
+
+PlanningService::WriterTurn::~WriterTurn() {
+  {
+    std::lock_guard lock(s_.writers_mutex_);
+    --s_.writers_;
+  }
+  s_.writers_free_.notify_one();
 }
 
 }  // namespace server

@@ -5,16 +5,23 @@
 // Planning dates: only the year and month of a date argument count; day and time are
 // ignored. Packets carry the columns, types and sizes the screen's datasets define.
 // Failures: ServiceRefusal for a broken rule or a conflict, BadArguments for a packet
-// of the wrong shape, EDatabaseError for a database failure.
+// of the wrong shape, ServiceUnavailable when the database cannot take the call now
+// (busy past the busy time-out, connection lost, file removed), EDatabaseError for any
+// other database failure.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/core/datetime.h"
 #include "platform/core/packet.h"
 #include "server/database_pool.h"
+#include "server/messages.h"
+#include "server/service_errors.h"
 
 namespace server {
 
@@ -48,15 +55,61 @@ class PlanningService {
                                       const std::string& tree_code);
   // Applies the whole change packet in one transaction, or nothing: refuses it with
   // ServiceRefusal when any change breaks a rule. Concurrent writers of one operator
-  // are serialised.
+  // are serialised. More than kMaxChanges changes are BadArguments (no plan is that
+  // large, and one such delta would hold the write lock for long). Each wait for other
+  // writers is bounded by the pool's busy time-out (ServiceUnavailable after it).
   void SetPlanOper(const platform::ChangePacket& delta);
 
+  static constexpr size_t kMaxChanges = 1000;
+
+  // Empty while the service can take writes as far as it can tell without the
+  // database; else why not (the SQLite file removed or replaced). Cheap, no database
+  // call: /health asks it.
+  std::optional<std::string> Health() { return pool_.StoreProblem(); }
+
  private:
+  // Runs `f` with a lent connection; a failure that lost the connection is reported as
+  // ServiceUnavailable, since the statement itself was not at fault.
+  template <class F>
+  auto WithDatabase(F&& f,
+                    std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt) {
+    auto db = pool_.Acquire(deadline);
+    try {
+      return f(db);
+    } catch (const platform::EDatabaseError& e) {
+      if (!db->Healthy()) throw ServiceUnavailable(messages::kDatabaseLost, e.what());
+      throw;
+    }
+  }
+
+  platform::DataPacket DiasUteis(DatabasePool::Lease& db, platform::TDateTime date);
+  platform::DataPacket TempPlanOper(DatabasePool::Lease& db, const std::string& team,
+                                    platform::TDateTime date);
+  platform::DataPacket PlanEquip(DatabasePool::Lease& db, const std::string& team,
+                                 platform::TDateTime date);
+  platform::DataPacket PlanOper(DatabasePool::Lease& db, const std::string& op,
+                                platform::TDateTime date);
+  // Throws ServiceUnavailable when the database file is no longer the one served.
+  void CheckStore();
+
+  // A writer's place among the writers allowed at once (max_writers_).
+  class WriterTurn {
+   public:
+    WriterTurn(PlanningService& s, std::chrono::steady_clock::time_point deadline);
+    ~WriterTurn();
+    WriterTurn(const WriterTurn&) = delete;
+    WriterTurn& operator=(const WriterTurn&) = delete;
+
+   private:
+    PlanningService& s_;
+  };
+
   DatabasePool& pool_;
   Clock today_;
-  // SQLite allows one writer at a time anyway; queueing them here spares the busy
-  // handler's sleeps. Other processes are kept out by BEGIN IMMEDIATE.
-  std::mutex sqlite_writer_;
+  const int max_writers_;
+  std::mutex writers_mutex_;
+  std::condition_variable writers_free_;
+  int writers_ = 0;
 };
 
 }  // namespace server

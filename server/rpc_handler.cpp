@@ -5,7 +5,10 @@
 #include <exception>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "planning/planning_date.h"
 #include "platform/core/datetime.h"
 #include "platform/data/packet_codec.h"
 #include "protocol/remote_methods.h"
@@ -24,6 +27,8 @@ constexpr int kInvalidRequest = -32600;
 constexpr int kMethodNotFound = -32601;
 constexpr int kInvalidParams = -32602;
 constexpr int kInternalError = -32603;
+// Implementation-defined server error: the database cannot take the call now.
+constexpr int kUnavailable = -32000;
 
 // Deeper nesting than any valid call uses is refused before parsing, so no parser or
 // destructor recursion depends on what a client sends.
@@ -62,6 +67,85 @@ bool TooDeep(std::string_view body) {
   return false;
 }
 
+// The members of the top-level object of a body that parsed as JSON, each with its
+// value's text exactly as sent. A second member of one name is an invalid request: a
+// proxy that reads the first "method" must see the call the server runs.
+std::vector<std::pair<std::string, std::string_view>> Members(std::string_view body) {
+  std::vector<std::pair<std::string, std::string_view>> members;
+  size_t i = 0;
+  auto ws = [&] {
+    while (i < body.size() &&
+           (body[i] == ' ' || body[i] == '\t' || body[i] == '\n' || body[i] == '\r')) {
+      ++i;
+    }
+  };
+  auto skip_string = [&] {  // at the opening quote; ends after the closing one
+    for (++i; i < body.size() && body[i] != '"'; ++i) {
+      if (body[i] == '\\') ++i;
+    }
+    ++i;
+  };
+  if (body.starts_with("\xEF\xBB\xBF")) i = 3;
+  ws();
+  if (i >= body.size() || body[i] != '{') return members;
+  ++i;
+  for (;;) {
+    ws();
+    if (i >= body.size() || body[i] != '"') break;  // '}' of an empty object
+    const size_t key_start = i;
+    skip_string();
+    std::string key = json::parse(body.substr(key_start, i - key_start)).get<std::string>();
+    ws();
+    ++i;  // ':'
+    ws();
+    const size_t value_start = i;
+    int depth = 0;
+    while (i < body.size()) {
+      const char c = body[i];
+      if (c == '"') {
+        skip_string();
+        continue;
+      }
+      if (c == '{' || c == '[') ++depth;
+      if (c == '}' || c == ']') {
+        if (depth == 0) break;
+        --depth;
+      }
+      if (c == ',' && depth == 0) break;
+      ++i;
+    }
+    size_t value_end = i;
+    while (value_end > value_start &&
+           (body[value_end - 1] == ' ' || body[value_end - 1] == '\t' ||
+            body[value_end - 1] == '\n' || body[value_end - 1] == '\r')) {
+      --value_end;
+    }
+    members.emplace_back(std::move(key), body.substr(value_start, value_end - value_start));
+    if (i >= body.size() || body[i] != ',') break;
+    ++i;
+  }
+  return members;
+}
+
+// U+0000 ends a text in PostgreSQL's C interface and in many tools, so a code with one
+// would be stored or matched as its first part; no text of a call may hold one.
+void RefuseNul(const json& value, size_t argument) {
+  const auto refuse = [argument] {
+    throw RpcError(kInvalidParams,
+                   "argument " + std::to_string(argument) + ": a text holds the character U+0000");
+  };
+  if (value.is_string()) {
+    if (value.get_ref<const std::string&>().find('\0') != std::string::npos) refuse();
+  } else if (value.is_object()) {
+    for (const auto& [key, member] : value.items()) {
+      if (key.find('\0') != std::string::npos) refuse();
+      RefuseNul(member, argument);
+    }
+  } else if (value.is_array()) {
+    for (const json& element : value) RefuseNul(element, argument);
+  }
+}
+
 std::string ErrorBody(const std::string& id, int code, const std::string& message) {
   const json text = message;
   return "{\"jsonrpc\":\"2.0\",\"id\":" + id + ",\"error\":{\"code\":" + std::to_string(code) +
@@ -97,6 +181,8 @@ Args DecodeArgs(const protocol::RemoteMethod& method, Params p) {
         }
         try {
           args.emplace_back(platform::FromIsoText(p[i].get_ref<const std::string&>()));
+          // A month the calendar has no next month for cannot be planned or counted.
+          planning::NextPlanningDate(args.back().AsDateTime());
         } catch (const platform::EConvertError& e) {
           throw RpcError(kInvalidParams, where + ": " + e.what());
         }
@@ -197,13 +283,27 @@ std::string RpcHandler::HandleRpc(std::string_view body, CallRecord& record) con
                                           ? "Invalid request: batches are not supported"
                                           : "Invalid request: not an object");
     }
+    const auto members = Members(body);
+    for (size_t i = 0; i < members.size(); ++i) {
+      for (size_t j = 0; j < i; ++j) {
+        if (members[i].first == members[j].first) {
+          throw RpcError(kInvalidRequest, "Invalid request: the member \"" +
+                                              members[i].first.substr(0, 64) + "\" is given twice");
+        }
+      }
+    }
     const auto id_it = request.find("id");
     const bool notification = id_it == request.end();
     if (!notification) {
       if (!id_it->is_number() && !id_it->is_string() && !id_it->is_null()) {
         throw RpcError(kInvalidRequest, "Invalid request: id must be a number, a string or null");
       }
+      // Echoed as sent: a number read and written again may change its spelling (1.50,
+      // 1e2) or lose digits.
       id = id_it->dump(-1, ' ', false, json::error_handler_t::replace);
+      for (const auto& [key, raw] : members) {
+        if (key == "id") id = std::string(raw);
+      }
       record.id = id;
     }
     const auto version = request.find("jsonrpc");
@@ -226,6 +326,7 @@ std::string RpcHandler::HandleRpc(std::string_view body, CallRecord& record) con
       }
       params = &*params_it;
     }
+    for (size_t i = 0; i < params->size(); ++i) RefuseNul((*params)[i], i + 1);
     const auto& methods = Methods();
     const auto m = methods.find(name);
     if (m == methods.end()) throw RpcError(kMethodNotFound, "Method not found: " + record.method);
@@ -241,6 +342,10 @@ std::string RpcHandler::HandleRpc(std::string_view body, CallRecord& record) con
       result = "{\"status\":\"error\",\"message\":" + msg.dump() + "}";
     } catch (const BadArguments& e) {
       throw RpcError(kInvalidParams, e.what());
+    } catch (const ServiceUnavailable& e) {
+      record.outcome = "error " + std::to_string(kUnavailable);
+      record.detail = e.detail();
+      return ErrorBody(id, kUnavailable, e.what());
     }
     if (notification) return std::string();
     return "{\"jsonrpc\":\"2.0\",\"id\":" + id + ",\"result\":" + result + "}";
@@ -269,6 +374,15 @@ HttpResponse RpcHandler::Handle(const HttpRequest& request, CallRecord* record) 
       res.status = 405;
       res.allow = "GET, HEAD";
       res.body = "{\"error\":\"method not allowed\"}";
+      return res;
+    }
+    if (const auto problem = service_.Health()) {
+      // A balancer takes the instance out; an administrator reads why.
+      res.status = 503;
+      res.body = "{\"status\":\"error\",\"message\":" +
+                 json(*problem).dump(-1, ' ', false, json::error_handler_t::replace) + "}";
+      rec.outcome = "unhealthy";
+      rec.detail = *problem;
       return res;
     }
     res.body = "{\"status\":\"ok\"}";

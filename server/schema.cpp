@@ -87,6 +87,8 @@ void MigrateSchema(Database& db) {
   if (db.Dialect() == SqlDialect::PostgreSQL) {
     // Servers starting at once over one database migrate one after the other.
     db.Execute("SELECT pg_advisory_xact_lock(58000211)");
+    // CREATE ... IF NOT EXISTS of a table that exists is worth no NOTICE at every start.
+    db.Execute("SET LOCAL client_min_messages = warning");
   }
   db.Execute("CREATE TABLE IF NOT EXISTS SCHEMA_VERSION (VERSION INTEGER NOT NULL)");
   const int current = ReadVersion(db);

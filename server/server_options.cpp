@@ -41,20 +41,49 @@ void ParseListen(const std::string& text, HttpServerOptions& http) {
 
 const char* ServerUsage() {
   return "usage: planner-server --db URL [--listen HOST:PORT] [--today YYYY-MM-DD]\n"
-         "                      [--threads N] [--port-file PATH] [--demo-data]\n"
+         "                      [--threads N] [--port-file PATH] [--create-db] [--demo-data]\n"
+         "                      [--header-limit BYTES] [--body-limit BYTES]\n"
+         "                      [--idle-timeout-ms MS] [--request-timeout-ms MS]\n"
+         "                      [--busy-timeout-ms MS] [--statement-timeout-ms MS]\n"
+         "       planner-server --help\n"
          "  --db URL               sqlite:path/to/file.db or postgresql://user@host:port/db\n"
          "                         (a password goes in PGPASSWORD, not on the command line)\n"
          "  --listen HOST:PORT     address to serve on (default 127.0.0.1:8211; port 0 = any)\n"
          "  --today YYYY-MM-DD     the service's current date (default: the local date)\n"
-         "  --threads N            worker threads and database connections (default: cores)\n"
+         "  --threads N            event loops, workers and database connections (default: cores)\n"
          "  --port-file PATH       write the bound port to PATH once listening\n"
+         "  --create-db            create the SQLite file when it is missing (else refused)\n"
          "  --demo-data            fill an empty database with the demo set and exit\n"
+         "                         (creates the SQLite file when it is missing)\n"
          "  --header-limit BYTES   largest request header (default 16384)\n"
          "  --body-limit BYTES     largest request body (default 8388608)\n"
          "  --idle-timeout-ms MS   close a keep-alive connection idle this long (60000)\n"
          "  --request-timeout-ms MS  a request must arrive whole within this (30000)\n"
-         "  --busy-timeout-ms MS   SQLite lock wait (10000)\n";
+         "  --busy-timeout-ms MS   longest wait for another writer's lock (10000)\n"
+         "  --statement-timeout-ms MS  longest PostgreSQL statement (30000)\n"
+         "  --help                 this text\n";
 }
+
+namespace {
+
+// A --db value that is no URL but reads as a file name gets the URL it probably meant.
+void CheckDbUrl(const std::string& url) {
+  if (url.starts_with("sqlite:") || url.starts_with("postgresql://") ||
+      url.starts_with("postgres://")) {
+    return;
+  }
+  const size_t colon = url.find(':');
+  const size_t slash = url.find('/');
+  const bool has_scheme =
+      colon != std::string::npos && colon > 0 && (slash == std::string::npos || colon < slash);
+  if (has_scheme) {
+    throw UsageError("--db: unknown scheme \"" + url.substr(0, colon) +
+                     ":\" (expected sqlite: or postgresql://)");
+  }
+  throw UsageError("--db wants a URL, not a bare file name: did you mean sqlite:" + url + "?");
+}
+
+}  // namespace
 
 ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
   ServerOptions o;
@@ -86,6 +115,8 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
       o.port_file = value();
     } else if (a == "--demo-data") {
       o.demo_data = true;
+    } else if (a == "--create-db") {
+      o.create_db = true;
     } else if (a == "--header-limit") {
       o.http.header_limit = static_cast<size_t>(Number(a, value(), 1024, 1 << 20));
     } else if (a == "--body-limit") {
@@ -96,11 +127,14 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
       o.http.request_timeout = std::chrono::milliseconds(Number(a, value(), 10, 3'600'000));
     } else if (a == "--busy-timeout-ms") {
       o.busy_timeout_ms = static_cast<int>(Number(a, value(), 0, 600'000));
+    } else if (a == "--statement-timeout-ms") {
+      o.statement_timeout_ms = static_cast<int>(Number(a, value(), 0, 86'400'000));
     } else {
       throw UsageError("unknown option \"" + a + "\"");
     }
   }
   if (!o.help && o.db_url.empty()) throw UsageError("--db URL is required");
+  if (!o.help) CheckDbUrl(o.db_url);
   return o;
 }
 

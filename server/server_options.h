@@ -16,9 +16,17 @@ struct ServerOptions {
   HttpServerOptions http;
   std::optional<platform::TDateTime> today;  // --today; else the local date
   bool demo_data = false;
+  // --create-db: a missing SQLite file is created (also implied by --demo-data); without
+  // it the server refuses to start on a missing file, so a mistyped path never serves an
+  // empty database.
+  bool create_db = false;
   bool help = false;
   std::string port_file;  // written with the bound port once listening
+  // Every wait for another writer: SQLite's busy handler, PostgreSQL's lock_timeout, the
+  // in-process writer queue and the wait for a free database connection.
   int busy_timeout_ms = 10'000;
+  // PostgreSQL statement_timeout: the longest any one statement may run.
+  int statement_timeout_ms = 30'000;
 };
 
 class UsageError : public platform::Exception {

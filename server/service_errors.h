@@ -1,6 +1,8 @@
 // The two ways a call of the planning service fails on purpose.
 #pragma once
 
+#include <string>
+
 #include "platform/core/exceptions.h"
 
 namespace server {
@@ -16,6 +18,21 @@ class ServiceRefusal : public platform::Exception {
 // (invalid params); the message names the fault for the developer.
 class BadArguments : public platform::Exception {
   using Exception::Exception;
+};
+
+// The call was not made, or not completed, because the database cannot take it now: a
+// lock not released within the busy time-out, no free connection, the connection lost,
+// the database file removed. Answered as a JSON-RPC server error (-32000) carrying the
+// message, for the planner, in Portuguese; nothing was written. `detail` says why, for
+// the log only.
+class ServiceUnavailable : public platform::Exception {
+ public:
+  ServiceUnavailable(const std::string& message, std::string detail)
+      : Exception(message), detail_(std::move(detail)) {}
+  const std::string& detail() const { return detail_; }
+
+ private:
+  std::string detail_;
 };
 
 }  // namespace server

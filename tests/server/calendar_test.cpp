@@ -2,25 +2,38 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 #include "server/demo_data.h"
+#include "server/plan_applier.h"
 
 namespace server {
 namespace {
 
 using platform::EncodeDate;
 
-TEST(RoundHalfEven, AsTheScreenReadsPercentages) {
-  const std::pair<double, double> cases[] = {
-      {12.5, 12}, {13.5, 14},  {0.5, 0},  {0.4, 0},   {0.6, 1},   {40.5, 40}, {40.6, 41},
-      {70.5, 70}, {99.5, 100}, {-0.5, 0}, {-1.5, -2}, {20.4, 20}, {9.5, 10},  {100, 100},
+// The month sum reads each share as the screen does; values no service check lets
+// through (hand-written rows) fill the month instead of overflowing or throwing.
+TEST(WholeSum, ReadsEachShareThenSaturatesOnValuesNoMonthHolds) {
+  constexpr int64_t kFull = std::numeric_limits<int64_t>::max();
+  const struct {
+    std::vector<double> percents;
+    int64_t sum;
+  } cases[] = {
+      {{}, 0},
+      {{20.4, 30}, 50},
+      {{0.5, 0.5, 0.5}, 0},
+      {{40.5, 41.5}, 82},
+      {{99.5}, 100},
+      {{1e15}, kFull},
+      {{1e300, 10}, kFull},
+      {{std::numeric_limits<double>::infinity()}, kFull},
+      {{std::numeric_limits<double>::quiet_NaN()}, kFull},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(RoundHalfEven(in), out) << in;
-}
-
-TEST(PlanningMonth, FirstDaysIgnoreDayAndTime) {
-  EXPECT_EQ(FirstOfMonth(EncodeDate(2024, 3, 31) + 0.75), EncodeDate(2024, 3, 1));
-  EXPECT_EQ(FirstOfNextMonth(EncodeDate(2024, 12, 15)), EncodeDate(2025, 1, 1));
-  EXPECT_EQ(FirstOfNextMonth(EncodeDate(2024, 2, 29)), EncodeDate(2024, 3, 1));
+  for (const auto& c : cases) {
+    EXPECT_EQ(WholeSum(c.percents), c.sum) << testing::PrintToString(c.percents);
+  }
 }
 
 TEST(BrazilianHolidays, MovableFeastsFromEaster) {

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "planning/percent.h"
 #include "platform/core/exceptions.h"
 #include "server/calendar.h"
 #include "unit_db.h"
@@ -51,7 +52,7 @@ TEST(DemoData, RealisticAndWithinTheRules) {
   std::map<std::string, double> sums;
   db->Query("SELECT CDOPERADOR, DTPLAMESEQUIPE, VRPERCTEMPOEST FROM PLANOPER", {},
             [&](const platform::SqlRow& r) {
-              sums[r.Text(0) + r[1].DebugText()] += RoundHalfEven(r.Float(2));
+              sums[r.Text(0) + r[1].DebugText()] += planning::WholePercent(r.Float(2));
             });
   for (const auto& [key, sum] : sums) EXPECT_LE(sum, 100) << key;
   EXPECT_EQ(Count(*db, "SELECT COUNT(DISTINCT DTPLAMESEQUIPE) AS N FROM PLANOPER"), 4);

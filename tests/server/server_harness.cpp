@@ -151,6 +151,8 @@ ServerProcess::ServerProcess(const std::string& db_url, const std::string& today
                                    "--listen",    "127.0.0.1:0",
                                    "--port-file", port_file.string(),
                                    "--threads",   std::to_string(threads)};
+  // Tests serve scratch databases; the refusal of a missing file is tested on its own.
+  if (db_url.starts_with("sqlite:")) args.push_back("--create-db");
   if (!today.empty()) {
     args.push_back("--today");
     args.push_back(today);

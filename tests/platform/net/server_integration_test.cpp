@@ -43,7 +43,8 @@ class ServerProcess {
                                      "--threads",
                                      "2",
                                      "--port-file",
-                                     port_file.string()};
+                                     port_file.string(),
+                                     "--create-db"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
