@@ -1,7 +1,9 @@
 // planner-script FILE.scn: runs one scenario through the headless host against the
 // real screen package, a real planner-server and a real database. Exit status 0 when
-// every expectation holds, 1 when a line fails (reported with its number), 2 for a
-// wrong command line.
+// every expectation holds, 1 when a line fails (reported as FILE:N: ...), 2 for a
+// wrong command line or a file that is no scenario (a folder, unreadable, empty).
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,8 +27,9 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: planner-script FILE.scn\n"
-    "  Runs the scenario and exits 0 when every expectation holds, 1 otherwise.\n"
+    "usage: planner-script [--] FILE.scn\n"
+    "  Runs the scenario and exits 0 when every expectation holds, 1 when a line fails,\n"
+    "  2 for a wrong command line or a file that holds no scenario.\n"
     "  PLANNER_CONFIG        host configuration file (default: planner.ini beside this program)\n"
     "  PLANNER_SERVER        the planner-server to start (default: beside this program, else\n"
     "                        the one of this build)\n"
@@ -60,44 +63,121 @@ std::vector<std::filesystem::path> PackagePath(const std::filesystem::path& prog
   return path;
 }
 
+// A command line or a file that is no scenario: exit status 2.
+struct Refusal {
+  std::string message;
+};
+
+// The scenario file named on the command line. "--help" is answered by the caller.
+std::string FileArgument(int argc, char** argv) {
+  std::vector<std::string> files;
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (!options_done && arg == "--") {
+      options_done = true;
+    } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
+      throw Refusal{"unknown option " + arg + " (planner-script --help shows the usage)"};
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.size() != 1) {
+    throw Refusal{files.empty()
+                      ? "no scenario file given (planner-script --help shows the usage)"
+                      : "one scenario file at a time (planner-script --help shows the usage)"};
+  }
+  return files[0];
+}
+
+// The text of the scenario file `file`. A folder, a path that cannot be read and an empty
+// file are refused before anything starts: running them would pass without checking
+// anything.
+std::string ReadScenarioFile(const std::string& file) {
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(file, ec);
+  if (ec || !std::filesystem::exists(st)) {
+    throw Refusal{"cannot read " + file + ": " + (ec ? ec.message() : std::string("no such file"))};
+  }
+  if (std::filesystem::is_directory(st)) throw Refusal{file + " is a folder, not a scenario file"};
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad()) {
+    const std::error_code err(errno, std::generic_category());
+    throw Refusal{"cannot read " + file + ": " + err.message()};
+  }
+  if (text.str().empty()) throw Refusal{file + " is empty: a scenario holds at least one command"};
+  return text.str();
+}
+
+// The message of a parse error without its "line N: " prefix, which the report's
+// FILE:N: already gives.
+std::string WithoutLinePrefix(const host::ScenarioError& e) {
+  const std::string prefix = "line " + std::to_string(e.line()) + ": ";
+  std::string message = e.what();
+  if (message.starts_with(prefix)) message.erase(0, prefix.size());
+  return message;
+}
+
+bool UsesAService(const std::vector<host::Command>& commands) {
+  return std::any_of(commands.begin(), commands.end(),
+                     [](const host::Command& c) { return c.verb == "service"; });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::cout << kUsage;
-    return 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") break;
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
   }
-  if (argc != 2) {
-    std::cerr << kUsage;
-    return 2;
-  }
-  const std::string file = argv[1];
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::cerr << "planner-script: cannot read " << file << "\n";
-    return 2;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-
+  std::string file;
   std::vector<host::Command> commands;
   try {
-    commands = host::ParseScenario(text.str());
-  } catch (const host::ScenarioError& e) {
-    std::cerr << file << ":" << e.line() << ": " << e.what() << "\n";
-    return 1;
+    file = FileArgument(argc, argv);
+    const std::string text = ReadScenarioFile(file);
+    try {
+      commands = host::ParseScenario(text);
+    } catch (const host::ScenarioError& e) {
+      std::cerr << file << ":" << e.line() << ": " << WithoutLinePrefix(e) << "\n";
+      return 1;
+    }
+    if (commands.empty()) {
+      throw Refusal{file + " holds no commands, only comments and blank lines"};
+    }
+  } catch (const Refusal& r) {
+    std::cerr << "planner-script: " << r.message << "\n";
+    return 2;
   }
 
+  bool defaults_only = false;  // no configuration file was read
+  bool passed = false;
   try {
     const std::filesystem::path program_dir = ProgramDir();
     host::RunnerOptions options;
     options.server_executable = ServerExecutable(program_dir);
     options.package_path = PackagePath(program_dir);
     options.scenario_name = file;
-    host::ScenarioRunner runner(std::move(options), framework::HostConfig::LoadDefault());
-    if (!runner.Run(commands, std::cerr)) return 1;
+    framework::HostConfig config = framework::HostConfig::LoadDefault();
+    defaults_only = config.FilePath().empty();
+    host::ScenarioRunner runner(std::move(options), std::move(config));
+    passed = runner.Run(commands, std::cerr);
   } catch (const std::exception& e) {
     std::cerr << file << ": " << e.what() << "\n";
+  }
+  if (!passed) {
+    // A scenario without its own service runs against the configured one; without a
+    // configuration file that is the defaults, rarely what was meant.
+    if (defaults_only && !UsesAService(commands)) {
+      std::cerr << "planner-script: no host configuration was read (PLANNER_CONFIG is not set "
+                   "and there is no planner.ini beside planner-script); for the demo's service "
+                   "run scripts/demo and set PLANNER_CONFIG=var/planner.ini\n";
+    }
     return 1;
   }
   std::cout << file << ": every expectation holds (" << commands.size() << " commands)\n";

@@ -188,8 +188,8 @@ bool ScenarioRunner::Run(const std::vector<Command>& commands, std::ostream& rep
       what = "command failed";
       detail = "  error: an exception of unknown type";
     }
-    report << options_.scenario_name << ":" << cmd.line << ": " << what << " at line " << cmd.line
-           << ": " << Trimmed(cmd.source) << "\n"
+    report << options_.scenario_name << ":" << cmd.line << ": " << what << ": "
+           << Trimmed(cmd.source) << "\n"
            << detail << "\n";
     while (std::optional<std::string> m = host_.Dialogs().TakeMessage()) {
       report << "  message not checked: " << Quoted(*m) << "\n";

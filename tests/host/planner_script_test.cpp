@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,10 +27,15 @@ class PlannerScript : public ::testing::Test {
   Outcome Run(const std::string& text, const std::string& config = "") {
     const std::filesystem::path file = dir_.Path() / "case.scn";
     std::ofstream(file) << text;
+    return RunArgs("'" + file.string() + "'", config);
+  }
+
+  // Runs planner-script with the command line `args` (quoted as the shell wants).
+  Outcome RunArgs(const std::string& args, const std::string& config = "") {
     std::filesystem::create_directories(tmp_);
     const std::string command = "env PLANNER_CONFIG='" + config +
                                 "' PLANNER_SERVER= PLANNER_PACKAGE_PATH= TMPDIR='" + tmp_.string() +
-                                "' '" + PLANNER_SCRIPT_EXE + "' '" + file.string() + "' 2>&1";
+                                "' '" + PLANNER_SCRIPT_EXE + "' " + args + " 2>&1";
     Outcome out;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return out;
@@ -63,8 +67,8 @@ class PlannerScript : public ::testing::Test {
   std::filesystem::path tmp_ = dir_.Path() / "tmp";
 };
 
-// A wrong expectation, of every kind the runner checks, fails the run at its line and
-// says what was there instead.
+// A wrong expectation, of every kind the runner checks, fails the run at its line
+// (FILE:N:, named once) and says what was there instead.
 TEST_F(PlannerScript, AWrongExpectationFailsAndNamesItsLine) {
   struct Case {
     const char* name;
@@ -74,7 +78,7 @@ TEST_F(PlannerScript, AWrongExpectationFailsAndNamesItsLine) {
   };
   const Case cases[] = {
       {"control property", "service today=2024-03-15\nopen\n\nexpect speAno.Value = 2009\n", 4,
-       "found: \"2008\""},
+       "found: \"2024\""},
       {"text of an edit", "service today=2024-03-15\nopen\nexpect edtCdEquip.Text = \"x\"\n", 3,
        "found: \"\""},
       {"menu check", "service today=2024-03-15\nopen\nexpect mnuPlanEquip.Checked = true\n", 3,
@@ -91,7 +95,8 @@ TEST_F(PlannerScript, AWrongExpectationFailsAndNamesItsLine) {
       {"screen global", "load\nexpect global frmPlanejEquip = set\n", 2, "found: \"null\""},
       {"cursor", "load\nexpect cursor = -11\n", 2, "found: \"0\""},
       {"wait animation", "load\nexpect wait = shown\n", 2, "found: \"hidden\""},
-      {"calls", "service today=2024-03-15\nopen\nexpect calls GetDataAtual\n", 3, "found: none"},
+      {"calls", "service today=2024-03-15\nopen\nexpect calls GetPlanOper\n", 3,
+       "found: GetDataAtual"},
       {"message", "load\nexpect message \"Processo\"\n", 2, "found: no message"},
       {"error", "load\nexpect error \"falhou\"\n", 2, "found: no error"},
       {"error text", "service today=2024-03-15\nservice stop\nopen\nexpect error \"falhou\"\n", 4,
@@ -108,6 +113,8 @@ TEST_F(PlannerScript, AWrongExpectationFailsAndNamesItsLine) {
     EXPECT_NE(out.output.find("case.scn:" + std::to_string(c.line) + ": expectation failed"),
               std::string::npos)
         << out.output;
+    EXPECT_EQ(out.output.find("line " + std::to_string(c.line)), std::string::npos)
+        << "the line is named once: " << out.output;
     EXPECT_NE(out.output.find(c.found), std::string::npos) << out.output;
   }
 }
@@ -154,6 +161,8 @@ TEST_F(PlannerScript, ALineThatCannotRunFailsAndNamesIt) {
     EXPECT_EQ(out.status, 1) << out.output;
     EXPECT_NE(out.output.find("case.scn:" + std::to_string(c.line) + ":"), std::string::npos)
         << out.output;
+    EXPECT_EQ(out.output.find("line " + std::to_string(c.line)), std::string::npos)
+        << "the line is named once: " << out.output;
     EXPECT_NE(out.output.find(c.says), std::string::npos) << out.output;
   }
 }
@@ -169,12 +178,12 @@ TEST_F(PlannerScript, ServiceStopStartKeepsItsDatabase) {
       "service stop\n"
       "service start\n"
       "expect db \"SELECT COUNT(*) FROM EQUIPETRAB\" = 1\n"
+      "expect calls none\n"
       "answer confirm yes\n"
       "answer search 2\n"
       "open\n"
       "expect netPlanejEquip.Connected = true\n"
-      "config pictures.13=\"99.99;0;_\"\n"
-      "expect calls none\n");
+      "config pictures.13=\"99.99;0;_\"\n");
   EXPECT_EQ(out.status, 0) << out.output;
 }
 
@@ -211,24 +220,51 @@ TEST_F(PlannerScript, ReadsTheHostConfiguration) {
   EXPECT_NE(missing.output.find("none.ini"), std::string::npos) << missing.output;
 }
 
-TEST_F(PlannerScript, CommandLine) {
-  const std::string exe = PLANNER_SCRIPT_EXE;
+// What is no scenario is refused with exit status 2 and a message naming the problem,
+// before anything starts; an option is never taken for a file name. Only --help is 0.
+TEST_F(PlannerScript, RefusesWhatIsNoScenario) {
+  const std::filesystem::path d = dir_.Path();
+  std::ofstream(d / "empty.scn").close();
+  std::ofstream(d / "comments.scn") << "# nothing to run\n\n   \n";
+  std::ofstream(d / "-dash.scn").close();
+  const auto q = [](const std::filesystem::path& p) { return "'" + p.string() + "'"; };
   struct Case {
     std::string args;
     int status;
+    const char* says;
   };
   const Case cases[] = {
-      {"", 2},
-      {"'" + (dir_.Path() / "missing.scn").string() + "'", 2},
-      {"a.scn b.scn", 2},
-      {"--help", 0},
+      {"", 2, "no scenario file given"},
+      {q(d), 2, "is a folder, not a scenario file"},
+      {q(d / "empty.scn"), 2, "empty.scn is empty"},
+      {q(d / "comments.scn"), 2, "holds no commands"},
+      {q(d / "missing.scn"), 2, "cannot read"},
+      {q(d / "empty.scn" / "x.scn"), 2, "cannot read"},
+      {"--verbose " + q(d / "comments.scn"), 2, "unknown option --verbose"},
+      {"-x", 2, "unknown option -x"},
+      {q(d / "empty.scn") + " " + q(d / "comments.scn"), 2, "one scenario file at a time"},
+      {"-- " + q(d / "-dash.scn"), 2, "-dash.scn is empty"},
+      {"--help", 0, "usage: planner-script"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    const int raw = std::system(("'" + exe + "' " + c.args + " >/dev/null 2>&1").c_str());
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), c.status);
+    const Outcome out = RunArgs(c.args);
+    EXPECT_EQ(out.status, c.status) << out.output;
+    EXPECT_NE(out.output.find(c.says), std::string::npos) << out.output;
   }
+}
+
+// A failing scenario that relies on the host configuration, run where none is found,
+// says in one line what to set; one that starts its own service does not.
+TEST_F(PlannerScript, SaysWhatToSetWhenNoConfigurationWasRead) {
+  const std::string hint = "set PLANNER_CONFIG=";
+  const Outcome relies = Run("load\nexpect cursor = 5\n");
+  EXPECT_EQ(relies.status, 1) << relies.output;
+  EXPECT_NE(relies.output.find(hint), std::string::npos) << relies.output;
+
+  const Outcome own_service = Run("service today=2024-03-15\nexpect cursor = 5\n");
+  EXPECT_EQ(own_service.status, 1) << own_service.output;
+  EXPECT_EQ(own_service.output.find(hint), std::string::npos) << own_service.output;
 }
 
 }  // namespace

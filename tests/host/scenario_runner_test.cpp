@@ -170,9 +170,7 @@ TEST_F(RunnerTest, AFailureListsWhatWasShownAndNotChecked) {
                                                 Error("Cannot connect");
                                               }}}));
   const std::string r = report_.str();
-  EXPECT_NE(r.find("scenario:1: expectation failed at line 1: expect cursor = -11"),
-            std::string::npos)
-      << r;
+  EXPECT_NE(r.find("scenario:1: expectation failed: expect cursor = -11"), std::string::npos) << r;
   EXPECT_NE(r.find("message not checked: \"Processo deve ser informado\""), std::string::npos) << r;
   EXPECT_NE(r.find("error not checked: \"Cannot connect\""), std::string::npos) << r;
 }
