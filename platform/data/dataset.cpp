@@ -1,34 +1,17 @@
 #include "platform/data/dataset.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 #include "platform/core/exceptions.h"
 #include "platform/core/format.h"
 #include "platform/core/text_case.h"
+#include "platform/data/dataset_store.h"
 #include "platform/data/datasource.h"
-#include "platform/data/filter_expr.h"
 #include "platform/data/link_events.h"
 
 namespace platform {
 namespace {
-
-enum RecordStatus : uint8_t { kBase, kInserted, kModified };
-
-struct Record {
-  Row values;
-  Row original;           // the base values, while kModified
-  int64_t seq = 0;        // order of the row's first change; 0 while unchanged
-  int64_t base_ord = -1;  // position in the base rows; -1 for inserted rows
-  RecordStatus status = kBase;
-};
-
-struct DeletedRecord {
-  int64_t seq;
-  int64_t base_ord;
-  Row old;
-};
 
 bool KindFits(FieldType t, const Variant& v) {
   switch (v.type()) {
@@ -70,51 +53,7 @@ std::unique_ptr<TField> MakeField(const FieldDef& def) {
   return f;
 }
 
-int64_t Millis(double days) { return std::llround(days * 86400000.0); }
-
 }  // namespace
-
-struct TDataSet::Store {
-  std::vector<FieldDef> defs;
-  std::vector<Record> records;
-  std::vector<DeletedRecord> deleted;
-  int64_t next_seq = 1;
-  int change_count = 0;
-  std::optional<FilterExpr> filter;  // bound; only while it restricts the rows
-  std::vector<int> visible;          // record indexes, while filtering
-  int cur = -1;                      // visible position of the current row
-  Row buffer;                        // edit buffer
-  int edit_record = -1;              // record being edited
-  int insert_pos = 0;                // visible position of the row being inserted
-
-  bool filtering() const { return filter.has_value(); }
-  int Count() const { return static_cast<int>(filtering() ? visible.size() : records.size()); }
-  int RecordIndex(int pos) const { return filtering() ? visible[static_cast<size_t>(pos)] : pos; }
-  Record& At(int pos) { return records[static_cast<size_t>(RecordIndex(pos))]; }
-  const Record& At(int pos) const { return records[static_cast<size_t>(RecordIndex(pos))]; }
-
-  void RebuildVisible() {
-    visible.clear();
-    if (!filter) return;
-    for (size_t i = 0; i < records.size(); ++i) {
-      if (filter->Match(records[i].values)) visible.push_back(static_cast<int>(i));
-    }
-  }
-
-  // Keeps `visible` right after a record was inserted at `ri`.
-  void RecordInserted(int ri) {
-    if (!filtering()) return;
-    for (int& v : visible) {
-      if (v >= ri) ++v;
-    }
-  }
-  void RecordErased(int ri) {
-    if (!filtering()) return;
-    for (int& v : visible) {
-      if (v > ri) --v;
-    }
-  }
-};
 
 // ---------------------------------------------------------------------------
 
@@ -245,14 +184,14 @@ const Variant& TDataSet::ActiveValue(int column) const {
     const auto c = static_cast<size_t>(column);
     if (state_ == dsInsert) {
       if (display_ == s.insert_pos) return s.buffer[c];
-      return s.At(display_ < s.insert_pos ? display_ : display_ - 1).values[c];
+      return s.At(display_ < s.insert_pos ? display_ : display_ - 1)[c];
     }
     if (state_ == dsEdit && display_ == s.cur) return s.buffer[c];
-    return s.At(display_).values[c];
+    return s.At(display_)[c];
   }
   if (state_ == dsEdit || state_ == dsInsert) return s.buffer[static_cast<size_t>(column)];
   if (state_ == dsInactive || s.cur < 0) return kNull;
-  return s.At(s.cur).values[static_cast<size_t>(column)];
+  return s.At(s.cur)[static_cast<size_t>(column)];
 }
 
 Variant& TDataSet::BufferValue(int column) {
@@ -298,8 +237,8 @@ void TDataSet::BindFields() {
       // A float field over whole numbers: the column becomes a float column, so that
       // what the field writes fits the column.
       def.type = FieldType::Float;
-      for (Record& r : s.records) {
-        Variant& v = r.values[static_cast<size_t>(col)];
+      for (size_t r = 0; r < s.rows.size(); ++r) {
+        Variant& v = s.rows.BaseValues(r)[static_cast<size_t>(col)];
         if (!v.IsNull()) v = Variant(v.AsDouble());
       }
     }
@@ -353,11 +292,7 @@ void TDataSet::OpenWith(std::vector<FieldDef> defs, std::vector<Row> rows) {
 
   auto store = std::make_unique<Store>();
   store->defs = std::move(defs);
-  store->records.resize(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    store->records[i].values = std::move(rows[i]);
-    store->records[i].base_ord = static_cast<int64_t>(i);
-  }
+  store->rows.Load(std::move(rows));
   std::optional<FilterExpr> filter;
   if (filtered_ && !filter_.empty()) {
     filter = FilterExpr::Parse(filter_);
@@ -399,8 +334,8 @@ void TDataSet::Close() {
 DataPacket TDataSet::Snapshot() const {
   DataPacket p;
   p.fields = store_->defs;
-  p.rows.reserve(store_->records.size());
-  for (const Record& r : store_->records) p.rows.push_back(r.values);
+  p.rows.reserve(store_->rows.size());
+  for (size_t i = 0; i < store_->rows.size(); ++i) p.rows.push_back(store_->rows.Values(i));
   return p;
 }
 
@@ -496,142 +431,6 @@ void TDataSet::SetRecNo(int recno) {
       true);
 }
 
-bool TDataSet::Locate(std::string_view field_names, const Variant& values, unsigned options) {
-  CheckActive();
-  CheckNotDisplaying();
-  std::vector<TField*> fields;
-  size_t start = 0;
-  while (start <= field_names.size()) {
-    size_t end = field_names.find(';', start);
-    if (end == std::string_view::npos) end = field_names.size();
-    std::string_view name = field_names.substr(start, end - start);
-    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    fields.push_back(FieldByName(name));
-    start = end + 1;
-  }
-  std::vector<Variant> wanted;
-  if (fields.size() == 1) {
-    if (values.type() == Variant::Type::Array && values.AsArray().size() == 1) {
-      wanted = values.AsArray();
-    } else {
-      wanted.push_back(values);
-    }
-  } else {
-    if (values.type() != Variant::Type::Array || values.AsArray().size() != fields.size()) {
-      throw EDatabaseError(Who() + "Locate needs one value per field");
-    }
-    wanted = values.AsArray();
-  }
-
-  // Each wanted value read by its field's type, once.
-  struct Key {
-    int column;
-    FieldType type;
-    bool null;
-    std::string text;
-    double number;
-    int64_t millis;
-  };
-  std::vector<Key> keys;
-  for (size_t k = 0; k < fields.size(); ++k) {
-    TField* f = fields[k];
-    if (f->column_ < 0) throw EDatabaseError(Who() + "Field '" + f->FieldName() + "' not bound");
-    Key key{f->column_, f->DataType(), wanted[k].IsNull(), {}, 0, 0};
-    const Variant& w = wanted[k];
-    if (!key.null) {
-      const FieldType column_type = store_->defs[static_cast<size_t>(f->column_)].type;
-      key.type = column_type;
-      switch (column_type) {
-        case FieldType::String:
-          switch (w.type()) {
-            case Variant::Type::String:
-              key.text = w.AsString();
-              break;
-            case Variant::Type::Integer:
-              key.text = std::to_string(w.AsInt64());
-              break;
-            case Variant::Type::Double:
-              key.text = FloatToStr(w.AsDouble());
-              break;
-            case Variant::Type::DateTime:
-              key.text = DateTimeToStr(w.AsDateTime());
-              break;
-            default:
-              throw EConvertError("Locate: value cannot be read as text");
-          }
-          break;
-        case FieldType::Float:
-        case FieldType::Integer:
-          key.number = w.type() == Variant::Type::String ? StrToFloat(w.AsString()) : w.AsDouble();
-          break;
-        case FieldType::DateTime:
-          key.millis = Millis(w.type() == Variant::Type::String ? StrToDateTime(w.AsString()).Value
-                              : w.type() == Variant::Type::DateTime ? w.AsDateTime().Value
-                                                                    : w.AsDouble());
-          break;
-      }
-    }
-    keys.push_back(std::move(key));
-  }
-
-  const bool fold = options & loCaseInsensitive;
-  if (fold) {
-    for (Key& key : keys) key.text = FoldCase(key.text);
-  }
-  CheckBrowseMode();
-  if (!Active()) return false;
-  const bool partial = options & loPartialKey;
-  auto matches = [&](const Row& row) {
-    for (const Key& key : keys) {
-      const Variant& v = row[static_cast<size_t>(key.column)];
-      if (key.null) {
-        if (!v.IsNull()) return false;
-        continue;
-      }
-      switch (key.type) {
-        case FieldType::String: {
-          static const std::string kEmpty;
-          const std::string& stored = v.IsNull() ? kEmpty : v.AsString();
-          std::string folded;
-          std::string_view have = stored;
-          if (fold) have = folded = FoldCase(stored);
-          if (partial) {
-            if (have.size() < key.text.size()) return false;
-            have = have.substr(0, key.text.size());
-          }
-          if (have != key.text) return false;
-          break;
-        }
-        case FieldType::Float:
-        case FieldType::Integer:
-          if (v.IsNull() || v.AsDouble() != key.number) return false;
-          break;
-        case FieldType::DateTime:
-          if (v.IsNull() || Millis(v.AsDateTime().Value) != key.millis) return false;
-          break;
-      }
-    }
-    return true;
-  };
-  const Store& s = *store_;
-  int found = -1;
-  for (int pos = 0, n = s.Count(); pos < n; ++pos) {
-    if (matches(s.At(pos).values)) {
-      found = pos;
-      break;
-    }
-  }
-  if (found < 0) return false;
-  Navigate(
-      [&](Store& st) {
-        st.cur = std::min(found, st.Count() - 1);
-        bof_ = eof_ = false;
-      },
-      true);
-  return true;
-}
-
 // --- editing ---
 
 void TDataSet::BeginInsert(bool append) {
@@ -672,7 +471,7 @@ void TDataSet::Edit() {
   if (state_ != dsBrowse || store_->cur < 0) return;
   Store& s = *store_;
   s.edit_record = s.RecordIndex(s.cur);
-  s.buffer = s.records[static_cast<size_t>(s.edit_record)].values;
+  s.buffer = s.rows.Values(static_cast<size_t>(s.edit_record));
   modified_ = false;
   SetState(dsEdit);
   NotifySources(kLinkRecordChanged);
@@ -688,17 +487,12 @@ void TDataSet::Post() {
   if (state_ != dsEdit && state_ != dsInsert) return;  // a handler settled it
   Store& s = *store_;
   if (state_ == dsInsert) {
-    Record rec;
-    rec.values = std::move(s.buffer);
-    rec.status = kInserted;
-    rec.seq = s.next_seq++;
-    ++s.change_count;
     const int pos = s.insert_pos;
-    const int ri = pos < s.Count() ? s.RecordIndex(pos) : static_cast<int>(s.records.size());
-    s.records.insert(s.records.begin() + ri, std::move(rec));
+    const int ri = pos < s.Count() ? s.RecordIndex(pos) : static_cast<int>(s.rows.size());
+    s.rows.Insert(static_cast<size_t>(ri), std::move(s.buffer));
     if (s.filtering()) {
       s.RecordInserted(ri);
-      if (s.filter->Match(s.records[static_cast<size_t>(ri)].values)) {
+      if (s.filter->Match(s.rows.Values(static_cast<size_t>(ri)))) {
         s.visible.insert(s.visible.begin() + pos, ri);
         s.cur = pos;
       } else {
@@ -708,32 +502,9 @@ void TDataSet::Post() {
       s.cur = pos;
     }
   } else {
-    Record& r = s.records[static_cast<size_t>(s.edit_record)];
-    if (s.buffer != r.values) {
-      switch (r.status) {
-        case kBase:
-          r.original = std::move(r.values);
-          r.values = std::move(s.buffer);
-          r.status = kModified;
-          r.seq = s.next_seq++;
-          ++s.change_count;
-          break;
-        case kModified:
-          r.values = std::move(s.buffer);
-          if (r.values == r.original) {
-            // Back to its base values: no change left to send.
-            r.original.clear();
-            r.status = kBase;
-            r.seq = 0;
-            --s.change_count;
-          }
-          break;
-        case kInserted:
-          r.values = std::move(s.buffer);
-          break;
-      }
-    }
-    if (s.filtering() && !s.filter->Match(r.values)) {
+    const auto edited = static_cast<size_t>(s.edit_record);
+    s.rows.Update(edited, std::move(s.buffer));
+    if (s.filtering() && !s.filter->Match(s.rows.Values(edited))) {
       s.visible.erase(s.visible.begin() + s.cur);
       s.cur = std::min(s.cur, s.Count() - 1);
     }
@@ -776,20 +547,7 @@ void TDataSet::Delete() {
   if (!Active() || store_->cur < 0) return;
   Store& s = *store_;
   const int ri = s.RecordIndex(s.cur);
-  Record r = std::move(s.records[static_cast<size_t>(ri)]);
-  switch (r.status) {
-    case kInserted:
-      --s.change_count;
-      break;  // never sent: nothing to delete
-    case kModified:
-      s.deleted.push_back({r.seq, r.base_ord, std::move(r.original)});
-      break;
-    case kBase:
-      s.deleted.push_back({s.next_seq++, r.base_ord, std::move(r.values)});
-      ++s.change_count;
-      break;
-  }
-  s.records.erase(s.records.begin() + ri);
+  s.rows.Erase(static_cast<size_t>(ri));
   if (s.filtering()) {
     s.visible.erase(s.visible.begin() + s.cur);
     s.RecordErased(ri);
@@ -902,40 +660,16 @@ void TClientDataSet::CreateDataSet() {
   OpenWith(std::move(defs), {});
 }
 
-int TClientDataSet::ChangeCount() const { return Active() ? store().change_count : 0; }
+int TClientDataSet::ChangeCount() const { return Active() ? store().rows.ChangeCount() : 0; }
 
 Variant TClientDataSet::Delta() const {
   CheckActive();
-  const Store& s = store();
-  std::vector<std::pair<int64_t, Change>> entries;
-  entries.reserve(static_cast<size_t>(s.change_count));
-  for (const Record& r : s.records) {
-    if (r.status == kInserted) entries.push_back({r.seq, {ChangeOp::Insert, {}, r.values}});
-    if (r.status == kModified) entries.push_back({r.seq, {ChangeOp::Update, r.original, r.values}});
-  }
-  for (const DeletedRecord& d : s.deleted)
-    entries.push_back({d.seq, {ChangeOp::Delete, d.old, {}}});
-  std::sort(entries.begin(), entries.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  ChangePacket packet;
-  packet.fields = s.defs;
-  packet.changes.reserve(entries.size());
-  for (auto& e : entries) packet.changes.push_back(std::move(e.second));
-  return Variant(std::move(packet));
+  return Variant(store().rows.Delta(store().defs));
 }
 
 void TClientDataSet::MergeChangeLog() {
   CheckActive();
-  Store& s = store();
-  for (size_t i = 0; i < s.records.size(); ++i) {
-    Record& r = s.records[i];
-    r.status = kBase;
-    r.original.clear();
-    r.seq = 0;
-    r.base_ord = static_cast<int64_t>(i);
-  }
-  s.deleted.clear();
-  s.change_count = 0;
+  store().rows.MergeChangeLog();
 }
 
 void TClientDataSet::CancelUpdates() {
@@ -945,29 +679,7 @@ void TClientDataSet::CancelUpdates() {
   if (!Active()) return;
   BeforeScroll(*this);
   Store& s = store();
-  std::vector<Record> base;
-  base.reserve(s.records.size() + s.deleted.size());
-  for (Record& r : s.records) {
-    if (r.status == kInserted) continue;
-    if (r.status == kModified) r.values = std::move(r.original);
-    base.push_back(std::move(r));
-  }
-  for (DeletedRecord& d : s.deleted) {
-    Record r;
-    r.values = std::move(d.old);
-    r.base_ord = d.base_ord;
-    base.push_back(std::move(r));
-  }
-  std::sort(base.begin(), base.end(),
-            [](const Record& a, const Record& b) { return a.base_ord < b.base_ord; });
-  for (Record& r : base) {
-    r.status = kBase;
-    r.original.clear();
-    r.seq = 0;
-  }
-  s.records = std::move(base);
-  s.deleted.clear();
-  s.change_count = 0;
+  s.rows.CancelUpdates();
   s.RebuildVisible();
   s.cur = s.Count() > 0 ? 0 : -1;
   bof_ = true;
@@ -982,10 +694,8 @@ void TClientDataSet::EmptyDataSet() {
   CheckBrowseMode();
   if (!Active()) return;
   Store& s = store();
-  s.records.clear();
-  s.deleted.clear();
+  s.rows.Clear();
   s.visible.clear();
-  s.change_count = 0;
   s.cur = -1;
   bof_ = eof_ = true;
   NotifySources(kLinkDataSetChanged);

@@ -211,7 +211,7 @@ class TDataSet : public TComponent {
  protected:
   explicit TDataSet(TComponent* owner);
 
-  struct Store;  // rows, change log and filter; defined in dataset.cpp
+  struct Store;  // rows, change log and filter; defined in dataset_store.h
   Store& store() const { return *store_; }
 
   // Opens on these field definitions and base rows (change log empty), closing first
