@@ -140,15 +140,11 @@ void TfrmPlanejEquip::Vd_Processo(bool Required) {
       if (cdsPlanOper->State() == platform::dsInsert) {
         // Only the rows stored on the service count: a row of this plan not yet sent
         // is not seen here.
-        framework::ActiveShowAvi(platform::Application->MainForm(), framework::TShowAvi::saCarga);
-        try {
-          Service().GetVd_PlanOper(cdsTempPlanOperCDOPERADOR->AsString(), date, tree_code,
-                                   *cdsVd_PlanOper);
-        } catch (...) {
-          framework::DeactiveShowAvi();
-          throw;
-        }
-        framework::DeactiveShowAvi();
+        framework::ShowAviShowing wait;  // closed on every path
+        wait.Open(platform::Application->MainForm(), framework::TShowAvi::saCarga);
+        Service().GetVd_PlanOper(cdsTempPlanOperCDOPERADOR->AsString(), date, tree_code,
+                                 *cdsVd_PlanOper);
+        wait.Close();
         if (!cdsVd_PlanOper->IsEmpty()) Fail("PROC_CAD");
       }
     }

@@ -14,33 +14,28 @@ using platform::TDataSet;
 void TfrmPlanejEquip::cdsPlanOperAfterPost(TDataSet& /*DataSet*/) {
   // A post that changed nothing leaves no entry; there is nothing to store.
   if (cdsPlanOper->ChangeCount() <= 0) return;
-  framework::ActiveShowAvi(platform::Application->MainForm(), framework::TShowAvi::saCarga);
-  try {
-    Service().SetPlanOper(cdsPlanOper->Delta());
-    cdsPlanOper->MergeChangeLog();
-    sbtVerificarClick(*this);
-  } catch (...) {
-    framework::DeactiveShowAvi();
-    throw;
-  }
-  framework::DeactiveShowAvi();
+  framework::ShowAviShowing wait;  // closed after the reload, or by any failure
+  wait.Open(platform::Application->MainForm(), framework::TShowAvi::saCarga);
+  Service().SetPlanOper(cdsPlanOper->Delta());
+  cdsPlanOper->MergeChangeLog();
+  sbtVerificarClick(*this);
+  wait.Close();
 }
 
 void TfrmPlanejEquip::cdsPlanOperAfterDelete(TDataSet& /*DataSet*/) {
-  // Sent whatever the log holds: a deletion refused earlier goes again with this one.
-  framework::ActiveShowAvi(platform::Application->MainForm(), framework::TShowAvi::saExclusao);
+  framework::ShowAviShowing wait;
+  wait.Open(platform::Application->MainForm(), framework::TShowAvi::saExclusao);
   try {
+    // Sent whatever the log holds: a change refused earlier goes again with this one.
     Service().SetPlanOper(cdsPlanOper->Delta());
   } catch (...) {
-    framework::DeactiveShowAvi();
+    wait.Close();
     FocusAfterFailure(*cdsPlanOperCDARVPROCESS);
     throw;
   }
-  // Closed before the merge: the reload shows its own animation. Showings are counted,
-  // so a failure from here on must not close the animation again (it would close a
-  // showing that is not this handler's), and a failed reload keeps the focus where its
-  // own failure handling puts it.
-  framework::DeactiveShowAvi();
+  // Closed before the merge: the reload shows its own animation. A failure of the
+  // reload keeps the focus where the reload's own failure handling puts it.
+  wait.Close();
   cdsPlanOper->MergeChangeLog();
   sbtVerificarClick(*this);
 }
