@@ -1,6 +1,7 @@
 // The operator plan grid as the screen draws and filters it: what each kind of row's
-// process cell shows on the headless canvas (text, position, clipping, fill), and which
-// characters the percentage cell takes under the user's decimal separator.
+// process cell shows on the headless canvas (text, position, clipping, fill), which
+// characters the percentage cell takes under the user's decimal separator, and the
+// hours fields the screen formats.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -169,6 +170,48 @@ TEST_F(PlanGrid, SelectedCellWithItsEditorShowsTheFormattedTreeCodeWhileBrowsing
   const std::vector<CanvasOp>& ops = Paint();
   EXPECT_EQ(ShownText(ops, Cell(ProcessCol(), 1)), "01.02.03");
   EXPECT_EQ(ShownText(ops, Cell(ProcessCol(), 2)), "Pintura");
+}
+
+TEST_F(PlanGrid, NewRowShowsNothingUntilItsProcessIsKnown) {
+  Load({{"010203", "P1", "Montagem", 30.0}, {"", "VAZIO", "Tempo disponível", 70.0}});
+  screen::boHabPlanej = true;
+  screen_.dbgPlanOper->SetSelectedIndex(ProcessCol());
+  screen_.cdsPlanOper->Append();
+  ASSERT_EQ(screen_.cdsPlanOper->State(), platform::dsInsert);
+  const int new_row = screen_.cdsPlanOper->RecNo();
+  EXPECT_EQ(ShownText(Paint(), Cell(ProcessCol(), new_row)), "");
+
+  screen_.cdsPlanOperCDARVPROCESS->SetReadOnly(false);
+  screen_.cdsPlanOperCDPROCESSO->SetAsString("P2");
+  screen_.cdsPlanOperNMPROCESSO->SetAsString("Pintura");
+  screen_.cdsPlanOperCDARVPROCESS->SetAsString("020304");
+  // Its editor open on the selected cell: still the name, the code shows only while
+  // the plan is browsing.
+  screen_.dbgPlanOper->SetEditorMode(true);
+  ASSERT_TRUE(screen_.dbgPlanOper->EditorMode());
+  EXPECT_EQ(ShownText(Paint(), Cell(ProcessCol(), new_row)), "Pintura");
+  screen_.cdsPlanOper->Cancel();
+}
+
+TEST_F(PlanGrid, NullHoursReadAsZero) {
+  platform::DataPacket team;
+  team.fields = {{"CDPROCESSO", FieldType::String, 10},
+                 {"NMPROCESSO", FieldType::String, 100},
+                 {"ESTIMADO", FieldType::Float, 0},
+                 {"REALIZADO", FieldType::Float, 0}};
+  team.rows = {{"P1", "Montagem", Variant(), Variant()}, {"P2", "Pintura", 0.7, 12.75}};
+  screen_.cdsPlanEquip->SetData(Variant(team));
+  EXPECT_EQ(screen_.cdsPlanEquipESTIMADO->DisplayText(), "00:00:00");
+  EXPECT_EQ(screen_.cdsPlanEquipREALIZADO->DisplayText(), "00:00:00");
+  screen_.cdsPlanEquip->Next();
+  EXPECT_EQ(screen_.cdsPlanEquipESTIMADO->DisplayText(), "00:41:59");
+  EXPECT_EQ(screen_.cdsPlanEquipREALIZADO->Text(), "12:45:00");
+
+  // The operator list's handler on a field without a value (loading the list would
+  // load a plan, which needs the period).
+  std::string text = "unchanged";
+  screen_.cdsTempPlanOperHORASGetText(*screen_.cdsTempPlanOperHORAS, text, true);
+  EXPECT_EQ(text, "0:00:00");
 }
 
 TEST_F(PlanGrid, PercentageKeysFollowTheDecimalSeparatorOfTheLocale) {
