@@ -2,7 +2,10 @@
 
 namespace host {
 
-HeadlessHost::HeadlessHost() : app_(std::make_unique<platform::TApplication>(backend_, dialogs_)) {
+HeadlessHost::HeadlessHost(platform::UiBackend* backend, platform::HeadlessDialogs* dialogs)
+    : backend_in_use_(backend ? backend : &backend_),
+      dialogs_in_use_(dialogs ? dialogs : &dialogs_),
+      app_(std::make_unique<platform::TApplication>(*backend_in_use_, *dialogs_in_use_)) {
   app_->CreateForm(main_form_);
   main_form_->SetName("frmPrincipal");
   main_form_->SetFormStyle(platform::TFormStyle::fsMDIForm);

@@ -18,15 +18,19 @@ class HeadlessHost {
  public:
   // Creates the application, its main form "frmPrincipal" (an MDI form, shown) and
   // dtmDBGeral (not connected). Throws platform::Exception when an application exists.
-  HeadlessHost();
+  // A host that presents the screen (the desktop host running a scenario) passes its
+  // own back end and scripted dialogs; both must outlive the host. Null: the built-in
+  // headless ones.
+  explicit HeadlessHost(platform::UiBackend* backend = nullptr,
+                        platform::HeadlessDialogs* dialogs = nullptr);
   // Destroys the application and with it every form and dtmDBGeral. A package whose
   // forms the application holds must stay loaded until then.
   ~HeadlessHost();
   HeadlessHost(const HeadlessHost&) = delete;
   HeadlessHost& operator=(const HeadlessHost&) = delete;
 
-  platform::HeadlessBackend& Backend() { return backend_; }
-  platform::HeadlessDialogs& Dialogs() { return dialogs_; }
+  platform::UiBackend& Backend() { return *backend_in_use_; }
+  platform::HeadlessDialogs& Dialogs() { return *dialogs_in_use_; }
   platform::TApplication& App() const { return *app_; }
   platform::TForm& MainForm() { return *main_form_; }
   framework::TdtmDBGeral& DataModule() { return *data_module_; }
@@ -38,6 +42,8 @@ class HeadlessHost {
  private:
   platform::HeadlessBackend backend_;
   platform::HeadlessDialogs dialogs_;
+  platform::UiBackend* backend_in_use_;
+  platform::HeadlessDialogs* dialogs_in_use_;
   std::unique_ptr<platform::TApplication> app_;
   platform::TForm* main_form_ = nullptr;           // owned by app_
   framework::TdtmDBGeral* data_module_ = nullptr;  // owned by app_

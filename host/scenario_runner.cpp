@@ -143,7 +143,10 @@ std::vector<std::string> TraceEntries(const std::vector<Token>& subject) {
 }  // namespace
 
 ScenarioRunner::ScenarioRunner(RunnerOptions options, framework::HostConfig config)
-    : options_(std::move(options)), config_(std::move(config)), package_(options_.package_path) {
+    : options_(std::move(options)),
+      config_(std::move(config)),
+      package_(options_.package_path),
+      host_(options_.backend, options_.dialogs) {
   ApplyConfig();
   platform::SetCallObserver([this](const std::string& method) {
     calls_.push_back(method);

@@ -36,6 +36,10 @@ struct RunnerOptions {
   std::filesystem::path server_executable;          // planner-server
   std::vector<std::filesystem::path> package_path;  // where the packages are looked for
   std::string scenario_name = "scenario";           // names the file in reports
+  // The desktop host runs scenarios on its own widgets: its back end and scripted
+  // dialogs, which must outlive the runner. Null: the headless ones.
+  platform::UiBackend* backend = nullptr;
+  platform::HeadlessDialogs* dialogs = nullptr;
 };
 
 class ScenarioRunner {

@@ -24,4 +24,26 @@ inline void NotifyCall(const std::string& method) {
   if (const CallObserver& o = CurrentCallObserver()) o(method);
 }
 
+// Runs the blocking part of a remote call (sending it and waiting for the answer). A
+// host with an event loop installs one that keeps its windows painted meanwhile; it
+// must run `work` exactly once and return only when `work` has finished, passing its
+// exception on. Without one, `work` runs in place. Set from the UI thread only.
+using CallRunner = std::function<void(const std::function<void()>& work)>;
+
+inline CallRunner& CurrentCallRunner() {
+  static CallRunner runner;
+  return runner;
+}
+
+// Installs `runner` (an empty one removes it).
+inline void SetCallRunner(CallRunner runner) { CurrentCallRunner() = std::move(runner); }
+
+inline void RunBlockingCall(const std::function<void()>& work) {
+  if (const CallRunner& r = CurrentCallRunner()) {
+    r(work);
+  } else {
+    work();
+  }
+}
+
 }  // namespace platform

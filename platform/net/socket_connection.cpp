@@ -145,7 +145,8 @@ Variant TSocketConnection::Call(const std::string& method, const std::vector<Var
   const std::string body = EncodeRpcRequest(id, method, args);
   NotifyCall(method);
   const std::string what = "call " + method;
-  const HttpResponse answer = http_->Post(Target(), body, what);
+  HttpResponse answer;
+  RunBlockingCall([&] { answer = http_->Post(Target(), body, what); });
   if (answer.status == 404) {
     throw ESocketError("The application server at " + Address() + " does not host \"" +
                        server_name_ + "\" (" + what + ")");

@@ -1,0 +1,45 @@
+#include "host/planner/host_paths.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#ifndef PLANNER_SERVER_PATH
+#define PLANNER_SERVER_PATH ""
+#endif
+#ifndef PLANNER_PACKAGE_DIR
+#define PLANNER_PACKAGE_DIR ""
+#endif
+
+namespace host::planner {
+
+std::filesystem::path ProgramDir() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::current_path() : exe.parent_path();
+}
+
+std::filesystem::path ServerExecutable(const std::filesystem::path& program_dir) {
+  if (const char* env = std::getenv("PLANNER_SERVER"); env && *env) return env;
+  std::error_code ec;
+  const std::filesystem::path beside = program_dir / "planner-server";
+  if (std::filesystem::is_regular_file(beside, ec)) return beside;
+  return PLANNER_SERVER_PATH;
+}
+
+std::vector<std::filesystem::path> PackagePath(const std::filesystem::path& program_dir) {
+  std::vector<std::filesystem::path> path;
+  if (const char* env = std::getenv("PLANNER_PACKAGE_PATH"); env && *env) {
+    std::stringstream in(env);
+    std::string dir;
+    while (std::getline(in, dir, ':')) {
+      if (!dir.empty()) path.emplace_back(dir);
+    }
+  }
+  path.push_back(program_dir);
+  if (*PLANNER_PACKAGE_DIR) path.emplace_back(PLANNER_PACKAGE_DIR);
+  return path;
+}
+
+}  // namespace host::planner

@@ -1,0 +1,40 @@
+// MainWindow: the desktop host's MDI main window. Its menus: "Arquivo" (quit),
+// "Planejamento" with the entry that opens "Planejamento de Equipe" (the host's
+// `open_screen` action), and "Janela", the list of open windows with cascade and tile.
+#pragma once
+
+#include <functional>
+
+#include <QMainWindow>
+
+class QAction;
+class QMdiArea;
+class QMenu;
+
+namespace host::planner {
+
+class MainWindow : public QMainWindow {
+ public:
+  // `open_screen` runs when the user chooses "Planejamento de Equipe".
+  explicit MainWindow(std::function<void()> open_screen);
+
+  QMdiArea* Area() const { return area_; }
+  QAction* OpenScreenAction() const { return open_screen_; }
+  QMenu* WindowMenu() const { return window_menu_; }
+
+  // While true, closing the window is refused (a remote call is running under it).
+  void SetBusy(bool busy) { busy_ = busy; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void FillWindowMenu();
+
+  QMdiArea* area_;
+  QAction* open_screen_;
+  QMenu* window_menu_;
+  bool busy_ = false;
+};
+
+}  // namespace host::planner

@@ -1,0 +1,1257 @@
+#include "platform/ui/qt/qt_backend.h"
+
+#include <algorithm>
+#include <exception>
+#include <unordered_map>
+#include <vector>
+
+#include <QAbstractTableModel>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "platform/ui/application.h"
+#include "platform/ui/combobox.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/dbnavigator.h"
+#include "platform/ui/dbtext.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/form.h"
+#include "platform/ui/label.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/pagecontrol.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/qt/qt_canvas.h"
+#include "platform/ui/qt/qt_keys.h"
+#include "platform/ui/speedbutton.h"
+#include "platform/ui/spinedit.h"
+
+namespace platform::qt {
+namespace {
+
+// The model's grid geometry: rows of 18 pixels and a one-pixel line.
+constexpr int kLine = 19;
+constexpr int kButtonWidth = 16;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+enum class Kind {
+  Form,
+  Container,
+  PageControl,
+  Sheet,
+  Grid,
+  Edit,
+  Spin,
+  Combo,
+  Label,
+  Button,
+  Navigator,
+  Other
+};
+
+struct Entry {
+  Kind kind = Kind::Other;
+  QPointer<QWidget> widget;  // presents the control (a form: its client area)
+  QPointer<QWidget> outer;   // a form's window: its sub-window or main window
+};
+
+class GridView;
+
+}  // namespace
+
+class QtBackend::Impl : public QObject {
+ public:
+  explicit Impl(QtBackend& self) : self_(self) { qApp->installEventFilter(this); }
+  ~Impl() override {
+    if (cursor_overridden_) QApplication::restoreOverrideCursor();
+    if (own_main_window_ && main_window_) delete main_window_.data();
+  }
+
+  // ---- registry ----
+  Entry* Find(const TComponent& c) {
+    auto it = entries_.find(&c);
+    return it == entries_.end() || !it->second.widget ? nullptr : &it->second;
+  }
+  QWidget* Widget(const TComponent& c) {
+    Entry* e = Find(c);
+    return e ? e->widget.data() : nullptr;
+  }
+  void Register(TComponent& c, Kind kind, QWidget* widget, QWidget* outer = nullptr) {
+    entries_[&c] = Entry{kind, widget, outer};
+    Own(widget, c);
+  }
+  void Own(QWidget* widget, TComponent& c) {
+    owners_[widget] = &c;
+    QObject::connect(widget, &QObject::destroyed, this, [this, widget] { owners_.erase(widget); });
+  }
+  TComponent* Owner(const QWidget* w) const {
+    for (; w; w = w->parentWidget()) {
+      auto it = owners_.find(w);
+      if (it != owners_.end()) return it->second;
+    }
+    return nullptr;
+  }
+
+  // ---- building ----
+  void ShowForm(TCustomForm& form);
+  void EnsureMainWindow(TCustomForm* form);
+  void BuildChildren(TWinControl& parent, QWidget* container);
+  void Build(TControl& c, QWidget* parent);
+  void BuildMenu(TCustomForm& form, QVBoxLayout* layout, QWidget* client);
+  void AddMenuItems(TMenuItem& parent, QMenu* menu, QMenuBar* bar);
+
+  // ---- mirroring ----
+  void Sync(TComponent& c, std::string_view property);
+  void SyncControl(TControl& c, Entry& e);
+  void SyncAction(TMenuItem& item);
+  void SyncPages(TPageControl& pc);
+  void SyncForm(TCustomForm& form, Entry& e);
+  void Layout(TWinControl& parent, QWidget* container);
+  void Relayout(TControl& c);
+  void ResyncFocus(TCustomForm* form);
+  void UpdateGrids();
+
+  // ---- input ----
+  // After a user action: forms closed to be freed go, the real focus follows the model.
+  void AfterUserAction();
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  QtBackend& self_;
+  std::unordered_map<const TComponent*, Entry> entries_;
+  std::unordered_map<const QWidget*, TComponent*> owners_;
+  std::unordered_map<const TComponent*, QPointer<QAction>> actions_;
+  std::vector<QPointer<GridView>> grids_;
+  QPointer<QMainWindow> main_window_;
+  QPointer<QMdiArea> mdi_;
+  TControl* painting_ = nullptr;
+  CanvasSink* sink_ = nullptr;
+  int syncing_ = 0;
+  bool writing_back_ = false;
+  bool cursor_overridden_ = false;
+  bool own_main_window_ = false;
+  GlyphProvider glyphs_;
+};
+
+namespace {
+
+// Holds `syncing_` up while the back end itself changes widgets, so their signals are
+// not taken for the user's actions.
+class Syncing {
+ public:
+  explicit Syncing(int& counter) : counter_(counter) { ++counter_; }
+  ~Syncing() { --counter_; }
+  Syncing(const Syncing&) = delete;
+  Syncing& operator=(const Syncing&) = delete;
+
+ private:
+  int& counter_;
+};
+
+// A container: lays its children out by Align when it is resized.
+class AlignBox : public QFrame {
+ public:
+  AlignBox(QtBackend::Impl& impl, TWinControl& control, QWidget* parent)
+      : QFrame(parent), impl_(impl), control_(control) {}
+
+  // The control is going: nothing may reach it any more.
+  void Detach() { alive_ = false; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QFrame::resizeEvent(event);
+    if (alive_) impl_.Layout(control_, this);
+  }
+
+ private:
+  QtBackend::Impl& impl_;
+  TWinControl& control_;
+  bool alive_ = true;
+};
+
+// The grid's item model: the shown rows and the columns, for the header and for
+// whoever reads the view's items; painting goes through the model's own Paint.
+class GridModel : public QAbstractTableModel {
+ public:
+  explicit GridModel(TDBGrid& grid, QObject* parent) : QAbstractTableModel(parent), grid_(grid) {}
+
+  // The grid is going: the model shows nothing from now on.
+  void Detach() {
+    beginResetModel();
+    alive_ = false;
+    endResetModel();
+  }
+  bool Alive() const { return alive_; }
+
+  int rowCount(const QModelIndex& parent) const override {
+    return parent.isValid() || !alive_ ? 0 : grid_.VisibleRowCount();
+  }
+  int columnCount(const QModelIndex& parent) const override {
+    return parent.isValid() || !alive_ ? 0 : grid_.Columns().Count();
+  }
+  QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    if (!alive_ || o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    if (section < 0 || section >= grid_.Columns().Count()) return {};
+    return Q(grid_.Columns()[section].TitleCaption());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!alive_ || role != Qt::DisplayRole || !index.isValid()) return {};
+    TDataSet* ds = grid_.DataSet();
+    if (!ds || !ds->Active() || index.column() >= grid_.Columns().Count()) return {};
+    try {
+      TDataSet::DisplayRow shown(*ds, grid_.TopRow() + index.row());
+      TField* f = grid_.Columns()[index.column()].Field();
+      return f ? Q(f->DisplayText()) : QVariant();
+    } catch (const std::exception&) {
+      return {};
+    }
+  }
+  void Reset() {
+    beginResetModel();
+    endResetModel();
+  }
+
+ private:
+  TDBGrid& grid_;
+  bool alive_ = true;
+};
+
+class GridView : public QTableView {
+ public:
+  GridView(QtBackend::Impl& impl, TDBGrid& grid, QWidget* parent)
+      : QTableView(parent),
+        impl_(impl),
+        grid_(grid),
+        model_(new GridModel(grid, this)),
+        editor_(new QLineEdit(viewport())) {
+    setModel(model_);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::NoFocus);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    verticalHeader()->hide();
+    horizontalHeader()->setFixedHeight(kLine);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setMinimumSectionSize(8);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setShowGrid(false);
+    setFrameShape(QFrame::StyledPanel);
+    editor_->setFrame(false);
+    editor_->setFocusPolicy(Qt::NoFocus);
+    editor_->setContextMenuPolicy(Qt::NoContextMenu);
+    editor_->setAcceptDrops(false);
+    editor_->hide();
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int index, int, int size) {
+              if (impl_.syncing_ || !model_->Alive() || index >= grid_.Columns().Count()) return;
+              grid_.Columns()[index].SetWidth(std::max(1, size - 1));
+            });
+  }
+
+  TDBGrid& Grid() const { return grid_; }
+  QLineEdit* Editor() const { return editor_; }
+  GridModel* Model() const { return model_; }
+  int TitleHeight() const { return grid_.HasOption(dgTitles) ? kLine : 0; }
+
+  void SyncColumns() {
+    Syncing s(impl_.syncing_);
+    model_->Reset();
+    horizontalHeader()->setVisible(grid_.HasOption(dgTitles));
+    for (int i = 0; i < grid_.Columns().Count(); ++i) {
+      TColumn& col = grid_.Columns()[i];
+      horizontalHeader()->resizeSection(i, col.Width() + 1);
+      horizontalHeader()->setSectionHidden(i, !col.Visible());
+    }
+    SyncEditor();
+    viewport()->update();
+  }
+
+  void SyncData() {
+    {
+      Syncing s(impl_.syncing_);
+      model_->Reset();
+    }
+    SyncEditor();
+    viewport()->update();
+  }
+
+  // The current cell in viewport coordinates, or an empty rectangle.
+  QRect CurrentCell() const {
+    if (grid_.VisibleRowCount() == 0) return {};
+    const int sel = grid_.SelectedIndex();
+    if (sel < 0 || sel >= grid_.Columns().Count()) return {};
+    const TRect r = grid_.CellRect(sel);
+    return QRect(r.Left, r.Top - TitleHeight(), r.Width(), r.Height());
+  }
+  bool CurrentHasButton() const {
+    const int sel = grid_.SelectedIndex();
+    return sel >= 0 && sel < grid_.Columns().Count() &&
+           grid_.Columns()[sel].ButtonStyle() == TColumnButtonStyle::cbsEllipsis;
+  }
+  QRect ButtonRect() const {
+    const QRect cell = CurrentCell();
+    if (cell.isEmpty() || !CurrentHasButton()) return {};
+    return QRect(cell.right() - kButtonWidth + 1, cell.top(), kButtonWidth, cell.height());
+  }
+
+  void SyncEditor() {
+    if (!grid_.EditorMode()) {
+      editor_->hide();
+      return;
+    }
+    QRect cell = CurrentCell();
+    if (cell.isEmpty()) {
+      editor_->hide();
+      return;
+    }
+    if (CurrentHasButton()) cell.setRight(cell.right() - kButtonWidth);
+    editor_->setGeometry(cell);
+    editor_->setFont(ToQFont(grid_.Font()));
+    const QString text = Q(grid_.EditorText());
+    if (editor_->text() != text) editor_->setText(text);
+    editor_->setCursorPosition(static_cast<int>(text.size()));
+    editor_->show();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!model_->Alive()) return;
+    QPainter p(viewport());
+    p.fillRect(viewport()->rect(), ToQColor(grid_.Color()));
+    p.save();
+    p.translate(0, -TitleHeight());
+    QPainterCanvas canvas(p);
+    impl_.painting_ = &grid_;
+    impl_.sink_ = &canvas;
+    try {
+      grid_.Paint();
+    } catch (const std::exception& e) {
+      // A draw handler that fails must not take the window down; what was drawn stays.
+      qWarning("painting %s: %s", grid_.Name().c_str(), e.what());
+    }
+    impl_.painting_ = nullptr;
+    impl_.sink_ = nullptr;
+    p.restore();
+
+    const int rows = grid_.VisibleRowCount();
+    p.setPen(QColor(192, 192, 192));
+    int right = 0;
+    for (int i = 0; i < grid_.Columns().Count(); ++i) {
+      if (!grid_.Columns()[i].Visible()) continue;
+      right += grid_.Columns()[i].Width() + 1;
+      if (grid_.HasOption(dgColLines)) p.drawLine(right - 1, 0, right - 1, rows * kLine - 1);
+    }
+    if (grid_.HasOption(dgRowLines)) {
+      for (int line = 1; line <= rows; ++line)
+        p.drawLine(0, line * kLine - 1, right - 1, line * kLine - 1);
+    }
+    const QRect button = ButtonRect();
+    if (!button.isEmpty()) {
+      QStyleOptionButton opt;
+      opt.initFrom(this);
+      opt.rect = button;
+      opt.text = QStringLiteral("…");
+      opt.state |= QStyle::State_Raised;
+      style()->drawControl(QStyle::CE_PushButton, &opt, &p, this);
+    }
+  }
+
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton || !model_->Alive()) return;
+    Click(event->position().toPoint());
+  }
+
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton || !model_->Alive()) return;
+    if (CurrentCell().contains(event->position().toPoint()) && !grid_.EditorMode()) {
+      if (grid_.Focused()) grid_.UserKey(VK_F2);
+      impl_.AfterUserAction();
+    }
+  }
+
+ private:
+  void Click(QPoint at) {
+    const int rows = grid_.VisibleRowCount();
+    const int line = at.y() / kLine;
+    int column = -1;
+    int x = 0;
+    for (int i = 0; i < grid_.Columns().Count(); ++i) {
+      if (!grid_.Columns()[i].Visible()) continue;
+      const int w = grid_.Columns()[i].Width() + 1;
+      if (at.x() >= x && at.x() < x + w) column = i;
+      x += w;
+    }
+    if (ButtonRect().contains(at) && grid_.Focused()) {
+      grid_.UserEditButton();
+    } else if (line < rows && column >= 0) {
+      TDataSet* ds = grid_.DataSet();
+      const int row = grid_.TopRow() + line;
+      bool acted = false;
+      if (ds && row != ds->RecNo() && row <= ds->RecordCount()) {
+        grid_.UserClickRow(row);
+        acted = true;
+      }
+      if (column != grid_.SelectedIndex() && (!acted || grid_.Focused())) {
+        grid_.UserClickColumn(grid_.Columns()[column].FieldName());
+        acted = true;
+      }
+      if (!acted) grid_.UserFocus();
+    } else {
+      grid_.UserFocus();
+    }
+    impl_.AfterUserAction();
+  }
+
+  QtBackend::Impl& impl_;
+  TDBGrid& grid_;
+  GridModel* model_;
+  QLineEdit* editor_;
+};
+
+// A page control: the tab bar and the stack of sheets.
+class PageWidget : public QWidget {
+ public:
+  explicit PageWidget(QWidget* parent)
+      : QWidget(parent), bar_(new QTabBar(this)), stack_(new QStackedWidget(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar_);
+    layout->addWidget(stack_, 1);
+    bar_->setFocusPolicy(Qt::NoFocus);
+    bar_->setDrawBase(true);
+    bar_->setExpanding(false);
+    stack_->setFrameShape(QFrame::StyledPanel);
+  }
+  QTabBar* Bar() const { return bar_; }
+  QStackedWidget* Stack() const { return stack_; }
+
+ private:
+  QTabBar* bar_;
+  QStackedWidget* stack_;
+};
+
+// A spin edit: its text and the up and down buttons.
+class SpinWidget : public QWidget {
+ public:
+  explicit SpinWidget(QWidget* parent)
+      : QWidget(parent),
+        edit_(new QLineEdit(this)),
+        up_(new QToolButton(this)),
+        down_(new QToolButton(this)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* buttons = new QVBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(0);
+    up_->setArrowType(Qt::UpArrow);
+    down_->setArrowType(Qt::DownArrow);
+    for (QToolButton* b : {up_, down_}) {
+      b->setFocusPolicy(Qt::NoFocus);
+      b->setFixedWidth(15);
+      b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+      buttons->addWidget(b);
+    }
+    row->addWidget(edit_, 1);
+    row->addLayout(buttons);
+  }
+  QLineEdit* Edit() const { return edit_; }
+  QToolButton* Up() const { return up_; }
+  QToolButton* Down() const { return down_; }
+
+ private:
+  QLineEdit* edit_;
+  QToolButton* up_;
+  QToolButton* down_;
+};
+
+// The record navigator's buttons, in the model's order.
+class NavigatorWidget : public QWidget {
+ public:
+  NavigatorWidget(TDBNavigator& nav, QWidget* parent) : QWidget(parent) {
+    struct Face {
+      TNavigateBtn button;
+      const char* text;
+      const char* hint;
+    };
+    static const Face kFaces[] = {
+        {TNavigateBtn::nbFirst, "|◀", "Primeiro"}, {TNavigateBtn::nbPrior, "◀", "Anterior"},
+        {TNavigateBtn::nbNext, "▶", "Próximo"},    {TNavigateBtn::nbLast, "▶|", "Último"},
+        {TNavigateBtn::nbInsert, "+", "Incluir"},  {TNavigateBtn::nbDelete, "−", "Excluir"},
+        {TNavigateBtn::nbEdit, "▲", "Alterar"},    {TNavigateBtn::nbPost, "✔", "Gravar"},
+        {TNavigateBtn::nbCancel, "✖", "Cancelar"}};
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (const Face& f : kFaces) {
+      auto* b = new QToolButton(this);
+      b->setText(QString::fromUtf8(f.text));
+      b->setToolTip(QString::fromUtf8(f.hint));
+      b->setFocusPolicy(Qt::NoFocus);
+      b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+      row->addWidget(b);
+      buttons_.push_back({f.button, b});
+      QObject::connect(b, &QToolButton::clicked, b, [&nav, button = f.button, this] {
+        nav.UserClickButton(button);
+        if (after_) after_();
+      });
+    }
+  }
+  void SetAfter(std::function<void()> after) { after_ = std::move(after); }
+  void Sync(const TDBNavigator& nav) {
+    for (auto& [button, widget] : buttons_) widget->setEnabled(nav.ButtonEnabled(button));
+  }
+
+ private:
+  std::vector<std::pair<TNavigateBtn, QToolButton*>> buttons_;
+  std::function<void()> after_;
+};
+
+template <class T>
+T* As(TComponent& c) {
+  return dynamic_cast<T*>(&c);
+}
+
+void SetBackground(QWidget* w, TColor color, QPalette::ColorRole role) {
+  QPalette pal = w->palette();
+  pal.setColor(role, ToQColor(color));
+  w->setPalette(pal);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ building
+
+void QtBackend::Impl::EnsureMainWindow(TCustomForm* form) {
+  if (main_window_) return;
+  auto* window = new QMainWindow;
+  auto* area = new QMdiArea(window);
+  window->setCentralWidget(area);
+  self_.SetMainWindow(window, area);
+  own_main_window_ = true;
+  if (form) {
+    main_window_->setWindowTitle(Q(form->Caption()));
+    main_window_->resize(form->Width() > 0 ? form->Width() : 1000,
+                         form->Height() > 0 ? form->Height() : 700);
+  }
+}
+
+void QtBackend::Impl::ShowForm(TCustomForm& form) {
+  if (form.FormStyle() == TFormStyle::fsMDIForm) {
+    EnsureMainWindow(&form);
+    if (!Find(form)) Register(form, Kind::Form, mdi_, main_window_);
+    main_window_->show();
+    return;
+  }
+  Entry* e = Find(form);
+  if (!e) {
+    auto* client = new QWidget;
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    BuildMenu(form, layout, client);
+    auto* box = new AlignBox(*this, form, client);
+    box->setAutoFillBackground(true);
+    SetBackground(box, form.Color(), QPalette::Window);
+    layout->addWidget(box, 1);
+    QWidget* outer = client;
+    if (form.FormStyle() == TFormStyle::fsMDIChild) {
+      EnsureMainWindow(nullptr);
+      QMdiSubWindow* sub = mdi_->addSubWindow(client);
+      sub->setAttribute(Qt::WA_DeleteOnClose, false);
+      sub->installEventFilter(this);
+      outer = sub;
+    } else {
+      client->installEventFilter(this);
+    }
+    outer->resize(form.Width() > 0 ? form.Width() : 640, form.Height() > 0 ? form.Height() : 480);
+    Register(form, Kind::Form, box, outer);
+    BuildChildren(form, box);
+    e = Find(form);
+  }
+  {
+    Syncing s(syncing_);
+    e->outer->show();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(e->outer.data())) mdi_->setActiveSubWindow(sub);
+  }
+  SyncForm(form, *e);
+  Layout(form, e->widget);
+  ResyncFocus(&form);
+}
+
+void QtBackend::Impl::BuildMenu(TCustomForm& form, QVBoxLayout* layout, QWidget* client) {
+  for (int i = 0; i < form.ComponentCount(); ++i) {
+    auto* menu = dynamic_cast<TMainMenu*>(form.Component(i));
+    if (!menu) continue;
+    auto* bar = new QMenuBar(client);
+    bar->setNativeMenuBar(false);
+    layout->addWidget(bar);
+    AddMenuItems(menu->Items(), nullptr, bar);
+    return;
+  }
+}
+
+void QtBackend::Impl::AddMenuItems(TMenuItem& parent, QMenu* menu, QMenuBar* bar) {
+  for (int i = 0; i < parent.Count(); ++i) {
+    TMenuItem& item = *parent.Items(i);
+    QAction* action = nullptr;
+    if (item.Count() > 0) {
+      QMenu* sub = bar ? bar->addMenu(Q(item.Caption())) : menu->addMenu(Q(item.Caption()));
+      AddMenuItems(item, sub, nullptr);
+      action = sub->menuAction();
+    } else if (item.IsSeparator()) {
+      action = bar ? bar->addSeparator() : menu->addSeparator();
+    } else {
+      action = bar ? bar->addAction(Q(item.Caption())) : menu->addAction(Q(item.Caption()));
+      QObject::connect(action, &QAction::triggered, this, [this, &item] {
+        if (syncing_) return;
+        item.UserClick();
+        SyncAction(item);
+        AfterUserAction();
+      });
+    }
+    actions_[&item] = action;
+    SyncAction(item);
+  }
+}
+
+void QtBackend::Impl::BuildChildren(TWinControl& parent, QWidget* container) {
+  for (int i = 0; i < parent.ControlCount(); ++i) Build(*parent.Controls(i), container);
+  Layout(parent, container);
+}
+
+void QtBackend::Impl::Build(TControl& c, QWidget* parent) {
+  if (Find(c)) return;
+  if (auto* grid = As<TDBGrid>(c)) {
+    auto* view = new GridView(*this, *grid, parent);
+    Register(c, Kind::Grid, view);
+    Own(view->Editor(), c);
+    grids_.push_back(view);
+  } else if (auto* pc = As<TPageControl>(c)) {
+    auto* pages = new PageWidget(parent);
+    Register(c, Kind::PageControl, pages);
+    pages->Bar()->installEventFilter(this);
+    for (int i = 0; i < pc->PageCount(); ++i) {
+      TTabSheet& sheet = *pc->Pages(i);
+      auto* box = new AlignBox(*this, sheet, pages->Stack());
+      pages->Stack()->addWidget(box);
+      pages->Bar()->addTab(Q(sheet.Caption()));
+      Register(sheet, Kind::Sheet, box);
+      BuildChildren(sheet, box);
+    }
+  } else if (auto* spin = As<TSpinEdit>(c)) {
+    auto* w = new SpinWidget(parent);
+    Register(c, Kind::Spin, w);
+    w->Edit()->setFocusPolicy(Qt::NoFocus);
+    w->Edit()->setContextMenuPolicy(Qt::NoContextMenu);
+    w->Edit()->setAcceptDrops(false);
+    QObject::connect(w->Up(), &QToolButton::clicked, this, [this, spin] {
+      spin->UserSpin(true);
+      AfterUserAction();
+    });
+    QObject::connect(w->Down(), &QToolButton::clicked, this, [this, spin] {
+      spin->UserSpin(false);
+      AfterUserAction();
+    });
+  } else if (As<TCustomEdit>(c)) {
+    auto* w = new QLineEdit(parent);
+    w->setContextMenuPolicy(Qt::NoContextMenu);
+    w->setAcceptDrops(false);
+    w->setDragEnabled(false);
+    Register(c, Kind::Edit, w);
+  } else if (auto* combo = As<TComboBox>(c)) {
+    auto* w = new QComboBox(parent);
+    w->setEditable(combo->Style() == TComboBoxStyle::csDropDown);
+    if (w->lineEdit()) {
+      w->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
+      w->lineEdit()->setFocusPolicy(Qt::NoFocus);
+    }
+    w->setInsertPolicy(QComboBox::NoInsert);
+    Register(c, Kind::Combo, w);
+    QObject::connect(w, &QComboBox::activated, this, [this, combo](int index) {
+      if (syncing_) return;
+      combo->UserPick(index);
+      Sync(*combo, "ItemIndex");
+      AfterUserAction();
+    });
+  } else if (auto* nav = As<TDBNavigator>(c)) {
+    auto* w = new NavigatorWidget(*nav, parent);
+    w->SetAfter([this] { AfterUserAction(); });
+    Register(c, Kind::Navigator, w);
+  } else if (auto* button = As<TSpeedButton>(c)) {
+    auto* w = new QToolButton(parent);
+    w->setAutoRaise(button->Flat());
+    Register(c, Kind::Button, w);
+    QObject::connect(w, &QToolButton::clicked, this, [this, button] {
+      button->UserClick();
+      AfterUserAction();
+    });
+  } else if (As<TLabel>(c) || As<TDBText>(c)) {
+    auto* w = new QLabel(parent);
+    w->setTextFormat(Qt::PlainText);
+    Register(c, Kind::Label, w);
+  } else if (auto* win = As<TWinControl>(c)) {
+    auto* box = new AlignBox(*this, *win, parent);
+    Register(c, Kind::Container, box);
+    BuildChildren(*win, box);
+  } else {
+    Register(c, Kind::Other, new QWidget(parent));
+  }
+  Entry* e = Find(c);
+  e->widget->setFocusPolicy(Qt::NoFocus);
+  e->widget->setFont(ToQFont(c.Font()));
+  SyncControl(c, *e);
+}
+
+// ------------------------------------------------------------------ mirroring
+
+void QtBackend::Impl::Layout(TWinControl& parent, QWidget* container) {
+  if (!container || As<TPageControl>(parent)) return;
+  QRect r = container->contentsRect();
+  std::vector<TControl*> top, bottom, left, right, client, none;
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    TControl* c = parent.Controls(i);
+    if (!Widget(*c) || As<TTabSheet>(*c)) continue;
+    switch (c->Align()) {
+      case TAlign::alTop:
+        top.push_back(c);
+        break;
+      case TAlign::alBottom:
+        bottom.push_back(c);
+        break;
+      case TAlign::alLeft:
+        left.push_back(c);
+        break;
+      case TAlign::alRight:
+        right.push_back(c);
+        break;
+      case TAlign::alClient:
+        client.push_back(c);
+        break;
+      case TAlign::alNone:
+        none.push_back(c);
+        break;
+    }
+  }
+  auto by = [](auto key) {
+    return [key](const TControl* a, const TControl* b) { return key(a) < key(b); };
+  };
+  std::stable_sort(top.begin(), top.end(), by([](const TControl* c) { return c->Top(); }));
+  std::stable_sort(bottom.begin(), bottom.end(), by([](const TControl* c) { return -c->Top(); }));
+  std::stable_sort(left.begin(), left.end(), by([](const TControl* c) { return c->Left(); }));
+  std::stable_sort(right.begin(), right.end(), by([](const TControl* c) { return -c->Left(); }));
+
+  auto place = [&](TControl* c, QRect g) {
+    QWidget* w = Widget(*c);
+    w->setGeometry(g);
+    if (c->Align() != TAlign::alNone && (c->Left() != g.x() || c->Top() != g.y() ||
+                                         c->Width() != g.width() || c->Height() != g.height())) {
+      // The model learns the size its aligned control really has (a grid then knows
+      // how many rows it shows).
+      const bool was = writing_back_;
+      writing_back_ = true;
+      c->SetBounds(g.x(), g.y(), g.width(), g.height());
+      writing_back_ = was;
+    }
+  };
+  for (TControl* c : top) {
+    if (!c->Visible()) continue;
+    place(c, QRect(r.left(), r.top(), r.width(), c->Height()));
+    r.setTop(r.top() + c->Height());
+  }
+  for (TControl* c : bottom) {
+    if (!c->Visible()) continue;
+    place(c, QRect(r.left(), r.bottom() - c->Height() + 1, r.width(), c->Height()));
+    r.setBottom(r.bottom() - c->Height());
+  }
+  for (TControl* c : left) {
+    if (!c->Visible()) continue;
+    place(c, QRect(r.left(), r.top(), c->Width(), r.height()));
+    r.setLeft(r.left() + c->Width());
+  }
+  for (TControl* c : right) {
+    if (!c->Visible()) continue;
+    place(c, QRect(r.right() - c->Width() + 1, r.top(), c->Width(), r.height()));
+    r.setRight(r.right() - c->Width());
+  }
+  for (TControl* c : client) {
+    if (c->Visible()) place(c, r);
+  }
+  for (TControl* c : none) {
+    Widget(*c)->setGeometry(c->Left() + container->contentsRect().left(),
+                            c->Top() + container->contentsRect().top(), c->Width(), c->Height());
+  }
+}
+
+void QtBackend::Impl::Relayout(TControl& c) {
+  if (writing_back_) return;
+  TWinControl* parent = c.Parent();
+  if (!parent) return;
+  if (QWidget* container = Widget(*parent)) Layout(*parent, container);
+}
+
+void QtBackend::Impl::SyncControl(TControl& c, Entry& e) {
+  Syncing s(syncing_);
+  QWidget* w = e.widget;
+  if (e.kind != Kind::Sheet && e.kind != Kind::Form) w->setVisible(c.Visible());
+  if (e.kind != Kind::Form) w->setEnabled(c.Enabled());
+  w->setToolTip(Q(c.Hint()));
+  switch (e.kind) {
+    case Kind::Form:
+      if (auto* form = As<TCustomForm>(c)) SyncForm(*form, e);
+      break;
+    case Kind::Container:
+    case Kind::Sheet: {
+      auto* box = static_cast<QFrame*>(w);
+      if (auto* panel = As<TPanel>(c)) {
+        box->setAutoFillBackground(true);
+        SetBackground(box, c.Color(), QPalette::Window);
+        switch (panel->BevelOuter()) {
+          case TPanelBevel::bvNone:
+            box->setFrameStyle(QFrame::NoFrame);
+            break;
+          case TPanelBevel::bvRaised:
+            box->setFrameStyle(QFrame::Panel | QFrame::Raised);
+            break;
+          case TPanelBevel::bvLowered:
+            box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            break;
+        }
+      } else if (auto* scroll = As<TScrollBox>(c)) {
+        box->setFrameStyle(scroll->BorderStyle() == TBorderStyle::bsSingle
+                               ? QFrame::StyledPanel | QFrame::Sunken
+                               : QFrame::NoFrame);
+      }
+      if (e.kind == Kind::Sheet) {
+        if (auto* pc = As<TTabSheet>(c)->PageControl()) SyncPages(*pc);
+      }
+      break;
+    }
+    case Kind::PageControl:
+      SyncPages(*As<TPageControl>(c));
+      break;
+    case Kind::Grid: {
+      auto* view = static_cast<GridView*>(w);
+      SetBackground(view->viewport(), c.Color(), QPalette::Base);
+      view->SyncColumns();
+      break;
+    }
+    case Kind::Edit:
+    case Kind::Spin: {
+      auto& edit = *As<TCustomEdit>(c);
+      QLineEdit* line =
+          e.kind == Kind::Spin ? static_cast<SpinWidget*>(w)->Edit() : static_cast<QLineEdit*>(w);
+      SetBackground(line, c.Color(), QPalette::Base);
+      const QString text = Q(edit.Text());
+      if (line->text() != text) line->setText(text);
+      if (edit.SelLength() > 0) {
+        line->setSelection(edit.SelStart(), edit.SelLength());
+      } else {
+        line->setCursorPosition(edit.SelStart());
+      }
+      break;
+    }
+    case Kind::Combo: {
+      auto& combo = *As<TComboBox>(c);
+      auto* box = static_cast<QComboBox*>(w);
+      QStringList items;
+      for (const std::string& item : combo.Items()) items << Q(item);
+      QStringList shown;
+      for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
+      if (items != shown) {
+        box->clear();
+        box->addItems(items);
+      }
+      box->setCurrentIndex(combo.ItemIndex());
+      if (box->lineEdit()) {
+        SetBackground(box->lineEdit(), c.Color(), QPalette::Base);
+        if (box->lineEdit()->text() != Q(combo.Text())) box->lineEdit()->setText(Q(combo.Text()));
+      }
+      break;
+    }
+    case Kind::Label: {
+      auto* label = static_cast<QLabel*>(w);
+      label->setText(Q(c.Caption()));
+      QPalette pal = label->palette();
+      pal.setColor(QPalette::WindowText, ToQColor(c.Font().Color));
+      label->setPalette(pal);
+      break;
+    }
+    case Kind::Button: {
+      auto* button = static_cast<QToolButton*>(w);
+      QIcon icon = glyphs_ ? glyphs_(*As<TSpeedButton>(c)) : QIcon();
+      if (!icon.isNull()) {
+        button->setIcon(icon);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+      } else {
+        button->setText(Q(c.Caption()));
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+      }
+      break;
+    }
+    case Kind::Navigator:
+      static_cast<NavigatorWidget*>(w)->Sync(*As<TDBNavigator>(c));
+      break;
+    case Kind::Other:
+      break;
+  }
+}
+
+void QtBackend::Impl::SyncPages(TPageControl& pc) {
+  Entry* e = Find(pc);
+  if (!e) return;
+  Syncing s(syncing_);
+  auto* pages = static_cast<PageWidget*>(e->widget.data());
+  QTabBar* bar = pages->Bar();
+  for (int i = 0; i < pc.PageCount() && i < bar->count(); ++i) {
+    TTabSheet& sheet = *pc.Pages(i);
+    bar->setTabText(i, Q(sheet.Caption()));
+    bar->setTabVisible(i, sheet.TabVisible());
+    bar->setTabEnabled(i, sheet.Enabled());
+  }
+  const int active = pc.ActivePageIndex();
+  if (active >= 0 && active < bar->count()) {
+    bar->setCurrentIndex(active);
+    if (QWidget* sheet = Widget(*pc.Pages(active))) pages->Stack()->setCurrentWidget(sheet);
+  }
+}
+
+void QtBackend::Impl::SyncForm(TCustomForm& form, Entry& e) {
+  if (form.FormStyle() == TFormStyle::fsMDIForm) return;
+  Syncing s(syncing_);
+  QWidget* outer = e.outer;
+  if (!outer) return;
+  outer->setWindowTitle(Q(form.Caption()));
+  if (!form.Visible()) {
+    outer->hide();
+    return;
+  }
+  switch (form.WindowState()) {
+    case TWindowState::wsMinimized:
+      if (!outer->isMinimized()) outer->showMinimized();
+      break;
+    case TWindowState::wsMaximized:
+      if (!outer->isMaximized()) outer->showMaximized();
+      break;
+    case TWindowState::wsNormal:
+      if (outer->isMinimized() || outer->isMaximized()) outer->showNormal();
+      break;
+  }
+}
+
+void QtBackend::Impl::SyncAction(TMenuItem& item) {
+  auto it = actions_.find(&item);
+  if (it == actions_.end() || !it->second) return;
+  Syncing s(syncing_);
+  QAction* a = it->second;
+  if (!item.IsSeparator()) a->setText(Q(item.Caption()));
+  a->setEnabled(item.Enabled());
+  a->setVisible(item.Visible());
+  // Only a checked item shows a mark, as menus of this kind do.
+  a->setCheckable(item.Checked());
+  a->setChecked(item.Checked());
+}
+
+void QtBackend::Impl::Sync(TComponent& c, std::string_view property) {
+  if (auto* item = As<TMenuItem>(c)) {
+    SyncAction(*item);
+    return;
+  }
+  auto* control = As<TControl>(c);
+  Entry* e = Find(c);
+  if (!control || !e) return;
+  if (e->kind == Kind::Grid && (property == "Data" || property == "EditorMode" ||
+                                property == "EditorText" || property == "SelectedIndex")) {
+    static_cast<GridView*>(e->widget.data())->SyncData();
+    return;
+  }
+  SyncControl(*control, *e);
+  if (property == "Bounds" || property == "Align" || property == "Visible") {
+    if (e->kind == Kind::Form) {
+      if (QWidget* outer = e->outer;
+          outer && property == "Bounds" && control->Width() > 0 && control->Height() > 0) {
+        outer->resize(control->Width(), control->Height());
+      }
+    } else {
+      Relayout(*control);
+    }
+  }
+}
+
+static QWidget* FocusWidget(Entry& e) {
+  switch (e.kind) {
+    case Kind::Grid: {
+      auto* view = static_cast<GridView*>(e.widget.data());
+      return view->Editor()->isVisible() ? static_cast<QWidget*>(view->Editor()) : view;
+    }
+    case Kind::Spin:
+      return static_cast<SpinWidget*>(e.widget.data())->Edit();
+    default:
+      return e.widget;
+  }
+}
+
+void QtBackend::Impl::ResyncFocus(TCustomForm* form) {
+  if (!form) return;
+  TWinControl* focused = form->ActiveControl();
+  if (!focused) return;
+  Entry* e = Find(*focused);
+  if (!e) return;
+  if (e->kind == Kind::Edit || e->kind == Kind::Spin) SyncControl(*focused, *e);
+  QWidget* target = FocusWidget(*e);
+  if (target && target->isVisible() && QApplication::focusWidget() != target) {
+    target->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void QtBackend::Impl::UpdateGrids() {
+  for (auto& g : grids_) {
+    if (g) g->viewport()->update();
+  }
+}
+
+// ------------------------------------------------------------------ input
+
+void QtBackend::Impl::AfterUserAction() {
+  if (Application) Application->ProcessMessages();
+  if (platform::Screen) ResyncFocus(platform::Screen->ActiveForm());
+}
+
+bool QtBackend::Impl::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  // A sub-window's close button asks the model, which minimises an MDI child.
+  if (type == QEvent::Close) {
+    TCustomForm* form = nullptr;
+    for (auto& [component, entry] : entries_) {
+      if (entry.outer == watched && entry.kind == Kind::Form) {
+        form = const_cast<TCustomForm*>(static_cast<const TCustomForm*>(component));
+        break;
+      }
+    }
+    if (!form || form->FormStyle() == TFormStyle::fsMDIForm) return false;
+    event->ignore();
+    RunUserAction([form] { form->Close(); });
+    if (Entry* e = Find(*form)) SyncForm(*form, *e);
+    AfterUserAction();
+    return true;
+  }
+  if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress &&
+      type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease &&
+      type != QEvent::MouseMove) {
+    return false;
+  }
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget) return false;
+  TComponent* owner = Owner(widget);
+  if (!owner) return false;
+  Entry* e = Find(*owner);
+  if (!e) return false;
+
+  if (type == QEvent::KeyPress) {
+    auto* control = As<TControl>(*owner);
+    TCustomForm* form = control ? control->ParentForm() : nullptr;
+    if (!form) return false;
+    const ModelKey key = TranslateKey(*static_cast<QKeyEvent*>(event));
+    if (key.vk != 0 || key.ch != 0) form->UserKey(key.vk, key.shift, key.ch);
+    AfterUserAction();
+    return true;
+  }
+
+  // Mouse: edits take the focus through the model and never act on a click themselves
+  // (the caret goes where the model puts it).
+  const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+  auto* win = As<TWinControl>(*owner);
+  switch (e->kind) {
+    case Kind::Edit:
+      if (press && win) {
+        win->UserFocus();
+        AfterUserAction();
+      }
+      return true;
+    case Kind::Spin:
+      if (widget != static_cast<SpinWidget*>(e->widget.data())->Edit()) return false;
+      if (press && win) {
+        win->UserFocus();
+        AfterUserAction();
+      }
+      return true;
+    case Kind::Combo: {
+      auto* box = static_cast<QComboBox*>(e->widget.data());
+      if (!press || !win) return type != QEvent::MouseButtonRelease && widget != box;
+      win->UserFocus();
+      AfterUserAction();
+      // The list opens only when the model let the combo box have the focus.
+      return !win->Focused() || widget != box;
+    }
+    case Kind::Grid: {
+      auto* view = static_cast<GridView*>(e->widget.data());
+      if (widget == view->Editor()) {
+        if (press && win) {
+          win->UserFocus();
+          AfterUserAction();
+        }
+        return true;
+      }
+      return false;
+    }
+    case Kind::PageControl: {
+      auto* pages = static_cast<PageWidget*>(e->widget.data());
+      if (widget != pages->Bar()) return false;
+      if (type == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const int index = pages->Bar()->tabAt(mouse->position().toPoint());
+        auto* pc = As<TPageControl>(*owner);
+        if (index >= 0 && pc && index < pc->PageCount()) pc->UserSelectPage(pc->Pages(index));
+        SyncPages(*pc);
+        AfterUserAction();
+      }
+      return type != QEvent::MouseMove;
+    }
+    default:
+      return false;
+  }
+}
+
+// ------------------------------------------------------------------ QtBackend
+
+QtBackend::QtBackend() : impl_(std::make_unique<Impl>(*this)) {}
+
+QtBackend::~QtBackend() {
+  for (auto& [component, entry] : impl_->entries_) {
+    if (entry.kind == Kind::Form && entry.outer && entry.outer != impl_->main_window_) {
+      delete entry.outer.data();
+    }
+  }
+}
+
+void QtBackend::FormShown(TCustomForm& form) { impl_->ShowForm(form); }
+
+void QtBackend::PropertyChanged(TComponent& component, std::string_view property) {
+  impl_->Sync(component, property);
+}
+
+void QtBackend::FocusChanged(TCustomForm& form, TWinControl* focused) {
+  static_cast<void>(focused);
+  impl_->ResyncFocus(&form);
+  impl_->UpdateGrids();
+}
+
+void QtBackend::CursorChanged(int cursor) {
+  if (cursor == crDefault) {
+    if (impl_->cursor_overridden_) QApplication::restoreOverrideCursor();
+    impl_->cursor_overridden_ = false;
+    return;
+  }
+  const QCursor shape(cursor == crHourGlass ? Qt::WaitCursor : Qt::ArrowCursor);
+  if (impl_->cursor_overridden_) {
+    QApplication::changeOverrideCursor(shape);
+  } else {
+    QApplication::setOverrideCursor(shape);
+    impl_->cursor_overridden_ = true;
+  }
+}
+
+void QtBackend::ComponentDestroying(TComponent& component) {
+  if (impl_->painting_ == &component) impl_->painting_ = nullptr;
+  if (auto it = impl_->actions_.find(&component); it != impl_->actions_.end()) {
+    if (it->second) it->second->deleteLater();
+    impl_->actions_.erase(it);
+  }
+  auto it = impl_->entries_.find(&component);
+  if (it == impl_->entries_.end()) return;
+  Entry entry = it->second;
+  impl_->entries_.erase(it);
+  if (entry.widget) impl_->owners_.erase(entry.widget);
+  // Only the component's identity is left: cut every path from its widget back to it.
+  if (entry.widget) {
+    if (entry.kind == Kind::Grid) {
+      auto* view = static_cast<GridView*>(entry.widget.data());
+      impl_->owners_.erase(view->Editor());
+      view->Model()->Detach();
+    } else if (auto* box = dynamic_cast<AlignBox*>(entry.widget.data())) {
+      box->Detach();
+    }
+  }
+  if (entry.kind == Kind::Form) {
+    if (entry.outer && entry.outer != impl_->main_window_) {
+      entry.outer->hide();
+      entry.outer->deleteLater();
+    }
+    return;
+  }
+  // Later: the widget may be the one whose signal is running now.
+  if (entry.widget && entry.kind != Kind::Sheet) {
+    entry.widget->hide();
+    entry.widget->deleteLater();
+  }
+}
+
+CanvasSink* QtBackend::CanvasFor(TControl& control) {
+  return impl_->painting_ == &control ? impl_->sink_ : nullptr;
+}
+
+void QtBackend::SetMainWindow(QMainWindow* window, QMdiArea* area) {
+  impl_->main_window_ = window;
+  impl_->mdi_ = area;
+  QObject::connect(area, &QMdiArea::subWindowActivated, impl_.get(), [this](QMdiSubWindow* sub) {
+    if (impl_->syncing_ || !sub) return;
+    for (auto& [component, entry] : impl_->entries_) {
+      if (entry.outer != sub || entry.kind != Kind::Form) continue;
+      auto* form = const_cast<TCustomForm*>(static_cast<const TCustomForm*>(component));
+      if (!form->Active()) form->UserActivate();
+      impl_->AfterUserAction();
+      return;
+    }
+  });
+}
+
+QMainWindow* QtBackend::MainWindow() const { return impl_->main_window_; }
+QMdiArea* QtBackend::MdiArea() const { return impl_->mdi_; }
+
+QWidget* QtBackend::WidgetFor(const TComponent& component) const {
+  return impl_->Widget(component);
+}
+
+QMdiSubWindow* QtBackend::SubWindowFor(const TCustomForm& form) const {
+  Entry* e = impl_->Find(form);
+  return e ? qobject_cast<QMdiSubWindow*>(e->outer.data()) : nullptr;
+}
+
+QAction* QtBackend::ActionFor(const TMenuItem& item) const {
+  auto it = impl_->actions_.find(&item);
+  return it == impl_->actions_.end() ? nullptr : it->second.data();
+}
+
+TComponent* QtBackend::ComponentFor(const QWidget* widget) const { return impl_->Owner(widget); }
+
+void QtBackend::SetGlyphProvider(GlyphProvider provider) { impl_->glyphs_ = std::move(provider); }
+
+}  // namespace platform::qt

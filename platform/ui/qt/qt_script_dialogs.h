@@ -1,0 +1,47 @@
+// QtScriptDialogs: the dialog services of the desktop host while it runs a scenario.
+// Answers and records come from the headless dialogs (the scenario's `answer` and
+// `expect message` lines work as under planner-script); each dialog is also shown as
+// the real dialog, without waiting, and the last one stays up until the next dialog,
+// so a screenshot taken at the end of a scenario shows it. The wait animation is the
+// real one over the main window.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QPointer>
+
+#include "platform/ui/headless.h"
+#include "platform/ui/qt/qt_dialogs.h"
+
+class QImage;
+
+namespace platform::qt {
+
+class QtScriptDialogs : public HeadlessDialogs {
+ public:
+  explicit QtScriptDialogs(QtDialogs& shown) : shown_(shown) {}
+  ~QtScriptDialogs() override;
+
+  void ShowMessage(MessageKind kind, const std::string& text) override;
+  void ShowError(const std::string& text) override;
+  bool Confirm(const std::string& text) override;
+  std::optional<size_t> SearchList(const SearchListRequest& request) override;
+  void ShowWait(int kind) override;
+  void HideWait() override;
+
+  // The dialog still up (the last one shown), or null.
+  QWidget* LastDialog() const { return last_; }
+  // `window` as the user sees it now: its picture with the dialog still up drawn
+  // centred over it.
+  static QImage Screenshot(QWidget& window, QWidget* dialog);
+
+ private:
+  void Keep(QWidget* dialog);
+
+  QtDialogs& shown_;
+  QPointer<QWidget> last_;
+};
+
+}  // namespace platform::qt
