@@ -1,18 +1,12 @@
 #include "server_harness.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -79,44 +73,25 @@ int WaitFor(pid_t pid, std::chrono::milliseconds wait) {
 
 std::string BackendName(Backend b) { return b == Backend::SQLite ? "SQLite" : "PostgreSQL"; }
 
+namespace {
+
+platform::SqlDialect Dialect(Backend b) {
+  return b == Backend::SQLite ? platform::SqlDialect::SQLite : platform::SqlDialect::PostgreSQL;
+}
+
+}  // namespace
+
 bool TestDatabase::Available(Backend backend) {
-  if (backend == Backend::SQLite) return true;
-  const char* pg = std::getenv("PLANNER_TEST_PG_URL");
-  return pg && *pg;
+  return testsupport::ScratchDatabase::Available(Dialect(backend));
 }
 
-TestDatabase::TestDatabase(Backend backend) : backend_(backend) {
-  if (backend == Backend::SQLite) {
-    dir_ = NewTempDir("db");
-    url_ = "sqlite:" + (dir_ / "planner.db").string();
-  } else {
-    static std::atomic<int> counter{0};
-    admin_url_ = std::getenv("PLANNER_TEST_PG_URL");
-    schema_ = "srv_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
-    auto admin = platform::Database::Open(admin_url_);
-    admin->Execute("SET client_min_messages = warning");
-    admin->Execute("DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
-    admin->Execute("CREATE SCHEMA " + schema_);
-    url_ = admin_url_ + (admin_url_.find('?') == std::string::npos ? "?" : "&") +
-           "options=-c%20search_path%3D" + schema_;
-  }
-}
+TestDatabase::TestDatabase(Backend backend)
+    : backend_(backend), scratch_(Dialect(backend), backend == Backend::SQLite ? "db" : "srv") {}
 
-TestDatabase::~TestDatabase() {
-  db_.reset();
-  try {
-    if (!schema_.empty()) {
-      auto admin = platform::Database::Open(admin_url_);
-      admin->Execute("SET client_min_messages = warning");
-      admin->Execute("DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
-    }
-  } catch (...) {
-  }
-  if (!dir_.empty()) std::filesystem::remove_all(dir_);
-}
+TestDatabase::~TestDatabase() { db_.reset(); }
 
 platform::Database& TestDatabase::db() {
-  if (!db_) db_ = platform::Database::Open(url_);
+  if (!db_) db_ = platform::Database::Open(url());
   return *db_;
 }
 
@@ -161,7 +136,7 @@ ServerProcess::ServerProcess(const std::string& db_url, const std::string& today
   pid_ = Spawn(args, dir_ / "server.log");
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < until) {
-    if (std::filesystem::exists(port_file)) {
+    if (std::filesystem::exists(port_file) && !std::filesystem::is_symlink(port_file)) {
       port_ = static_cast<uint16_t>(std::stoi(ReadFile(port_file)));
       return;
     }
@@ -219,107 +194,6 @@ int RunServerCommand(const std::vector<std::string>& args, std::string* output) 
   if (output) *output = ReadFile(dir / "out.log");
   std::filesystem::remove_all(dir);
   return status;
-}
-
-RawConnection::RawConnection(uint16_t port, std::chrono::milliseconds timeout) {
-  fd_ = socket(AF_INET, SOCK_STREAM, 0);
-  if (fd_ < 0) throw std::runtime_error("socket failed");
-  timeval tv{};
-  tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
-  tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
-  setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-  const int one = 1;
-  setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(port);
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    close(fd_);
-    fd_ = -1;
-    throw std::runtime_error("connect failed");
-  }
-}
-
-RawConnection::~RawConnection() { Close(); }
-
-void RawConnection::Close() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-}
-
-bool RawConnection::Send(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-HttpAnswer RawConnection::Read() {
-  auto fill = [this] {
-    char buf[65536];
-    const ssize_t n = recv(fd_, buf, sizeof buf, 0);
-    if (n <= 0) throw std::runtime_error(n == 0 ? "connection closed" : "receive timed out");
-    pending_.append(buf, static_cast<size_t>(n));
-  };
-  size_t end;
-  while ((end = pending_.find("\r\n\r\n")) == std::string::npos) fill();
-  HttpAnswer a;
-  std::istringstream head(pending_.substr(0, end));
-  std::string line;
-  std::getline(head, line);
-  if (line.size() < 12 || line.rfind("HTTP/1.", 0) != 0)
-    throw std::runtime_error("bad status line");
-  a.status = std::stoi(line.substr(9, 3));
-  while (std::getline(head, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t colon = line.find(':');
-    if (colon == std::string::npos) continue;
-    std::string name = line.substr(0, colon);
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    a.headers[name] = line.substr(line.find_first_not_of(' ', colon + 1));
-  }
-  pending_.erase(0, end + 4);
-  size_t length = 0;
-  if (auto it = a.headers.find("content-length"); it != a.headers.end())
-    length = std::stoul(it->second);
-  while (pending_.size() < length) fill();
-  a.body = pending_.substr(0, length);
-  pending_.erase(0, length);
-  return a;
-}
-
-bool RawConnection::ClosedWithin(std::chrono::milliseconds wait) {
-  const auto until = std::chrono::steady_clock::now() + wait;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        until - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
-    char buf[4096];
-    const ssize_t n = recv(fd_, buf, sizeof buf, 0);
-    if (n <= 0) return true;
-  }
-}
-
-HttpAnswer RawConnection::Post(const std::string& body, const std::string& target) {
-  std::string req = "POST " + target +
-                    " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-                    "Content-Length: " +
-                    std::to_string(body.size()) + "\r\n\r\n" + body;
-  if (!Send(req)) throw std::runtime_error("send failed");
-  return Read();
-}
-
-json RawConnection::Call(const std::string& method, const json& params, int id) {
-  const json request = {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}};
-  HttpAnswer a = Post(request.dump());
-  if (a.status != 200) throw std::runtime_error("HTTP " + std::to_string(a.status) + ": " + a.body);
-  return a.Json();
 }
 
 json PlanFields() {

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/sql/database.h"
+#include "tests/support/raw_http.h"
+#include "tests/support/scratch_database.h"
 
 namespace server_test {
 
@@ -33,7 +35,7 @@ class TestDatabase {
   static bool Available(Backend backend);
 
   Backend backend() const { return backend_; }
-  const std::string& url() const { return url_; }
+  const std::string& url() const { return scratch_.Url(); }
   platform::Database& db();  // a connection for set-up and checks
   // Runs statements separated by ';' (no ';' inside them).
   void Exec(const std::string& statements);
@@ -72,40 +74,8 @@ class ServerProcess {
 // Runs planner-server with `args` to its end; returns the exit code and its output.
 int RunServerCommand(const std::vector<std::string>& args, std::string* output = nullptr);
 
-struct HttpAnswer {
-  int status = 0;
-  std::map<std::string, std::string> headers;  // names in lower case
-  std::string body;
-  json Json() const { return json::parse(body); }
-};
-
-// One TCP connection to the server, with a receive time-out so no test can hang.
-class RawConnection {
- public:
-  explicit RawConnection(uint16_t port,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(20));
-  ~RawConnection();
-  RawConnection(const RawConnection&) = delete;
-  RawConnection& operator=(const RawConnection&) = delete;
-
-  // Sends bytes; false when the peer has closed or reset the connection.
-  bool Send(std::string_view bytes);
-  // Reads one response; throws std::runtime_error on time-out or a closed connection.
-  HttpAnswer Read();
-  // True when the server closes the connection within `wait` (reads and drops data).
-  bool ClosedWithin(std::chrono::milliseconds wait);
-  void Close();
-
-  // POST of a body to the planning service's path, keep-alive.
-  HttpAnswer Post(const std::string& body,
-                  const std::string& target = "/rpc/KDM05800.rdmPlanejEquip");
-  // A JSON-RPC call; returns the whole response object.
-  json Call(const std::string& method, const json& params, int id = 1);
-
- private:
-  int fd_ = -1;
-  std::string pending_;  // bytes read past the last response
-};
+using testsupport::HttpAnswer;
+using testsupport::RawConnection;
 
 // The JSON form of a planning date.
 inline std::string Iso(const char* ymd) { return std::string(ymd) + "T00:00:00"; }
