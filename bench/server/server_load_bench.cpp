@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <signal.h>
 #include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
@@ -33,6 +32,7 @@
 
 #include "platform/core/datetime.h"
 #include "platform/sql/database.h"
+#include "tests/support/raw_http.h"
 
 namespace {
 
@@ -43,6 +43,7 @@ constexpr const char* kToday = "2024-03-15";
 constexpr const char* kMonth = "2024-03-01";
 constexpr int kWriters = 32;
 constexpr auto kTimeCap = std::chrono::seconds(20);
+constexpr auto kReadTimeout = std::chrono::seconds(10);
 
 // ---- processes --------------------------------------------------------------------
 
@@ -83,64 +84,20 @@ uint16_t FreePort() {
   return ntohs(a.sin_port);
 }
 
-// ---- a minimal keep-alive HTTP client ---------------------------------------------
-
-class Connection {
- public:
-  explicit Connection(uint16_t port) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    const int one = 1;
-    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    timeval tv{10, 0};
-    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-      close(fd_);
-      throw std::runtime_error("connect failed");
-    }
-  }
-  ~Connection() { close(fd_); }
-
-  // Sends the request bytes and reads one answer; returns its body.
-  std::string RoundTrip(const std::string& request) {
-    for (size_t off = 0; off < request.size();) {
-      const ssize_t n = send(fd_, request.data() + off, request.size() - off, MSG_NOSIGNAL);
-      if (n <= 0) throw std::runtime_error("send failed");
-      off += static_cast<size_t>(n);
-    }
-    size_t end;
-    while ((end = in_.find("\r\n\r\n")) == std::string::npos) Fill();
-    const size_t cl = in_.find("Content-Length: ");
-    const size_t cl2 = in_.find("content-length: ");
-    const size_t at = cl < end ? cl : cl2;
-    if (at >= end) throw std::runtime_error("no Content-Length");
-    const size_t length = std::stoul(in_.substr(at + 16));
-    while (in_.size() < end + 4 + length) Fill();
-    if (in_.compare(9, 3, "200") != 0) throw std::runtime_error("HTTP " + in_.substr(9, 3));
-    std::string body = in_.substr(end + 4, length);
-    in_.erase(0, end + 4 + length);
-    return body;
-  }
-
- private:
-  void Fill() {
-    char buf[65536];
-    const ssize_t n = recv(fd_, buf, sizeof buf, 0);
-    if (n <= 0) throw std::runtime_error("receive failed");
-    in_.append(buf, static_cast<size_t>(n));
-  }
-  int fd_ = -1;
-  std::string in_;
-};
-
-std::string Post(const std::string& body) {
-  return "POST /rpc/KDM05800.rdmPlanejEquip HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-         "Content-Type: application/json\r\nContent-Length: " +
-         std::to_string(body.size()) + "\r\n\r\n" + body;
+// One keep-alive round trip: the request bytes out, the body of a 200 answer back.
+std::string RoundTrip(testsupport::RawConnection& c, const std::string& request) {
+  if (!c.Send(request)) throw std::runtime_error("send failed");
+  testsupport::HttpAnswer a = c.Read();
+  if (a.status != 200) throw std::runtime_error("HTTP " + std::to_string(a.status));
+  return std::move(a.body);
 }
+
+std::string RoundTrip(uint16_t port, const std::string& request) {
+  testsupport::RawConnection c(port, kReadTimeout);
+  return RoundTrip(c, request);
+}
+
+std::string Post(const std::string& body) { return testsupport::RawConnection::PostRequest(body); }
 
 // ---- the load ----------------------------------------------------------------------
 
@@ -164,11 +121,11 @@ LoadResult RunLoad(uint16_t port, int connections, int per_connection, Make make
       std::vector<double> mine;
       int errors = 0;
       try {
-        Connection c(port);
+        testsupport::RawConnection c(port, kReadTimeout);
         for (int i = 0; i < per_connection && Clock::now() < cap; ++i) {
           const std::string request = make(t, i);
           const auto t0 = Clock::now();
-          const std::string body = c.RoundTrip(request);
+          const std::string body = RoundTrip(c, request);
           mine.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
           if (!check(t, i, body)) ++errors;
         }
@@ -276,7 +233,7 @@ class World {
 
     get_request = Post(
         R"({"jsonrpc":"2.0","id":1,"method":"GetPlanOper","params":["OP0001","2024-03-01T00:00:00"]})");
-    get_answer = Connection(server_port).RoundTrip(get_request);
+    get_answer = RoundTrip(server_port, get_request);
     StartNginx();
   }
 
@@ -302,7 +259,7 @@ class World {
         Spawn({nginx, "-c", (dir / "nginx.conf").string(), "-p", dir.string()}, dir / "nginx.out");
     for (int i = 0; i < 400; ++i) {
       try {
-        if (Connection(nginx_port).RoundTrip(get_request) == get_answer) return;
+        if (RoundTrip(nginx_port, get_request) == get_answer) return;
       } catch (const std::exception&) {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -14,7 +14,7 @@
 #include "framework/mko/host_config.h"
 #include "platform/core/exceptions.h"
 #include "platform/sql/database.h"
-#include "tests/platform/sql/scratch_database.h"
+#include "tests/support/scratch_database.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ using platform::SqlDialect;
 class AdoibQueryTest : public ::testing::TestWithParam<SqlDialect> {
  protected:
   void SetUp() override {
-    scratch_ = std::make_unique<sqltest::ScratchDatabase>(GetParam(), "q");
+    scratch_ = std::make_unique<testsupport::ScratchDatabase>(GetParam(), "q");
     if (scratch_->Skipped()) GTEST_SKIP() << "PLANNER_TEST_PG_URL not set";
     writer_ = Connect();
     writer_->Execute(
@@ -88,7 +88,7 @@ class AdoibQueryTest : public ::testing::TestWithParam<SqlDialect> {
     q.AddField(nm);
   }
 
-  std::unique_ptr<sqltest::ScratchDatabase> scratch_;
+  std::unique_ptr<testsupport::ScratchDatabase> scratch_;
   std::shared_ptr<platform::Database> writer_;
   TADOConnection connection_{nullptr};
 };

@@ -11,7 +11,7 @@
 
 #include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
-#include "tests/platform/sql/scratch_database.h"
+#include "tests/support/scratch_database.h"
 
 namespace platform {
 namespace {
@@ -21,7 +21,7 @@ namespace {
 class DatabaseTest : public ::testing::TestWithParam<SqlDialect> {
  protected:
   void SetUp() override {
-    scratch_ = std::make_unique<sqltest::ScratchDatabase>(GetParam(), "t");
+    scratch_ = std::make_unique<testsupport::ScratchDatabase>(GetParam(), "t");
     if (scratch_->Skipped()) GTEST_SKIP() << "PLANNER_TEST_PG_URL not set";
     db_ = Connect();
     db_->Execute(
@@ -45,7 +45,7 @@ class DatabaseTest : public ::testing::TestWithParam<SqlDialect> {
     return n;
   }
 
-  std::unique_ptr<sqltest::ScratchDatabase> scratch_;
+  std::unique_ptr<testsupport::ScratchDatabase> scratch_;
   std::unique_ptr<Database> db_;
 };
 
