@@ -51,13 +51,15 @@ struct Team {
   const char* name;
   int size;
 };
+// Codes in the form the screen completes a typed code to (ten characters, zeros on the
+// left), so a planner can type "1" for the first team.
 const Team kTeams[] = {
-    {"EQ01", "Montagem Final", 40},
-    {"EQ02", "Soldagem", 25},
-    {"EQ03", "Pintura", 12},
-    {"EQ04", "Usinagem", 32},
-    {"EQ05", "Manutenção Industrial", 18},
-    {"EQ06", "Controle de Qualidade", 5},
+    {"0000000001", "Montagem Final", 40},
+    {"0000000002", "Soldagem", 25},
+    {"0000000003", "Pintura", 12},
+    {"0000000004", "Usinagem", 32},
+    {"0000000005", "Manutenção Industrial", 18},
+    {"0000000006", "Controle de Qualidade", 5},
 };
 
 const char* kFirst[] = {"Ana",      "Bruno",    "Carla",   "Diego",  "Eduarda", "Felipe",
