@@ -107,8 +107,8 @@ TFormatSettings TFormatSettings::FromUserLocale() {
   if (!time_set && !numeric_set) return fs;
   // newlocale reads the environment without touching the process locale; LC_CTYPE is
   // needed for CODESET to name the locale's encoding rather than ASCII.
-  locale_t loc = newlocale(LC_CTYPE_MASK | LC_TIME_MASK | LC_NUMERIC_MASK, "",
-                           static_cast<locale_t>(nullptr));
+  locale_t loc =
+      newlocale(LC_CTYPE_MASK | LC_TIME_MASK | LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
   if (loc == static_cast<locale_t>(nullptr)) return fs;
   auto info = [&](nl_item item) -> std::string {
     const char* v = nl_langinfo_l(item, loc);

@@ -11,15 +11,24 @@ namespace {
 
 const char* TypeName(Variant::Type t) {
   switch (t) {
-    case Variant::Type::Null: return "null";
-    case Variant::Type::Boolean: return "Boolean";
-    case Variant::Type::Integer: return "integer";
-    case Variant::Type::Double: return "double";
-    case Variant::Type::String: return "string";
-    case Variant::Type::DateTime: return "date-time";
-    case Variant::Type::Array: return "array";
-    case Variant::Type::Data: return "data packet";
-    case Variant::Type::Changes: return "change packet";
+    case Variant::Type::Null:
+      return "null";
+    case Variant::Type::Boolean:
+      return "Boolean";
+    case Variant::Type::Integer:
+      return "integer";
+    case Variant::Type::Double:
+      return "double";
+    case Variant::Type::String:
+      return "string";
+    case Variant::Type::DateTime:
+      return "date-time";
+    case Variant::Type::Array:
+      return "array";
+    case Variant::Type::Data:
+      return "data packet";
+    case Variant::Type::Changes:
+      return "change packet";
   }
   return "?";
 }
@@ -91,26 +100,36 @@ std::shared_ptr<const ChangePacket> Variant::ChangePacketPtr() const {
 bool operator==(const Variant& a, const Variant& b) {
   if (a.v_.index() != b.v_.index()) return false;
   switch (a.type()) {
-    case Variant::Type::Data: return *a.DataPacketPtr() == *b.DataPacketPtr();
-    case Variant::Type::Changes: return *a.ChangePacketPtr() == *b.ChangePacketPtr();
-    default: return a.v_ == b.v_;
+    case Variant::Type::Data:
+      return *a.DataPacketPtr() == *b.DataPacketPtr();
+    case Variant::Type::Changes:
+      return *a.ChangePacketPtr() == *b.ChangePacketPtr();
+    default:
+      return a.v_ == b.v_;
   }
 }
 
 std::string Variant::DebugText() const {
   switch (type()) {
-    case Type::Null: return "null";
-    case Type::Boolean: return AsBool() ? "true" : "false";
-    case Type::Integer: return std::to_string(AsInt64());
+    case Type::Null:
+      return "null";
+    case Type::Boolean:
+      return AsBool() ? "true" : "false";
+    case Type::Integer:
+      return std::to_string(AsInt64());
     case Type::Double: {
       char buf[32];
       std::snprintf(buf, sizeof buf, "%.17g", AsDouble());
       return buf;
     }
-    case Type::String: return AsString();
-    case Type::DateTime: return ToIsoText(AsDateTime());
-    case Type::Array: return "array[" + std::to_string(AsArray().size()) + "]";
-    case Type::Data: return "data packet[" + std::to_string(AsDataPacket().rows.size()) + "]";
+    case Type::String:
+      return AsString();
+    case Type::DateTime:
+      return ToIsoText(AsDateTime());
+    case Type::Array:
+      return "array[" + std::to_string(AsArray().size()) + "]";
+    case Type::Data:
+      return "data packet[" + std::to_string(AsDataPacket().rows.size()) + "]";
     case Type::Changes:
       return "change packet[" + std::to_string(AsChangePacket().changes.size()) + "]";
   }

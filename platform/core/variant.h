@@ -59,9 +59,8 @@ class Variant {
   std::string DebugText() const;
 
  private:
-  std::variant<std::monostate, bool, int64_t, double, std::string, TDateTime,
-               std::vector<Variant>, std::shared_ptr<const DataPacket>,
-               std::shared_ptr<const ChangePacket>>
+  std::variant<std::monostate, bool, int64_t, double, std::string, TDateTime, std::vector<Variant>,
+               std::shared_ptr<const DataPacket>, std::shared_ptr<const ChangePacket>>
       v_;
 };
 

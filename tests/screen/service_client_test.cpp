@@ -15,8 +15,8 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/packet.h"
 #include "platform/data/dataset.h"
-#include "service/planning_client.h"
 #include "protocol/remote_methods.h"
+#include "service/planning_client.h"
 #include "service/server_call.h"
 #include "tests/platform/net/test_server.h"
 
