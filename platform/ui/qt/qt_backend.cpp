@@ -805,9 +805,10 @@ void QtBackend::Impl::Layout(TWinControl& parent, QWidget* container) {
   for (TControl* c : client) {
     if (c->Visible()) place(c, r);
   }
+  // Unaligned controls sit where the design puts them, from the container's corner
+  // (a panel's bevel is drawn inside that area).
   for (TControl* c : none) {
-    Widget(*c)->setGeometry(c->Left() + container->contentsRect().left(),
-                            c->Top() + container->contentsRect().top(), c->Width(), c->Height());
+    Widget(*c)->setGeometry(c->Left(), c->Top(), c->Width(), c->Height());
   }
 }
 

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <exception>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -200,6 +202,52 @@ void WaitOverlay::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------- dialog services
 
+namespace {
+
+// Holds the user's input (keys, clicks, wheel) that reaches the application while a
+// call runs, whatever way it came in, and hands it on in order afterwards.
+class InputHold : public QObject {
+ public:
+  InputHold() { qApp->installEventFilter(this); }
+  ~InputHold() override { Release(); }
+  InputHold(const InputHold&) = delete;
+  InputHold& operator=(const InputHold&) = delete;
+
+  void Release() {
+    qApp->removeEventFilter(this);
+    for (auto& [receiver, event] : held_) {
+      if (receiver) {
+        QCoreApplication::postEvent(receiver, event.release());
+      }
+    }
+    held_.clear();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+        if (event->type() != QEvent::ShortcutOverride) {
+          held_.emplace_back(watched, std::unique_ptr<QEvent>(event->clone()));
+        }
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
+};
+
+}  // namespace
+
 QtDialogs::QtDialogs(QWidget* window) { SetWindow(window); }
 
 QtDialogs::~QtDialogs() = default;
@@ -268,6 +316,7 @@ void QtDialogs::RunCall(const std::function<void()>& work) {
     work();
     return;
   }
+  InputHold hold;
   QEventLoop loop;
   std::exception_ptr error;
   std::atomic<bool> done{false};
@@ -283,6 +332,7 @@ void QtDialogs::RunCall(const std::function<void()>& work) {
   // Painting and timers run; the user's input waits in the queue until the call is done.
   while (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
   worker.join();
+  hold.Release();
   if (error) std::rethrow_exception(error);
 }
 

@@ -1,0 +1,229 @@
+// The dialog services as real dialogs, answered the way a user answers them.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include "platform/ui/qt/qt_dialogs.h"
+#include "platform/ui/qt/qt_keys.h"
+#include "tests/platform/ui/qt/qt_fixture.h"
+
+namespace platform::qt::test {
+namespace {
+
+// Runs `act` on the next modal dialog once it is up.
+void OnModal(std::function<void(QWidget&)> act) {
+  QTimer::singleShot(0, [act = std::move(act)] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) {
+      ADD_FAILURE() << "no modal dialog";
+      return;
+    }
+    act(*modal);
+  });
+}
+
+// Calls `arrived` when a key reaches the watched widget.
+class ArrivalWatch : public QObject {
+ public:
+  explicit ArrivalWatch(std::function<void()> arrived) : arrived_(std::move(arrived)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) arrived_();
+    return false;
+  }
+
+ private:
+  std::function<void()> arrived_;
+};
+
+class QtDialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QtApp();
+    window.resize(640, 480);
+    ASSERT_TRUE(Activate(window));
+    dialogs.SetWindow(&window);
+  }
+
+  SearchListRequest Processes() const {
+    SearchListRequest r;
+    r.title = "Processo";
+    r.empty_message = "Não há processos cadastrados";
+    r.columns = {"Código", "Processo"};
+    r.rows = {{"01.01.01", "Corte"}, {"01.01.02", "Solda"}, {"01.02.01", "Pintura a pó"}};
+    return r;
+  }
+
+  QMainWindow window;
+  QtDialogs dialogs;
+};
+
+TEST_F(QtDialogsTest, AMessageIsAModalBoxWithTheTextExactlyAsGiven) {
+  const std::string text = "A soma do percentual do Tempo Estimado deve ser menor ou igual a cem";
+  QString shown;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  OnModal([&](QWidget& w) {
+    auto& box = dynamic_cast<QMessageBox&>(w);
+    shown = box.text();
+    icon = box.icon();
+    QTest::keyClick(&box, Qt::Key_Return);
+  });
+  dialogs.ShowMessage(MessageKind::Error, text);
+  EXPECT_EQ(shown.toStdString(), text);
+  EXPECT_EQ(icon, QMessageBox::Critical);
+  // Texts are plain: markup is shown as typed.
+  OnModal([&](QWidget& w) {
+    shown = dynamic_cast<QMessageBox&>(w).text();
+    QTest::keyClick(&w, Qt::Key_Escape);
+  });
+  dialogs.ShowError("<b>x</b> & y");
+  EXPECT_EQ(shown, "<b>x</b> & y");
+}
+
+TEST_F(QtDialogsTest, AConfirmationDefaultsToNo) {
+  OnModal([](QWidget& w) { QTest::keyClick(&w, Qt::Key_Return); });
+  EXPECT_FALSE(dialogs.Confirm("Confirma exclusão?"));
+  OnModal([](QWidget& w) { QTest::keyClick(&w, Qt::Key_Escape); });
+  EXPECT_FALSE(dialogs.Confirm("Confirma exclusão?"));
+  OnModal([](QWidget& w) {
+    auto& box = dynamic_cast<QMessageBox&>(w);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text(), "Sim");
+    box.button(QMessageBox::Yes)->click();
+  });
+  EXPECT_TRUE(dialogs.Confirm("Confirma exclusão?"));
+}
+
+TEST_F(QtDialogsTest, TheSearchListFiltersAsTheUserTypesAndEnterChooses) {
+  OnModal([](QWidget& w) {
+    auto& list = dynamic_cast<SearchListDialog&>(w);
+    EXPECT_EQ(list.windowTitle(), "Processo");
+    EXPECT_EQ(list.View()->model()->headerData(1, Qt::Horizontal).toString(), "Processo");
+    EXPECT_EQ(list.ShownRows(), 3);
+    QTest::keyClicks(list.FilterBox(), "PINT");  // any column, any case
+    EXPECT_EQ(list.ShownRows(), 1);
+    QTest::keyClick(list.FilterBox(), Qt::Key_Return);
+  });
+  EXPECT_EQ(dialogs.SearchList(Processes()), std::optional<size_t>(2));
+
+  OnModal([](QWidget& w) {
+    auto& list = dynamic_cast<SearchListDialog&>(w);
+    QTest::keyClicks(list.FilterBox(), "01.01");
+    EXPECT_EQ(list.ShownRows(), 2);
+    QTest::keyClick(list.FilterBox(), Qt::Key_Down);  // from the filter box into the rows
+    QTest::keyClick(list.FilterBox(), Qt::Key_Return);
+  });
+  EXPECT_EQ(dialogs.SearchList(Processes()), std::optional<size_t>(1));
+}
+
+TEST_F(QtDialogsTest, EscapeOrAFilterThatLeavesNothingChoosesNothing) {
+  OnModal([](QWidget& w) { QTest::keyClick(&w, Qt::Key_Escape); });
+  EXPECT_EQ(dialogs.SearchList(Processes()), std::nullopt);
+
+  OnModal([](QWidget& w) {
+    auto& list = dynamic_cast<SearchListDialog&>(w);
+    QTest::keyClicks(list.FilterBox(), "zzz");
+    EXPECT_EQ(list.ShownRows(), 0);
+    QTest::keyClick(list.FilterBox(), Qt::Key_Return);  // nothing to choose: stays open
+    EXPECT_TRUE(list.isVisible());
+    QTest::keyClick(list.FilterBox(), Qt::Key_Escape);
+  });
+  EXPECT_EQ(dialogs.SearchList(Processes()), std::nullopt);
+}
+
+TEST_F(QtDialogsTest, AListWithoutRowsSaysTheCaptionsSecondText) {
+  QString shown;
+  OnModal([&](QWidget& w) {
+    shown = dynamic_cast<QMessageBox&>(w).text();
+    QTest::keyClick(&w, Qt::Key_Return);
+  });
+  SearchListRequest empty = Processes();
+  empty.rows.clear();
+  EXPECT_EQ(dialogs.SearchList(empty), std::nullopt);
+  EXPECT_EQ(shown, "Não há processos cadastrados");
+}
+
+TEST_F(QtDialogsTest, UnderTheWaitAnimationACallKeepsTheWindowPaintedAndInputWaits) {
+  dialogs.ShowWait(6);
+  ASSERT_TRUE(dialogs.WaitRunning());
+  EXPECT_EQ(WaitOverlay::KindText(6), "Carregando...");
+  QLineEdit edit(&window);
+  edit.show();
+  const int angle = dialogs.Overlay()->Angle();
+  std::atomic<bool> working{false};
+  bool typed_during = false;
+  ArrivalWatch watch([&] { typed_during = working; });
+  edit.installEventFilter(&watch);
+  // The user types while the call runs (the timer fires in the loop that keeps the
+  // window painted); the key must wait.
+  QTimer::singleShot(20, &edit, [&] { QTest::keyClick(&edit, Qt::Key_A); });
+  dialogs.RunCall([&] {
+    working = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    working = false;
+  });
+  EXPECT_FALSE(typed_during);
+  EXPECT_NE(dialogs.Overlay()->Angle(), angle);  // the animation turned meanwhile
+  QCoreApplication::processEvents();
+  EXPECT_EQ(edit.text(), "a");  // and the key arrived afterwards
+
+  // The call's failure reaches the caller.
+  EXPECT_THROW(dialogs.RunCall([] { throw std::runtime_error("refused"); }), std::runtime_error);
+  dialogs.HideWait();
+  EXPECT_FALSE(dialogs.WaitRunning());
+  bool ran = false;
+  dialogs.RunCall([&] { ran = true; });  // without the animation: in place
+  EXPECT_TRUE(ran);
+}
+
+TEST(QtKeys, KeyEventsBecomeTheModelsKeys) {
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    QString text;
+    uint16_t vk;
+    TShiftState shift;
+    char32_t ch;
+  };
+  const Case cases[] = {
+      {Qt::Key_1, {}, "1", '1', {}, U'1'},
+      {Qt::Key_A, Qt::ShiftModifier, "A", 'A', ssShift, U'A'},
+      {Qt::Key_Ccedilla, {}, "ç", VK_PACKET, {}, U'ç'},
+      {Qt::Key_Comma, {}, ",", VK_OEM_COMMA, {}, U','},
+      {Qt::Key_Return, {}, "\r", VK_RETURN, {}, 0},
+      {Qt::Key_Enter, Qt::KeypadModifier, "\r", VK_RETURN, {}, 0},
+      {Qt::Key_Escape, {}, "\x1b", VK_ESCAPE, {}, 0},
+      {Qt::Key_Backspace, {}, "\b", VK_BACK, {}, 0},
+      {Qt::Key_Tab, {}, "\t", VK_TAB, {}, 0},
+      {Qt::Key_Backtab, Qt::ShiftModifier, "", VK_TAB, ssShift, 0},
+      {Qt::Key_Delete, Qt::ControlModifier, "", VK_DELETE, ssCtrl, 0},
+      {Qt::Key_F2, {}, "", VK_F2, {}, 0},
+      {Qt::Key_Down, {}, "", VK_DOWN, {}, 0},
+      {Qt::Key_Space, {}, " ", VK_SPACE, {}, U' '},
+      {Qt::Key_C, Qt::ControlModifier, "\x03", 'C', ssCtrl, 0},
+      {Qt::Key_Shift, Qt::ShiftModifier, "", 0, ssShift, 0},  // a lone modifier: nothing
+  };
+  for (const Case& c : cases) {
+    const QKeyEvent e(QEvent::KeyPress, c.key, c.mods, c.text);
+    const ModelKey k = TranslateKey(e);
+    EXPECT_EQ(k.vk, c.vk) << c.text.toStdString() << " key " << c.key;
+    if (c.vk != 0) {
+      EXPECT_TRUE(k.shift == c.shift) << " key " << c.key;
+    }
+    EXPECT_EQ(k.ch, c.ch) << " key " << c.key;
+  }
+}
+
+}  // namespace
+}  // namespace platform::qt::test
