@@ -10,6 +10,7 @@
 #include "platform/core/text_case.h"
 #include "platform/core/utf8.h"
 #include "platform/data/packet_codec.h"
+#include "platform/data/packet_values.h"
 
 namespace platform {
 namespace {
@@ -47,10 +48,7 @@ const char* Normalize(const FieldDef& field, Variant& v) {
   switch (field.type) {
     case FieldType::String: {
       if (v.type() != Variant::Type::String) return "expected text";
-      auto chars = CheckedUtf8Length(v.AsString());
-      if (!chars) return "text is not valid UTF-8";
-      if (*chars > static_cast<size_t>(field.size)) return "text longer than the field's size";
-      return nullptr;
+      return StringValueFault(field, v.AsString());
     }
     case FieldType::Float: {
       if (v.type() == Variant::Type::Integer) {

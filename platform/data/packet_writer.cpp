@@ -8,6 +8,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/utf8.h"
 #include "platform/data/packet_codec.h"
+#include "platform/data/packet_values.h"
 
 namespace platform {
 namespace {
@@ -40,10 +41,7 @@ const char* CheckValue(const FieldDef& f, const Variant& v) {
   switch (f.type) {
     case FieldType::String: {
       if (v.type() != Variant::Type::String) return "expected text";
-      auto chars = CheckedUtf8Length(v.AsString());
-      if (!chars) return "text is not valid UTF-8";
-      if (*chars > static_cast<size_t>(f.size)) return "text longer than the field's size";
-      return nullptr;
+      return StringValueFault(f, v.AsString());
     }
     case FieldType::Float:
       if (v.type() == Variant::Type::Integer) return nullptr;
