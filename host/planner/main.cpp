@@ -205,7 +205,7 @@ int RunScript(const std::string& file, const std::optional<std::string>& screens
     ok = runner.Run(commands, std::cerr);
     QApplication::processEvents();
     if (screenshot) {
-      const QImage image = platform::qt::QtScriptDialogs::Screenshot(window, dialogs.LastDialog());
+      const QImage image = platform::qt::QtScriptDialogs::Screenshot(window);
       if (!image.save(QString::fromStdString(*screenshot), "PNG")) {
         std::cerr << "planner: cannot write " << *screenshot << "\n";
         return 1;

@@ -1,25 +1,68 @@
 #include "platform/ui/qt/qt_script_dialogs.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QTableView>
+#include <QVBoxLayout>
 
 namespace platform::qt {
 
+namespace {
+
+// A dialog shown inside the main window, with a title bar of its own: it stays in the
+// window's picture and never takes the keyboard from the screen.
+class DialogFrame : public QFrame {
+ public:
+  DialogFrame(QWidget* dialog, QWidget* host) : QFrame(host) {
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    auto* title = new QLabel(dialog->windowTitle(), this);
+    title->setAutoFillBackground(true);
+    QPalette pal = title->palette();
+    pal.setColor(QPalette::Window, QColor(0, 84, 153));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    title->setPalette(pal);
+    title->setContentsMargins(8, 4, 8, 4);
+    layout->addWidget(title);
+    dialog->setParent(this, Qt::Widget);
+    layout->addWidget(dialog);
+  }
+};
+
+}  // namespace
+
 QtScriptDialogs::~QtScriptDialogs() {
-  if (last_) delete last_.data();
+  if (frame_) delete frame_.data();
 }
 
 void QtScriptDialogs::Keep(QWidget* dialog) {
-  if (last_) delete last_.data();
+  if (frame_) delete frame_.data();
+  QWidget* host = shown_.Window();
+  QPointer<QWidget> focus = QApplication::focusWidget();
   last_ = dialog;
-  dialog->setWindowModality(Qt::NonModal);
-  dialog->show();
+  if (host) {
+    auto* frame = new DialogFrame(dialog, host);
+    frame_ = frame;
+    frame->adjustSize();
+    frame->move((host->width() - frame->width()) / 2, (host->height() - frame->height()) / 2);
+    frame->show();
+    frame->raise();
+  } else {
+    frame_ = dialog;
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
+  }
+  // Shown for the eye only: the scenario goes on, and the keyboard stays where it was.
+  if (focus) focus->setFocus();
   QApplication::processEvents();
 }
-
 void QtScriptDialogs::ShowMessage(MessageKind kind, const std::string& text) {
   HeadlessDialogs::ShowMessage(kind, text);
   Keep(QtDialogs::BuildMessage(kind, text, shown_.Window()).release());
@@ -54,18 +97,6 @@ void QtScriptDialogs::HideWait() {
   shown_.HideWait();
 }
 
-QImage QtScriptDialogs::Screenshot(QWidget& window, QWidget* dialog) {
-  QImage image = window.grab().toImage();
-  if (dialog && dialog->isVisible()) {
-    const QImage top = dialog->grab().toImage();
-    QPainter p(&image);
-    const QPoint at((image.width() - top.width()) / 2, (image.height() - top.height()) / 2);
-    p.fillRect(QRect(at + QPoint(3, 3), top.size()), QColor(0, 0, 0, 60));  // its shadow
-    p.drawImage(at, top);
-    p.setPen(QColor(120, 120, 120));
-    p.drawRect(QRect(at, top.size()).adjusted(0, 0, -1, -1));
-  }
-  return image;
-}
+QImage QtScriptDialogs::Screenshot(QWidget& window) { return window.grab().toImage(); }
 
 }  // namespace platform::qt

@@ -1,8 +1,9 @@
 // QtScriptDialogs: the dialog services of the desktop host while it runs a scenario.
 // Answers and records come from the headless dialogs (the scenario's `answer` and
 // `expect message` lines work as under planner-script); each dialog is also shown as
-// the real dialog, without waiting, and the last one stays up until the next dialog,
-// so a screenshot taken at the end of a scenario shows it. The wait animation is the
+// the real dialog, without waiting, inside the main window (a frame with its title),
+// and the last one stays up until the next dialog, so a screenshot taken at the end of
+// a scenario shows it. It never takes the keyboard focus. The wait animation is the
 // real one over the main window.
 #pragma once
 
@@ -31,17 +32,18 @@ class QtScriptDialogs : public HeadlessDialogs {
   void ShowWait(int kind) override;
   void HideWait() override;
 
-  // The dialog still up (the last one shown), or null.
+  // The last dialog shown (a QMessageBox or a SearchListDialog) while it is still up,
+  // or null.
   QWidget* LastDialog() const { return last_; }
-  // `window` as the user sees it now: its picture with the dialog still up drawn
-  // centred over it.
-  static QImage Screenshot(QWidget& window, QWidget* dialog);
+  // `window` as the user sees it now, the dialog still up included.
+  static QImage Screenshot(QWidget& window);
 
  private:
   void Keep(QWidget* dialog);
 
   QtDialogs& shown_;
   QPointer<QWidget> last_;
+  QPointer<QWidget> frame_;  // what holds it
 };
 
 }  // namespace platform::qt
