@@ -41,7 +41,8 @@ class HttpServer::Impl {
         log_(log),
         options_(std::move(options)),
         contexts_(MakeContexts(options_.threads)),
-        workers_(static_cast<size_t>(options_.workers > 0 ? options_.workers : options_.threads)),
+        workers_(static_cast<size_t>(options_.workers > 0 ? options_.workers
+                                                          : 4 * std::max(1, options_.threads))),
         acceptor_(*contexts_.front()),
         signals_(*contexts_.front()),
         watchdog_(*contexts_.front()) {

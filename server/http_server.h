@@ -40,7 +40,9 @@ struct HttpServerOptions {
   size_t body_limit = 8 * 1024 * 1024;
   std::chrono::milliseconds idle_timeout{60'000};
   std::chrono::milliseconds request_timeout{30'000};
-  // Workers that run calls; 0: as many as `threads`.
+  // Workers that run calls; 0: four for each thread. More workers than database
+  // connections, so writers waiting their turn (holding no connection) never leave the
+  // reads without a worker.
   int workers = 0;
   std::chrono::milliseconds queue_timeout{10'000};
   std::chrono::milliseconds grace{10'000};

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/sql/database.h"
@@ -69,6 +71,26 @@ std::string RaiseOpenFileLimit() {
   return "open files: " + std::to_string(lim.rlim_cur);
 }
 
+// The first connection of this process. Turning a new SQLite file to WAL needs the
+// file to itself, and SQLite answers "locked" at once rather than waiting when another
+// process (a second server or filler started with this one) is at it: retry for the
+// busy time-out.
+std::unique_ptr<platform::Database> OpenFirst(const std::string& url,
+                                              const platform::DatabaseOptions& options) {
+  const auto until = std::chrono::steady_clock::now() + options.busy_timeout;
+  for (;;) {
+    try {
+      return platform::Database::Open(url, options);
+    } catch (const platform::EDatabaseError& e) {
+      if (std::string_view(e.what()).find("database is locked") == std::string_view::npos ||
+          std::chrono::steady_clock::now() >= until) {
+        throw;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 int Serve(const server::ServerOptions& o) {
   server::PoolOptions pool_options;
   pool_options.busy_timeout = std::chrono::milliseconds(o.busy_timeout_ms);
@@ -82,7 +104,7 @@ int Serve(const server::ServerOptions& o) {
   const bool created = server::CheckDatabaseFile(o.db_url, o.create_db || o.demo_data);
   // The first connection stays open until the pool has its own, so an SQLite file and
   // its log keep the identity the pool's watch records.
-  auto db = platform::Database::Open(url, db_options);
+  auto db = OpenFirst(url, db_options);
   if (created) log.Write("planner-server: created the new database " + db->SafeUrl());
   server::MigrateSchema(*db);
   if (o.demo_data) {

@@ -26,6 +26,8 @@ inline constexpr const char* kOverHundred =
 // Why a call could not be made now (ServiceUnavailable).
 inline constexpr const char* kBusy =
     "O banco de dados está ocupado por outra gravação. Tente novamente em instantes";
+inline constexpr const char* kTooSlow =
+    "O banco de dados não respondeu a tempo. Tente novamente em instantes";
 inline constexpr const char* kDatabaseLost =
     "A conexão do serviço com o banco de dados foi perdida. Tente novamente em instantes";
 inline constexpr const char* kDatabaseGone =

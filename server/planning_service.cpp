@@ -274,6 +274,22 @@ void PlanningService::SetPlanOper(const platform::ChangePacket& delta) {
       deadline);
 }
 
+const char* PlanningService::TimedOut(std::string_view error,
+                                      std::chrono::steady_clock::duration took) const {
+  if (error.find("database is locked") != std::string_view::npos ||
+      error.find("lock timeout") != std::string_view::npos) {
+    return messages::kBusy;
+  }
+  if (error.find("statement timeout") != std::string_view::npos) return messages::kTooSlow;
+  const auto margin = std::chrono::milliseconds(50);
+  const PoolOptions& o = pool_.Options();
+  if (o.statement_timeout.count() > 0 && took >= o.statement_timeout - margin) {
+    return messages::kTooSlow;
+  }
+  if (o.busy_timeout.count() > 0 && took >= o.busy_timeout - margin) return messages::kBusy;
+  return nullptr;
+}
+
 void PlanningService::CheckStore() {
   if (auto problem = pool_.StoreProblem()) {
     throw ServiceUnavailable(messages::kDatabaseGone, *problem);

@@ -74,13 +74,23 @@ class PlanningService {
   auto WithDatabase(F&& f,
                     std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt) {
     auto db = pool_.Acquire(deadline);
+    const auto start = std::chrono::steady_clock::now();
     try {
       return f(db);
     } catch (const platform::EDatabaseError& e) {
       if (!db->Healthy()) throw ServiceUnavailable(messages::kDatabaseLost, e.what());
+      if (const char* message = TimedOut(e.what(), std::chrono::steady_clock::now() - start)) {
+        throw ServiceUnavailable(message, e.what());
+      }
       throw;
     }
   }
+
+  // The message for a database error that is a bounded wait running out (SQLite busy,
+  // PostgreSQL lock_timeout or statement_timeout), known by its text or, where the
+  // driver lost the text, by the call having lasted the time-out; null for any other
+  // error.
+  const char* TimedOut(std::string_view error, std::chrono::steady_clock::duration took) const;
 
   platform::DataPacket DiasUteis(DatabasePool::Lease& db, platform::TDateTime date);
   platform::DataPacket TempPlanOper(DatabasePool::Lease& db, const std::string& team,

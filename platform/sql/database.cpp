@@ -369,6 +369,8 @@ class SociDatabase final : public Database {
     } catch (const soci::soci_error& e) {
       Forget(entry, kinds);
       CheckConnection();
+      if (broken_)
+        throw EDatabaseError("The connection to the database was lost: " + Clean(e.what()));
       throw EDatabaseError(Clean(e.what()));
     } catch (const std::bad_cast&) {
       Forget(entry, kinds);
@@ -379,10 +381,12 @@ class SociDatabase final : public Database {
         if (p) Finish(*p);
         throw;
       }
-      // SOCI's PostgreSQL back end sometimes fails while reporting a server error;
-      // what reaches here is still a failed statement.
+      // SOCI's PostgreSQL back end sometimes fails while reporting a server error
+      // (and the server's text is lost); what reaches here is still a failed
+      // statement, or a lost connection.
       Forget(entry, kinds);
       CheckConnection();
+      if (broken_) throw EDatabaseError("The connection to the database was lost");
       throw EDatabaseError("The database refused the statement: " + std::string(sql));
     }
   }

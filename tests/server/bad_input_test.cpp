@@ -1,5 +1,6 @@
 // Broken and hostile clients: each gets a clear error or is closed, the server stays up
 // and serves others, and a keep-alive connection survives an error reply.
+#include <cstdio>
 #include <thread>
 
 #include "plan_fixture.h"
@@ -188,6 +189,49 @@ TEST_P(BadInput, PipelinedRequestsAndExpectContinue) {
   EXPECT_EQ(c.Read().status, 100);
   ASSERT_TRUE(c.Send(kOkCall));
   EXPECT_EQ(c.Read().Json()["result"]["status"], "ok");
+}
+
+// Body codings the server does not decode are refused rather than read as plain JSON
+// (a proxy in front may read the body otherwise); a single empty line before a request
+// is tolerated, as HTTP allows.
+TEST_P(BadInput, BodyCodingsAndALeadingEmptyLine) {
+  const std::string body = kOkCall;
+  const std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  const std::string chunked = "Transfer-Encoding: chunked\r\n\r\n" + [&] {
+    char n[16];
+    std::snprintf(n, sizeof n, "%zx", body.size());
+    return std::string(n);
+  }() + "\r\n" + body + "\r\n0\r\n\r\n";
+  const std::string post = "POST /rpc/KDM05800.rdmPlanejEquip HTTP/1.1\r\nHost: x\r\n";
+  const struct {
+    const char* what;
+    std::string request;
+    int status;
+  } cases[] = {
+      {"chunked", post + chunked, 200},
+      {"gzip", post + "Transfer-Encoding: gzip\r\n" + length + "\r\n" + body, 501},
+      {"gzip, chunked", post + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n", 501},
+      {"two codings in two fields",
+       post + "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 501},
+      {"content gzip", post + "Content-Encoding: gzip\r\n" + length + "\r\n" + body, 415},
+      {"content identity", post + "Content-Encoding: identity\r\n" + length + "\r\n" + body, 200},
+      {"one empty line first", "\r\n" + post + length + "\r\n" + body, 200},
+      {"a bare LF first", "\n" + post + length + "\r\n" + body, 200},
+      {"two empty lines first", "\r\n\r\n" + post + length + "\r\n" + body, 400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawConnection conn = Connect();
+    ASSERT_TRUE(conn.Send(c.request));
+    HttpAnswer a = conn.Read();
+    EXPECT_EQ(a.status, c.status) << a.body;
+    if (c.status == 200) {
+      EXPECT_EQ(a.Json()["result"]["status"], "ok");
+    } else {
+      EXPECT_TRUE(conn.ClosedWithin(5s));
+    }
+  }
+  EXPECT_TRUE(Healthy());
 }
 
 // The transport does not depend on the database: SQLite is enough here.

@@ -1,6 +1,8 @@
 // Starting, stopping, logging and the command line of planner-server.
 #include <sys/socket.h>
 
+#include <cctype>
+#include <set>
 #include <thread>
 
 #include "plan_fixture.h"
@@ -43,6 +45,8 @@ TEST_P(Lifecycle, TwoServersOverOneDatabase) {
   // A second instance over the same database, as behind a load balancer: each sees the
   // other's writes, since neither keeps state between calls.
   ServerProcess second(data_->url(), Today());
+  // Its start found the schema in place, and said nothing about it.
+  EXPECT_EQ(second.Log().find("NOTICE"), std::string::npos) << second.Log();
   RawConnection a = Connect();
   RawConnection b(second.port());
   json changes = json::array(
@@ -92,6 +96,27 @@ TEST(ServerCommandLine, BadOptionsFailClearly) {
     EXPECT_NE(out.find(c.says), std::string::npos) << out;
     EXPECT_EQ(out.find("hunter2"), std::string::npos) << out;
   }
+}
+
+// Every option --help explains is in its synopsis too, and the other way round.
+TEST(ServerCommandLine, HelpSynopsisListsEveryOption) {
+  std::string out;
+  ASSERT_EQ(RunServerCommand({"--help"}, &out), 0);
+  const size_t body = out.find("\n  --");
+  ASSERT_NE(body, std::string::npos) << out;
+  const std::string synopsis = out.substr(0, body), explained = out.substr(body);
+  auto options = [](const std::string& text) {
+    std::set<std::string> found;
+    for (size_t p = text.find("--"); p != std::string::npos; p = text.find("--", p + 2)) {
+      size_t e = p + 2;
+      while (e < text.size() &&
+             (std::isalnum(static_cast<unsigned char>(text[e])) || text[e] == '-'))
+        ++e;
+      found.insert(text.substr(p, e - p));
+    }
+    return found;
+  };
+  EXPECT_EQ(options(synopsis), options(explained)) << out;
 }
 
 TEST(ServerCommandLine, PortInUseAndDemoDataOnce) {

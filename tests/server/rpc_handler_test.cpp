@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+
 #include "platform/core/datetime.h"
 #include "unit_db.h"
 
@@ -99,6 +101,37 @@ TEST_F(RpcHandlerTest, ErrorCodesForCallsThatCannotBeMade) {
       {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"SetPlanOper\",\"params\":[{\"fields\":1}]}",
        -32602, "7"},
       {"{\"jsonrpc\":\"2.0\",\"id\":-1.5,\"method\":\"NoSuchMethod\"}", -32601, "-1.5"},
+      // A member given twice: a proxy reading the first would not see what runs.
+      {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"GetDataAtual\",\"method\":\"SetPlanOper\"}",
+       -32600, "null"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"GetDataAtual\",\"\\u006dethod\":\"X\"}", -32600,
+       "null"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":7,\"id\":8,\"method\":\"GetDataAtual\"}", -32600, "null"},
+      {"{\"jsonrpc\":\"2.0\",\"params\":[],\"id\":7,\"method\":\"GetDataAtual\",\"params\":[1]}",
+       -32600, "null"},
+      // U+0000 in any text of any argument, also where the service would ignore it.
+      {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"GetPlanOper\",\"params\":[\"O1\\u0000z\","
+       "\"2024-03-01\"]}",
+       -32602, "7"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"GetVd_PlanOper\",\"params\":[\"O1\",\"2024-"
+       "03-01\",\"010101\\u0000\"]}",
+       -32602, "7"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"GetPlanOper\",\"params\":[\"O1\",\"2024-03-"
+       "01\\u0000\"]}",
+       -32602, "7"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"SetPlanOper\",\"params\":[{\"fields\":[{"
+       "\"name\":\"NMPROCESSO\",\"type\":\"string\",\"size\":9}],\"changes\":[{\"op\":"
+       "\"insert\",\"row\":[\"a\\u0000\"]}]}]}",
+       -32602, "7"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"SetPlanOper\",\"params\":[{\"fields\":[],"
+       "\"changes\":[],\"x\\u0000\":1}]}",
+       -32602, "7"},
+      // A month the calendar has no month after.
+      {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"GetDiasUteis\",\"params\":[\"9999-12-01\"]}",
+       -32602, "7"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"GetPlanEquip\",\"params\":[\"T1\","
+       "\"9999-12-31T23:59:59\"]}",
+       -32602, "7"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
@@ -113,6 +146,25 @@ TEST_F(RpcHandlerTest, ErrorCodesForCallsThatCannotBeMade) {
     EXPECT_FALSE(j.contains("result"));
     EXPECT_EQ(rec.outcome, "error " + std::to_string(c.code));
   }
+}
+
+TEST_F(RpcHandlerTest, IdIsEchoedExactlyAsSent) {
+  for (const char* id : {"1.50", "12345678901234567890123", "-0", "1e2", "\"\\u00e9\"", "null"}) {
+    SCOPED_TRACE(id);
+    for (const char* method : {"GetDataAtual", "NoSuchMethod"}) {
+      const std::string body =
+          std::string("{\"jsonrpc\":\"2.0\",\"id\": ") + id + " ,\"method\":\"" + method + "\"}";
+      EXPECT_TRUE(
+          Post(body).body.starts_with(std::string("{\"jsonrpc\":\"2.0\",\"id\":") + id + ","))
+          << Post(body).body;
+    }
+  }
+  // The last day the calendar can plan still answers.
+  EXPECT_EQ(json::parse(Post("{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"GetDiasUteis\","
+                             "\"params\":[\"9999-11-01\"]}")
+                            .body)["result"]["data"]["rows"]
+                .size(),
+            22u);
 }
 
 TEST_F(RpcHandlerTest, DeepNestingIsRefusedBeforeParsing) {
@@ -147,6 +199,53 @@ TEST_F(RpcHandlerTest, ResultEnvelopeAndNotifications) {
   HttpResponse n = Post("{\"jsonrpc\":\"2.0\",\"method\":\"GetDataAtual\",\"params\":[]}");
   EXPECT_EQ(n.status, 204);
   EXPECT_TRUE(n.body.empty());
+}
+
+// The SQLite file (or its log) removed or replaced under the pool: the connections would
+// write to a file nobody will open again, so writes are refused and /health says why.
+TEST(DatabaseFile, RemovedOrReplacedStopsWritesAndHealth) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    void (*act)(const fs::path& file);
+    const char* says;
+  } cases[] = {
+      {"file removed", [](const fs::path& f) { fs::remove(f); }, "was removed"},
+      {"log removed", [](const fs::path& f) { fs::remove(f.string() + "-wal"); },
+       "-wal was removed"},
+      {"file replaced",
+       [](const fs::path& f) {
+         fs::copy_file(f, f.string() + ".copy");
+         fs::rename(f.string() + ".copy", f);
+       },
+       "was replaced"},
+  };
+  const std::string set =
+      "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"SetPlanOper\",\"params\":[{\"fields\":["
+      "{\"name\":\"CDOPERADOR\",\"type\":\"string\",\"size\":12},{\"name\":\"DTPLAMESEQUIPE\","
+      "\"type\":\"datetime\"},{\"name\":\"CDPROCESSO\",\"type\":\"string\",\"size\":10},{"
+      "\"name\":\"CDEQUIPETRAB\",\"type\":\"string\",\"size\":10},{\"name\":\"VRPERCTEMPOEST\","
+      "\"type\":\"float\"}],\"changes\":[{\"op\":\"insert\",\"row\":[\"O1\",\"2024-03-01\","
+      "\"P1\",\"T1\",10]}]}]}";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    UnitDb db;
+    DatabasePool pool(db.url(), 2);
+    PlanningService service(pool, [] { return platform::EncodeDate(2024, 3, 15); });
+    RpcHandler handler(service);
+    EXPECT_EQ(handler.Handle({"GET", "/health", ""}).status, 200);
+    c.act(db.url().substr(7));
+    const HttpResponse health = handler.Handle({"GET", "/health", ""});
+    EXPECT_EQ(health.status, 503);
+    EXPECT_NE(health.body.find(c.says), std::string::npos) << health.body;
+    CallRecord rec;
+    const json r =
+        json::parse(handler.Handle({"POST", "/rpc/KDM05800.rdmPlanejEquip", set}, &rec).body);
+    EXPECT_EQ(r["error"]["code"], -32000) << r.dump();
+    EXPECT_NE(r["error"]["message"].get<std::string>().find("removido ou substituído"),
+              std::string::npos);
+    EXPECT_NE(rec.detail.find(c.says), std::string::npos) << rec.detail;
+  }
 }
 
 TEST_F(RpcHandlerTest, DatabaseFailureIsInternalErrorWithDetailOnlyInLog) {

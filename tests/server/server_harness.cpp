@@ -121,7 +121,11 @@ std::string TestDatabase::Scalar(const std::string& sql, const platform::SqlPara
 ServerProcess::ServerProcess(const std::string& db_url, const std::string& today,
                              std::vector<std::string> extra, int threads) {
   dir_ = NewTempDir("server");
-  const auto port_file = dir_ / "port";
+  // A test may name the port file itself (to see how it is written).
+  std::filesystem::path port_file = dir_ / "port";
+  for (size_t i = 0; i + 1 < extra.size(); ++i) {
+    if (extra[i] == "--port-file") port_file = extra[i + 1];
+  }
   std::vector<std::string> args = {"--db",        db_url,
                                    "--listen",    "127.0.0.1:0",
                                    "--port-file", port_file.string(),

@@ -44,15 +44,15 @@ class TestDatabase {
 
  private:
   Backend backend_;
-  std::filesystem::path dir_;
-  std::string url_, admin_url_, schema_;
+  testsupport::ScratchDatabase scratch_;
   std::unique_ptr<platform::Database> db_;
 };
 
 // A planner-server process bound to 127.0.0.1 on a free port.
 class ServerProcess {
  public:
-  // Starts the server and waits until it listens. `extra` are further options.
+  // Starts the server and waits until it listens. `extra` are further options; a
+  // --port-file among them is the file waited for.
   ServerProcess(const std::string& db_url, const std::string& today,
                 std::vector<std::string> extra = {}, int threads = 4);
   ~ServerProcess();  // kills it if still running

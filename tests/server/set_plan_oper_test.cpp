@@ -1,5 +1,7 @@
 // SetPlanOper: changes applied, every rule refused with its message and nothing
 // written, deltas applied whole or not at all.
+#include <cctype>
+
 #include "plan_fixture.h"
 
 namespace server_test {
@@ -104,6 +106,15 @@ TEST_P(SetPlanOper, EachRuleRefusedWithItsMessageAndNothingWritten) {
       {"percentage negative",
        json::array({Insert(PlanRow("010103", "O1", "P113", -5, "T1", kMonth))}),
        "Tempo Estimado deve ser maior que zero"},
+      // Shares the screen reads as 0 whole percent: they would fill a month forever.
+      {"percentage 0.5", json::array({Insert(PlanRow("010103", "O1", "P113", 0.5, "T1", kMonth))}),
+       "Tempo Estimado deve ser maior que zero"},
+      {"percentage 1e-320",
+       json::array({Insert(PlanRow("010103", "O1", "P113", 1e-320, "T1", kMonth))}),
+       "Tempo Estimado deve ser maior que zero"},
+      {"percentage 0.5 by an update",
+       json::array({Update(O1P112(), PlanRow("010102", "O1", "P112", 0.5, "T1", kMonth))}),
+       "Tempo Estimado deve ser maior que zero"},
       {"percentage missing",
        json::array({Insert(PlanRow("010103", "O1", "P113", nullptr, "T1", kMonth))}),
        "Tempo Estimado deve ser informado"},
@@ -199,6 +210,86 @@ TEST_P(SetPlanOper, MalformedChangePacketsAreInvalidParams) {
     ASSERT_TRUE(r.contains("error")) << r.dump();
     EXPECT_EQ(r["error"]["code"], -32602);
   }
+  EXPECT_EQ(PlanTable(), before);
+}
+
+// U+0000 cuts a text short in PostgreSQL's C interface: "O1\0z" as the old row of a delete
+// would delete O1's row, an insert under "O1\0junk" would be stored as O1. Both back ends
+// refuse every such text alike, before anything runs.
+TEST_P(SetPlanOper, TextsWithNulAreInvalidParamsOnEveryMethod) {
+  RawConnection c = Connect();
+  const std::string before = PlanTable();
+  const std::string nul("\0", 1);
+  json lower = PlanFields();
+  lower[1]["name"] = "CDOPERADOR" + nul;
+  const struct {
+    const char* what;
+    const char* method;
+    json params;
+  } cases[] = {
+      {"delete under a cut code", "SetPlanOper",
+       json::array({{{"fields", PlanFields()},
+                     {"changes", json::array({Delete(PlanRow("010102", "O1" + nul + "z", "P112", 30,
+                                                             "T1", kMonth))})}}})},
+      {"insert under a cut code", "SetPlanOper",
+       json::array({{{"fields", PlanFields()},
+                     {"changes", json::array({Insert(PlanRow("010103", "O1" + nul + "junk", "P113",
+                                                             5, "T1", kMonth))})}}})},
+      {"in an ignored column", "SetPlanOper",
+       json::array({{{"fields", PlanFields()},
+                     {"changes", json::array({Insert(PlanRow("010103", "O1", "P113", 5, "T1",
+                                                             kMonth, "Inspe" + nul))})}}})},
+      {"in a field name", "SetPlanOper",
+       json::array({{{"fields", lower}, {"changes", json::array()}}})},
+      {"operator plan", "GetPlanOper", json::array({"O1" + nul + "z", Iso(kMonth)})},
+      {"duplicate check", "GetVd_PlanOper", json::array({"O1", Iso(kMonth), "010102" + nul})},
+      {"team", "GetTempPlanOper", json::array({"T1" + nul, Iso(kMonth)})},
+      {"team plan", "GetPlanEquip", json::array({"T1" + nul + "x", Iso(kMonth)})},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    json r = c.Call(k.method, k.params);
+    ASSERT_TRUE(r.contains("error")) << r.dump();
+    EXPECT_EQ(r["error"]["code"], -32602);
+    EXPECT_NE(r["error"]["message"].get<std::string>().find("U+0000"), std::string::npos);
+  }
+  EXPECT_EQ(PlanTable(), before);
+}
+
+// Field names bind without regard to case, as datasets bind them.
+TEST_P(SetPlanOper, FieldNamesMatchWithoutRegardToCase) {
+  RawConnection c = Connect();
+  json fields = PlanFields();
+  for (json& f : fields) {
+    std::string name = f["name"];
+    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    f["name"] = name;
+  }
+  json r = c.Call(
+      "SetPlanOper",
+      json::array({{{"fields", fields},
+                    {"changes",
+                     json::array({Insert(PlanRow("010103", "O1", "P113", 7, "T1", kMonth))})}}}));
+  ExpectOk(r["result"]);
+  EXPECT_NE(PlanTable().find("O1|2024-03-01|P113|T1|7\n"), std::string::npos) << PlanTable();
+}
+
+// No plan has a thousand changes; a larger delta would hold the write lock for long.
+TEST_P(SetPlanOper, DeltaOfMoreThanAThousandChangesIsRefusedWhole) {
+  RawConnection c = Connect();
+  const std::string before = PlanTable();
+  json changes = json::array();
+  const json row = PlanRow("010103", "O1", "P113", 5, "T1", kMonth);
+  for (int i = 0; i < 500; ++i) {
+    changes.push_back(Insert(row));
+    changes.push_back(Delete(row));
+  }
+  ExpectOk(SetPlan(c, changes));  // 1,000: the largest accepted
+  EXPECT_EQ(PlanTable(), before);
+  changes.push_back(Insert(row));
+  json r = SetPlan(c, changes);
+  EXPECT_EQ(r["code"], -32602) << r.dump();
+  EXPECT_NE(r["message"].get<std::string>().find("at most 1000"), std::string::npos) << r.dump();
   EXPECT_EQ(PlanTable(), before);
 }
 

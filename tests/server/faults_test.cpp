@@ -1,0 +1,307 @@
+// The service under an administrator's mistakes and a stuck database: a missing or
+// removed database file, a lock held for long by someone else, a stop while a call
+// waits, a planted link at the port file, a lost PostgreSQL connection, two demo fills
+// at once.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <thread>
+
+#include "plan_fixture.h"
+
+namespace server_test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const char* kMonth = "2024-03-01";
+
+json Insert(const json& row) { return {{"op", "insert"}, {"row", row}}; }
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream f(p);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// A folder of its own, removed at the end.
+struct Scratch {
+  Scratch() {
+    static std::atomic<int> n{0};
+    dir = fs::temp_directory_path() /
+          ("planner-faults-" + std::to_string(getpid()) + "-" + std::to_string(n++));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~Scratch() { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+TEST(MissingDatabase, NeverCreatedUnlessAsked) {
+  Scratch s;
+  const fs::path file = s.dir / "mistyped.db";
+  const std::string url = "sqlite:" + file.string();
+  std::string out;
+  EXPECT_EQ(RunServerCommand({"--db", url, "--listen", "127.0.0.1:0"}, &out), 1);
+  EXPECT_NE(out.find("does not exist"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(file));
+
+  // Asked for: with --create-db, and by --demo-data, each saying so.
+  {
+    ServerProcess server(url, "2024-03-15", {"--create-db"});
+    RawConnection c(server.port());
+    EXPECT_EQ(c.Call("GetPlanOper", json::array({"O1", Iso(kMonth)}))["result"]["status"], "ok");
+    EXPECT_EQ(server.Stop(), 0);
+    EXPECT_NE(server.Log().find("created the new database " + url), std::string::npos)
+        << server.Log();
+  }
+  const std::string demo = "sqlite:" + (s.dir / "demo.db").string();
+  EXPECT_EQ(RunServerCommand({"--db", demo, "--today", "2024-03-15", "--demo-data"}, &out), 0);
+  EXPECT_NE(out.find("created the new database"), std::string::npos) << out;
+  // An existing file is served without being "created".
+  ServerProcess again(demo, "2024-03-15");
+  EXPECT_EQ(again.Stop(), 0);
+  EXPECT_EQ(again.Log().find("created"), std::string::npos) << again.Log();
+}
+
+class DeletedDatabase : public PlanServerTest {};
+
+TEST_P(DeletedDatabase, WritesRefusedAndHealthSaysWhy) {
+  // What an administrator does by mistake: rm planner.db* under the running server.
+  const fs::path file = data_->url().substr(7);
+  RawConnection c = Connect();
+  ASSERT_EQ(
+      SetPlan(c, json::array({Insert(PlanRow("010103", "O1", "P113", 5, "T1", kMonth))}))["status"],
+      "ok");
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix);
+  json r = SetPlan(c, json::array({Insert(PlanRow("010104", "O1", "P114", 5, "T1", kMonth))}));
+  EXPECT_EQ(r["code"], -32000) << r.dump();
+  EXPECT_NE(r["message"].get<std::string>().find("removido ou substituído"), std::string::npos);
+  RawConnection h = Connect();
+  h.Send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
+  HttpAnswer health = h.Read();
+  EXPECT_EQ(health.status, 503);
+  EXPECT_NE(health.body.find("was removed"), std::string::npos) << health.body;
+  EXPECT_NE(server_->Log().find("SetPlanOper id=1 error -32000"), std::string::npos)
+      << server_->Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DeletedDatabase, ::testing::Values(Backend::SQLite), ParamName);
+
+// Someone else holds the lock for 15 s (an administrator's open transaction; on SQLite
+// an outside BEGIN IMMEDIATE). Server A waits at most 2 s for a lock, server B 60 s.
+class LockHeld : public PlanServerTest {
+ protected:
+  std::vector<std::string> ServerArgs() const override { return {"--busy-timeout-ms", "2000"}; }
+
+  // A SetPlanOper of O1 on its own connection; the result (or error) and its duration.
+  struct Outcome {
+    json answer;
+    std::chrono::milliseconds took{};
+    std::string failure;
+  };
+  static std::future<Outcome> WriteO1(uint16_t port, const std::string& process,
+                                      const std::string& tree) {
+    return std::async(std::launch::async, [port, process, tree] {
+      Outcome o;
+      const auto start = Clock::now();
+      try {
+        RawConnection c(port, 30s);
+        json r = c.Call("SetPlanOper",
+                        json::array({{{"fields", PlanFields()},
+                                      {"changes", json::array({Insert(PlanRow(
+                                                      tree, "O1", process, 5, "T1", kMonth))})}}}));
+        o.answer = r.contains("result") ? r["result"] : r["error"];
+      } catch (const std::exception& e) {
+        o.failure = e.what();
+      }
+      o.took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+      return o;
+    });
+  }
+};
+
+TEST_P(LockHeld, OthersAnswerWritersGiveUpInTimeAndStopIsBounded) {
+  ServerProcess patient(data_->url(), Today(), {"--busy-timeout-ms", "60000"});
+  auto holder = platform::Database::Open(data_->url());
+  if (GetParam() == Backend::SQLite) {
+    holder->Begin(platform::SqlLock::Immediate);
+  } else {
+    holder->Begin();
+    holder->Query("SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = 'O1' FOR UPDATE", {},
+                  [](const platform::SqlRow&) {});
+  }
+  const auto locked = Clock::now();
+  auto first = WriteO1(server_->port(), "P113", "010103");
+  auto queued = WriteO1(server_->port(), "P114", "010104");
+  auto stuck = WriteO1(patient.port(), "P113", "010103");
+  std::this_thread::sleep_for(500ms);
+  // The patient server is told to stop while its call waits for the lock.
+  auto stopped = std::async(std::launch::async, [&patient] {
+    const auto start = Clock::now();
+    const int status = patient.Stop(20s);
+    return std::make_pair(status, Clock::now() - start);
+  });
+
+  // While the lock is held: /health and another operator's read answer within a second.
+  RawConnection health = Connect();
+  RawConnection reader = Connect();
+  std::chrono::milliseconds slowest{0};
+  int rounds = 0;
+  while (Clock::now() - locked < 15s && rounds < 200) {
+    ++rounds;
+    auto start = Clock::now();
+    ASSERT_TRUE(health.Send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_EQ(health.Read().status, 200);
+    json r = reader.Call("GetPlanOper", json::array({"O3", Iso(kMonth)}), rounds);
+    EXPECT_EQ(r["result"]["status"], "ok") << r.dump();
+    slowest = std::max(slowest,
+                       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start));
+    std::this_thread::sleep_for(200ms);
+  }
+  EXPECT_LT(slowest, 1s) << "health and a read took together at most this long";
+  holder->Rollback();
+
+  // Both writers of A ended with a clear error soon after its 2 s: the one waiting for the
+  // database and the one queued behind it.
+  for (auto* f : {&first, &queued}) {
+    Outcome o = f->get();
+    EXPECT_EQ(o.failure, "");
+    EXPECT_EQ(o.answer["code"], -32000) << o.answer.dump() << "\n" << server_->Log();
+    EXPECT_NE(o.answer["message"].get<std::string>().find("ocupado"), std::string::npos);
+    EXPECT_GE(o.took, 1500ms);
+    EXPECT_LT(o.took, 6500ms);
+  }
+  // The patient server stopped within its 10 s of grace, its call unanswered.
+  const auto [status, took] = stopped.get();
+  EXPECT_EQ(status, 0);
+  EXPECT_LT(took, 12s);
+  EXPECT_NE(stuck.get().failure, "");
+  EXPECT_NE(patient.Log().find("abandoned"), std::string::npos) << patient.Log();
+  // The lock gone, A writes again; nothing of the refused writes was stored.
+  RawConnection c = Connect();
+  EXPECT_EQ(
+      SetPlan(c, json::array({Insert(PlanRow("010104", "O1", "P114", 5, "T1", kMonth))}))["status"],
+      "ok");
+  EXPECT_EQ(data_->Scalar("SELECT COUNT(*) FROM PLANOPER WHERE CDPROCESSO = 'P113' AND "
+                          "DTPLAMESEQUIPE = '2024-03-01'"),
+            "0");
+}
+
+PLAN_BACKENDS(LockHeld);
+
+TEST(PortFile, NeverWrittenThroughALink) {
+  Scratch s;
+  TestDatabase data(Backend::SQLite);
+  data.db();  // the file exists
+  const fs::path victim = s.dir / "victim";
+  std::ofstream(victim) << "keep\n";
+  const fs::path port_file = s.dir / "port";
+  fs::create_symlink(victim, port_file.string() + ".tmp");
+  std::string out;
+  EXPECT_EQ(
+      RunServerCommand(
+          {"--db", data.url(), "--listen", "127.0.0.1:0", "--port-file", port_file.string()}, &out),
+      1);
+  EXPECT_NE(out.find("Cannot write the port file"), std::string::npos) << out;
+  EXPECT_EQ(Slurp(victim), "keep\n");
+
+  // A link at the port file's own name is replaced, not followed.
+  fs::remove(port_file.string() + ".tmp");
+  fs::create_symlink(victim, port_file);
+  {
+    ServerProcess server(data.url(), "2024-03-15", {"--port-file", port_file.string()});
+    EXPECT_FALSE(fs::is_symlink(port_file));
+    EXPECT_EQ(Slurp(port_file), std::to_string(server.port()) + "\n");
+  }
+  EXPECT_EQ(Slurp(victim), "keep\n");
+}
+
+TEST(OpenFiles, SoftLimitRaisedToTheHardOne) {
+  rlimit mine{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &mine), 0);
+  if (mine.rlim_max < 2048) GTEST_SKIP() << "hard limit too low to tell";
+  // The server inherits a low soft limit from this process.
+  rlimit low = mine;
+  low.rlim_cur = 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  TestDatabase data(Backend::SQLite);
+  ServerProcess server(data.url(), "2024-03-15");
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &mine), 0);
+  std::ifstream limits("/proc/" + std::to_string(server.pid()) + "/limits");
+  std::string line;
+  while (std::getline(limits, line) && !line.starts_with("Max open files")) {
+  }
+  std::istringstream fields(line.substr(14));
+  std::string soft, hard;
+  fields >> soft >> hard;
+  EXPECT_EQ(soft, hard) << line;
+}
+
+// Two --demo-data runs at once over one empty database: one fills it, the other says
+// it is not empty (not a duplicate-key failure), and the set is there once.
+class DemoRace : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(DemoRace, SecondFillerSaysTheDatabaseIsNotEmpty) {
+  if (!TestDatabase::Available(GetParam())) GTEST_SKIP() << "PLANNER_TEST_PG_URL not set";
+  TestDatabase data(GetParam());
+  auto fill = [&data] {
+    std::string out;
+    const int status =
+        RunServerCommand({"--db", data.url(), "--today", "2024-03-15", "--demo-data"}, &out);
+    return std::make_pair(status, out);
+  };
+  auto a = std::async(std::launch::async, fill);
+  auto b = std::async(std::launch::async, fill);
+  auto [sa, oa] = a.get();
+  auto [sb, ob] = b.get();
+  EXPECT_EQ(sa + sb, 1) << oa << ob;
+  EXPECT_NE((sa ? oa : ob).find("not empty"), std::string::npos) << oa << ob;
+  EXPECT_EQ(data.Scalar("SELECT COUNT(*) FROM EQUIPETRAB"), "6");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DemoRace,
+                         ::testing::Values(Backend::SQLite, Backend::PostgreSQL), ParamName);
+
+// PostgreSQL restarted or the connections killed: the call says the connection was
+// lost (not that the statement was refused), and the service reconnects by itself.
+TEST(LostConnection, ReportedAsLostThenReconnected) {
+  if (!TestDatabase::Available(Backend::PostgreSQL)) GTEST_SKIP() << "PLANNER_TEST_PG_URL not set";
+  TestDatabase data(Backend::PostgreSQL);
+  const std::string app = "planner_lost_" + std::to_string(getpid());
+  ServerProcess server(data.url() + "&application_name=" + app, "2024-03-15", {}, 2);
+  data.Exec(kFixtureSql);
+  RawConnection c(server.port());
+  auto read = [&c](int id) { return c.Call("GetPlanOper", json::array({"O1", Iso(kMonth)}), id); };
+  ASSERT_EQ(read(1)["result"]["status"], "ok");
+  auto admin = platform::Database::Open(std::getenv("PLANNER_TEST_PG_URL"));
+  admin->Execute(
+      "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '" + app +
+      "'");
+  for (int i = 0; i < 100 && data.Scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE "
+                                         "application_name = '" +
+                                         app + "'") != "0";
+       ++i) {
+    std::this_thread::sleep_for(20ms);
+  }
+  json lost = read(2);
+  ASSERT_TRUE(lost.contains("error")) << lost.dump();
+  EXPECT_EQ(lost["error"]["code"], -32000);
+  EXPECT_NE(lost["error"]["message"].get<std::string>().find("perdida"), std::string::npos);
+  // Each lost connection fails one call at most; then the service is whole again.
+  int id = 3;
+  while (id < 10 && !read(id).contains("result")) ++id;
+  EXPECT_LT(id, 10);
+  EXPECT_EQ(read(20)["result"]["status"], "ok");
+  EXPECT_EQ(server.Log().find("refused the statement"), std::string::npos) << server.Log();
+}
+
+}  // namespace
+}  // namespace server_test
