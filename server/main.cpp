@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -122,6 +123,7 @@ int Serve(const server::ServerOptions& o) {
   server::RpcHandler handler(service);
   server::HttpServerOptions http = o.http;
   http.handle_signals = true;
+  http.queue_timeout = std::max(pool_options.busy_timeout, std::chrono::milliseconds(1000));
   const std::string files = RaiseOpenFileLimit();
   server::HttpServer listener(handler, log, http);
   if (!o.port_file.empty()) WritePortFile(o.port_file, listener.Port());
