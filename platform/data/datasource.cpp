@@ -21,7 +21,9 @@ TDataSource::~TDataSource() {
   if (dataset_) dataset_->DetachSource(this);
 }
 
-TDataSetState TDataSource::State() const { return dataset_ ? dataset_->State() : dsInactive; }
+TDataSetState TDataSource::State() const {
+  return dataset_ && !switching_ ? dataset_->State() : dsInactive;
+}
 
 template <class F>
 void TDataSource::ForEachLink(F&& f) {
@@ -50,16 +52,15 @@ void TDataSource::StateMaybeChanged(bool tell_links_active) {
 
 void TDataSource::SetDataSet(TDataSet* dataset) {
   if (dataset == dataset_) return;
-  if (dataset_) {
-    dataset_->DetachSource(this);
-    dataset_ = nullptr;
-    StateMaybeChanged(false);
-  }
+  if (dataset_) dataset_->DetachSource(this);
   dataset_ = dataset;
-  if (dataset_) {
-    dataset_->AttachSource(this);
-    StateMaybeChanged(false);
-  }
+  if (dataset_) dataset_->AttachSource(this);
+  // The old state ends before the new one begins; the handler of the inactive step
+  // already sees the new dataset.
+  switching_ = true;
+  StateMaybeChanged(false);
+  switching_ = false;
+  if (dataset_) StateMaybeChanged(false);
   // Links see another dataset even when the state is the same.
   ForEachLink([](TDataLink& link) { link.ActiveChanged(); });
   if (dataset_ && dataset_->Active()) OnDataChange(*this, nullptr);

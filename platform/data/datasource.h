@@ -8,8 +8,10 @@
 //                                source: the dataset's state changes, or the source is
 //                                pointed at another dataset (which goes through
 //                                dsInactive: old state → inactive → new state, each
-//                                step that changes the state firing once). Never fired
-//                                when the state stays the same.
+//                                step that changes the state firing once; DataSet()
+//                                already answers the new dataset at the inactive step,
+//                                so a handler sees where the source is going). Never
+//                                fired when the state stays the same.
 //   OnDataChange(source, field)  after the links heard of a change of data: field null
 //                                for a new current row, a reload, a filter change, an
 //                                open, an insert or delete, the end of an edit; the
@@ -86,6 +88,7 @@ class TDataSource : public TComponent {
 
   TDataSet* dataset_ = nullptr;
   TDataSetState last_state_ = dsInactive;
+  bool switching_ = false;  // between two datasets: State() answers dsInactive
   bool auto_edit_ = true;
   std::vector<TDataLink*> links_;
 };

@@ -101,6 +101,20 @@ TEST_F(Sources, PointingAtAnotherDatasetGoesThroughInactive) {
   // The old dataset no longer reaches the source.
   a.Edit();
   EXPECT_EQ(states, (Trace{"inactive", "browse"}));
+  a.Cancel();
+}
+
+TEST_F(Sources, TheInactiveStepOfASwitchSeesTheNewDataset) {
+  // Command enabling reads which dataset the source shows on every state change: at
+  // the inactive step of a switch it must already be the dataset being shown.
+  TClientDataSet closed(nullptr);
+  std::vector<const TDataSet*> seen;
+  source.OnStateChange.Bind([&](TObject&) { seen.push_back(source.DataSet()); });
+  source.SetDataSet(&a);
+  source.SetDataSet(&closed);
+  b.SetData(Variant(PlanPacket()));
+  source.SetDataSet(&b);
+  EXPECT_EQ(seen, (std::vector<const TDataSet*>{&a, &closed, &b}));
 }
 
 TEST_F(Sources, LinksHearTheDatasetInOrder) {
