@@ -56,6 +56,7 @@ namespace {
 // The model's grid geometry: rows of 18 pixels and a one-pixel line.
 constexpr int kLine = 19;
 constexpr int kButtonWidth = 16;
+constexpr int kIndicator = 11;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -210,21 +211,26 @@ class GridModel : public QAbstractTableModel {
   int rowCount(const QModelIndex& parent) const override {
     return parent.isValid() || !alive_ ? 0 : grid_.VisibleRowCount();
   }
+  // With a row indicator, the view's first column is the indicator's; the grid's
+  // columns follow.
+  int Lead() const { return grid_.HasOption(dgIndicator) ? 1 : 0; }
   int columnCount(const QModelIndex& parent) const override {
-    return parent.isValid() || !alive_ ? 0 : grid_.Columns().Count();
+    return parent.isValid() || !alive_ ? 0 : Lead() + grid_.Columns().Count();
   }
   QVariant headerData(int section, Qt::Orientation o, int role) const override {
     if (!alive_ || o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    section -= Lead();
     if (section < 0 || section >= grid_.Columns().Count()) return {};
     return Q(grid_.Columns()[section].TitleCaption());
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (!alive_ || role != Qt::DisplayRole || !index.isValid()) return {};
     TDataSet* ds = grid_.DataSet();
-    if (!ds || !ds->Active() || index.column() >= grid_.Columns().Count()) return {};
+    const int column = index.column() - Lead();
+    if (!ds || !ds->Active() || column < 0 || column >= grid_.Columns().Count()) return {};
     try {
       TDataSet::DisplayRow shown(*ds, grid_.TopRow() + index.row());
-      TField* f = grid_.Columns()[index.column()].Field();
+      TField* f = grid_.Columns()[column].Field();
       return f ? Q(f->DisplayText()) : QVariant();
     } catch (const std::exception&) {
       return {};
@@ -268,26 +274,36 @@ class GridView : public QTableView {
     editor_->setContextMenuPolicy(Qt::NoContextMenu);
     editor_->setAcceptDrops(false);
     editor_->hide();
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int index, int, int size) {
-              if (impl_.syncing_ || !model_->Alive() || index >= grid_.Columns().Count()) return;
-              grid_.Columns()[index].SetWidth(std::max(1, size - 1));
-            });
+    connect(
+        horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+          const int index = section - model_->Lead();
+          if (impl_.syncing_ || !model_->Alive() || index < 0 || index >= grid_.Columns().Count()) {
+            return;
+          }
+          grid_.Columns()[index].SetWidth(std::max(1, size - 1));
+        });
   }
 
   TDBGrid& Grid() const { return grid_; }
   QLineEdit* Editor() const { return editor_; }
   GridModel* Model() const { return model_; }
   int TitleHeight() const { return grid_.HasOption(dgTitles) ? kLine : 0; }
+  // The row indicator's column, left of the data cells, with its line.
+  int IndicatorWidth() const { return grid_.HasOption(dgIndicator) ? kIndicator + 1 : 0; }
 
   void SyncColumns() {
     Syncing s(impl_.syncing_);
     model_->Reset();
     horizontalHeader()->setVisible(grid_.HasOption(dgTitles));
+    const int lead = model_->Lead();
+    if (lead) {
+      horizontalHeader()->resizeSection(0, IndicatorWidth());
+      horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    }
     for (int i = 0; i < grid_.Columns().Count(); ++i) {
       TColumn& col = grid_.Columns()[i];
-      horizontalHeader()->resizeSection(i, col.Width() + 1);
-      horizontalHeader()->setSectionHidden(i, !col.Visible());
+      horizontalHeader()->resizeSection(lead + i, col.Width() + 1);
+      horizontalHeader()->setSectionHidden(lead + i, !col.Visible());
     }
     SyncEditor();
     viewport()->update();
@@ -362,7 +378,22 @@ class GridView : public QTableView {
 
     const int rows = grid_.VisibleRowCount();
     p.setPen(QColor(192, 192, 192));
-    int right = 0;
+    int right = IndicatorWidth();
+    if (right > 0) {
+      const QColor face = ToQColor(clBtnFace);
+      const int current = grid_.DataSet() ? grid_.DataSet()->RecNo() - grid_.TopRow() : -1;
+      for (int line = 0; line < rows; ++line) {
+        p.fillRect(QRect(0, line * kLine, kIndicator, kLine - 1), face);
+        if (line == current) {
+          const int mid = line * kLine + kLine / 2 - 1;
+          const QPoint arrow[] = {{3, mid - 4}, {3, mid + 4}, {8, mid}};
+          p.setBrush(Qt::black);
+          p.drawPolygon(arrow, 3);
+        }
+      }
+      p.setBrush(Qt::NoBrush);
+      p.drawLine(kIndicator, 0, kIndicator, rows * kLine - 1);
+    }
     for (int i = 0; i < grid_.Columns().Count(); ++i) {
       if (!grid_.Columns()[i].Visible()) continue;
       right += grid_.Columns()[i].Width() + 1;
@@ -401,7 +432,7 @@ class GridView : public QTableView {
     const int rows = grid_.VisibleRowCount();
     const int line = at.y() / kLine;
     int column = -1;
-    int x = 0;
+    int x = IndicatorWidth();
     for (int i = 0; i < grid_.Columns().Count(); ++i) {
       if (!grid_.Columns()[i].Visible()) continue;
       const int w = grid_.Columns()[i].Width() + 1;

@@ -255,7 +255,8 @@ TEST_F(PlannerQtTest, BothPagesAreReachedByTheirTabs) {
   EXPECT_EQ(tabs->currentIndex(), 1);
   EXPECT_TRUE(View("dbgPadrao")->isVisible());
   EXPECT_EQ(View("dbgPadrao")->model()->rowCount(), 1);
-  EXPECT_EQ(View("dbgPadrao")->model()->index(0, 0).data().toString(), "Corte");
+  // Its first view column is the row indicator's.
+  EXPECT_EQ(View("dbgPadrao")->model()->index(0, 1).data().toString(), "Corte");
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
   EXPECT_TRUE(Run("expect page = tshPlanOper"));
   EXPECT_TRUE(View("dbgPlanOper")->isVisible());

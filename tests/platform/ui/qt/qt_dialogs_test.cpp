@@ -66,6 +66,7 @@ class QtDialogsTest : public ::testing::Test {
     return r;
   }
 
+  bool qt_ = (QtApp(), true);  // before any widget
   QMainWindow window;
   QtDialogs dialogs;
 };
