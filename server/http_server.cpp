@@ -137,6 +137,11 @@ class HttpServer::Impl {
   std::atomic<int> running_{0};  // calls a worker is running now
 
  private:
+  // Before the workers: a session held by a call still queued there unregisters
+  // itself when the workers go.
+  std::mutex mutex_;
+  std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;
+
   static std::vector<std::unique_ptr<asio::io_context>> MakeContexts(int threads) {
     std::vector<std::unique_ptr<asio::io_context>> list;
     for (int i = 0; i < std::max(1, threads); ++i) {
@@ -180,8 +185,6 @@ class HttpServer::Impl {
   bool accept_failing_ = false;
   size_t next_context_ = 0;
   uint16_t port_ = 0;
-  std::mutex mutex_;
-  std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;
 };
 
 class Session : public std::enable_shared_from_this<Session> {
