@@ -100,13 +100,17 @@ std::string ReadScenarioFile(const std::string& file) {
     throw Refusal{"cannot read " + file + ": " + (ec ? ec.message() : std::string("no such file"))};
   }
   if (std::filesystem::is_directory(st)) throw Refusal{file + " is a folder, not a scenario file"};
+  errno = 0;
   std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    const std::error_code err(errno, std::generic_category());
-    throw Refusal{"cannot read " + file + ": " + err.message()};
+  if (!in) {
+    const int err = errno;  // why the open failed (permission, say), when the library says
+    throw Refusal{"cannot read " + file +
+                  (err != 0 ? ": " + std::error_code(err, std::generic_category()).message()
+                            : std::string())};
   }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw Refusal{"cannot read " + file};
   if (text.str().empty()) throw Refusal{file + " is empty: a scenario holds at least one command"};
   return text.str();
 }
