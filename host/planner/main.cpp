@@ -259,6 +259,12 @@ int RunDesktop(QApplication& qapp) {
 
 }  // namespace
 
+// Fontconfig, which Qt's platforms load, keeps its configuration for the life of the
+// process; a sanitizer build's leak check is told so.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 int main(int argc, char** argv) {
   Arguments args;
   try {

@@ -333,7 +333,8 @@ class GridView : public QTableView {
   }
   QRect ButtonRect() const {
     const QRect cell = CurrentCell();
-    if (cell.isEmpty() || !CurrentHasButton()) return {};
+    // The button belongs to the cell the user works in: only while the grid has the focus.
+    if (cell.isEmpty() || !CurrentHasButton() || !grid_.Focused()) return {};
     return QRect(cell.right() - kButtonWidth + 1, cell.top(), kButtonWidth, cell.height());
   }
 
