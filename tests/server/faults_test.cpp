@@ -167,6 +167,7 @@ TEST_P(LockHeld, OthersAnswerWritersGiveUpInTimeAndStopIsBounded) {
     std::this_thread::sleep_for(200ms);
   }
   EXPECT_LT(slowest, 1s) << "health and a read took together at most this long";
+  RecordProperty("slowest_health_and_read_ms", static_cast<int>(slowest.count()));
   holder->Rollback();
 
   // Both writers of A ended with a clear error soon after its 2 s: the one waiting for the
@@ -176,11 +177,16 @@ TEST_P(LockHeld, OthersAnswerWritersGiveUpInTimeAndStopIsBounded) {
     EXPECT_EQ(o.failure, "");
     EXPECT_EQ(o.answer["code"], -32000) << o.answer.dump() << "\n" << server_->Log();
     EXPECT_NE(o.answer["message"].get<std::string>().find("ocupado"), std::string::npos);
+    RecordProperty(f == &first ? "writer_waiting_ms" : "writer_queued_ms",
+                   static_cast<int>(o.took.count()));
     EXPECT_GE(o.took, 1500ms);
     EXPECT_LT(o.took, 6500ms);
   }
   // The patient server stopped within its 10 s of grace, its call unanswered.
   const auto [status, took] = stopped.get();
+  RecordProperty(
+      "stop_with_a_call_stuck_ms",
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
   EXPECT_EQ(status, 0);
   EXPECT_LT(took, 12s);
   EXPECT_NE(stuck.get().failure, "");
