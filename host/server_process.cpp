@@ -52,9 +52,9 @@ pid_t ServerProcess::Spawn(const std::filesystem::path& port_file) {
                                 "--port-file",
                                 port_file.string(),
                                 "--threads",
-                                "2",
-                                // The scripted host serves a scratch database of its own.
-                                "--create-db"};
+                                "2"};
+  // The scripted host serves a scratch database of its own.
+  args.push_back("--create-db");
   if (settings_.today) {
     args.push_back("--today");
     args.push_back(*settings_.today);
