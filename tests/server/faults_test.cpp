@@ -2,8 +2,13 @@
 // removed database file, a lock held for long by someone else, a stop while a call
 // waits, a planted link at the port file, a lost PostgreSQL connection, two demo fills
 // at once.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <atomic>
 #include <fstream>
@@ -249,6 +254,65 @@ TEST(OpenFiles, SoftLimitRaisedToTheHardOne) {
   std::string soft, hard;
   fields >> soft >> hard;
   EXPECT_EQ(soft, hard) << line;
+}
+
+// Out of descriptors: the server says so once, keeps serving whom it has, and accepts
+// again once descriptors are free.
+TEST(OpenFiles, AcceptFailureLoggedAndOvercome) {
+  Scratch s;
+  TestDatabase data(Backend::SQLite);
+  data.db();
+  const fs::path port_file = s.dir / "port", log = s.dir / "server.log";
+  const std::string url = data.url(), port_path = port_file.string(), log_path = log.string();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const rlimit few{64, 64};
+    setrlimit(RLIMIT_NOFILE, &few);
+    const int fd = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 2);
+    execl(PLANNER_SERVER_PATH, PLANNER_SERVER_PATH, "--db", url.c_str(), "--listen", "127.0.0.1:0",
+          "--threads", "1", "--port-file", port_path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  uint16_t port = 0;
+  for (int i = 0; i < 500 && port == 0; ++i) {
+    std::ifstream f(port_file);
+    if (!(f >> port)) std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_NE(port, 0) << Slurp(log);
+  {
+    RawConnection first(port);
+    ASSERT_TRUE(first.Send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_EQ(first.Read().status, 200);
+    std::vector<std::unique_ptr<RawConnection>> crowd;
+    for (int i = 0; i < 80; ++i) crowd.push_back(std::make_unique<RawConnection>(port, 5s));
+    for (int i = 0; i < 100 && Slurp(log).find("cannot accept") == std::string::npos; ++i) {
+      std::this_thread::sleep_for(20ms);
+    }
+    std::this_thread::sleep_for(300ms);  // several retries of the accept
+    // The connection it holds is still served.
+    ASSERT_TRUE(first.Send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_EQ(first.Read().status, 200);
+  }
+  RawConnection later(port);
+  ASSERT_TRUE(later.Send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n"));
+  EXPECT_EQ(later.Read().status, 200);
+  kill(pid, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 1500 && waitpid(pid, &status, WNOHANG) == 0; ++i) {
+    std::this_thread::sleep_for(10ms);
+  }
+  const std::string text = Slurp(log);
+  size_t said = 0;
+  for (size_t p = text.find("cannot accept"); p != std::string::npos;
+       p = text.find("cannot accept", p + 1)) {
+    ++said;
+  }
+  EXPECT_EQ(said, 1u) << "once a spell, not at every retry:\n" << text;
+  EXPECT_NE(text.find("cannot accept a connection: Too many open files"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("accepting connections again"), std::string::npos) << text;
 }
 
 // Two --demo-data runs at once over one empty database: one fills it, the other says
