@@ -84,6 +84,8 @@ TEST(ServerCommandLine, BadOptionsFailClearly) {
       {{"--db", "/srv/planner/x.db"}, 2, "did you mean sqlite:/srv/planner/x.db?"},
       {{"--db", "x.db"}, 2, "did you mean sqlite:x.db?"},
       {{"--db", "sqlite:/nonexistent-dir/b.db", "--create-db"}, 1, "Cannot open database"},
+      // The driver's reason, not only that it failed.
+      {{"--db", "postgresql://u@127.0.0.1:1/db"}, 1, "Connection refused"},
       {{"--db", "sqlite:/nonexistent-dir/a/b.db"}, 1, "Cannot open database"},
       {{"--db", "postgresql://u:hunter2@127.0.0.1:1/db?connect_timeout=2"},
        1,
