@@ -249,11 +249,7 @@ DataPacket PlanningService::GetVd_PlanOper(const std::string& op, TDateTime date
 
 void PlanningService::SetPlanOper(const platform::ChangePacket& delta) {
   if (delta.changes.empty()) return;  // the delete path may send an empty log
-  if (delta.changes.size() > kMaxChanges) {
-    throw BadArguments("Change packet has " + std::to_string(delta.changes.size()) +
-                       " changes; at most " + std::to_string(kMaxChanges) +
-                       " are accepted in one call");
-  }
+  CheckChangeCount(delta.changes.size());
   CheckStore();
   // Every wait of a writer ends by this deadline: the writer queue, a free connection,
   // and (below) the database's own lock wait, which is bounded by the same time-out.
@@ -288,6 +284,13 @@ const char* PlanningService::TimedOut(std::string_view error,
   }
   if (o.busy_timeout.count() > 0 && took >= o.busy_timeout - margin) return messages::kBusy;
   return nullptr;
+}
+
+void PlanningService::CheckChangeCount(size_t changes) {
+  if (changes > kMaxChanges) {
+    throw BadArguments("Change packet has " + std::to_string(changes) + " changes; at most " +
+                       std::to_string(kMaxChanges) + " are accepted in one call");
+  }
 }
 
 void PlanningService::CheckStore() {

@@ -61,6 +61,8 @@ class PlanningService {
   void SetPlanOper(const platform::ChangePacket& delta);
 
   static constexpr size_t kMaxChanges = 1000;
+  // Throws BadArguments for a change packet of more than kMaxChanges changes.
+  static void CheckChangeCount(size_t changes);
 
   // Empty while the service can take writes as far as it can tell without the
   // database; else why not (the SQLite file removed or replaced). Cheap, no database

@@ -189,6 +189,11 @@ Args DecodeArgs(const protocol::RemoteMethod& method, Params p) {
         break;
       case protocol::ArgKind::ChangePacket:
         if (!p[i].is_object()) throw RpcError(kInvalidParams, where + " must be an object");
+        // Counted before decoding: a packet over the bound costs no more work.
+        if (const auto changes = p[i].find("changes");
+            changes != p[i].end() && changes->is_array()) {
+          PlanningService::CheckChangeCount(changes->size());
+        }
         try {
           args.emplace_back(platform::ChangePacketFromJson(p[i]));
         } catch (const platform::EPacketError& e) {
