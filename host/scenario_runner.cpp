@@ -344,6 +344,11 @@ platform::TCustomForm& ScenarioRunner::Screen() const {
   throw ScriptError("frmPlanejEquip does not point at a form of the application");
 }
 
+platform::TCustomForm* ScenarioRunner::OpenScreen() const {
+  if (!package_.Loaded() || !package_.FormCreated()) return nullptr;
+  return &Screen();
+}
+
 platform::TComponent& ScenarioRunner::OnScreen(const std::string& name) const {
   try {
     return FindNamed(Screen(), name);

@@ -62,6 +62,15 @@ class ScenarioRunner {
   // The port of the running planner-server (0 when none), for tests.
   int ServerPort() const { return server_ ? server_->Port() : 0; }
 
+  // For tools that drive the runner one command at a time and check the screen
+  // between commands (the monkey test): the open screen (null when none), the package
+  // with its globals, the scripted dialogs, and the service's database (null before
+  // the first `service`).
+  platform::TCustomForm* OpenScreen() const;
+  const ScreenPackage& Package() const { return package_; }
+  platform::HeadlessDialogs& Dialogs() { return host_.Dialogs(); }
+  platform::Database* ServiceDb() const { return db_.get(); }
+
  private:
   void Execute(const Command& cmd);
   void Expect(const Command& cmd);

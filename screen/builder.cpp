@@ -432,6 +432,7 @@ Event<TDataSet&>* DataSetEvent(TComponent& c, std::string_view event) {
   if (event == "BeforeEdit") return &d->BeforeEdit;
   if (event == "BeforePost") return &d->BeforePost;
   if (event == "AfterPost") return &d->AfterPost;
+  if (event == "BeforeDelete") return &d->BeforeDelete;
   if (event == "AfterDelete") return &d->AfterDelete;
   if (event == "AfterScroll") return &d->AfterScroll;
   return nullptr;

@@ -424,6 +424,7 @@ const std::array kWiring{
     WIRE("cdsPlanOper", "BeforeEdit", cdsPlanOperBeforeEdit),
     WIRE("cdsPlanOper", "BeforePost", cdsPlanOperBeforePost),
     WIRE("cdsPlanOper", "AfterPost", cdsPlanOperAfterPost),
+    WIRE("cdsPlanOper", "BeforeDelete", cdsPlanOperBeforeDelete),
     WIRE("cdsPlanOper", "AfterDelete", cdsPlanOperAfterDelete),
     WIRE("cdsPlanEquip", "BeforeInsert", cdsPlanEquipBeforeInsert),
     WIRE("cdsPlanEquip", "BeforeEdit", cdsPlanEquipBeforeEdit),

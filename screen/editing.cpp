@@ -177,6 +177,10 @@ void TfrmPlanejEquip::sbtExcluirClick(TObject& Sender) {
   TfrmPadraoGrid::sbtExcluirClick(Sender);
 }
 
+void TfrmPlanejEquip::cdsPlanOperBeforeDelete(TDataSet& /*DataSet*/) {
+  if (!boHabPlanej || cdsPlanOperCDPROCESSO->AsString() == kPlaceholderProcess) platform::Abort();
+}
+
 void TfrmPlanejEquip::cdsTempPlanOperBeforeInsert(TDataSet& /*DataSet*/) { platform::Abort(); }
 void TfrmPlanejEquip::cdsTempPlanOperBeforeEdit(TDataSet& /*DataSet*/) { platform::Abort(); }
 void TfrmPlanejEquip::cdsPlanEquipBeforeInsert(TDataSet& /*DataSet*/) { platform::Abort(); }

@@ -241,6 +241,11 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid {
   // A refused send merges nothing: the change stays in the log and goes again with the
   // next one. The animation is closed after the reload and on every failure.
   void cdsPlanOperAfterPost(platform::TDataSet& DataSet);
+  // Before every delete: a silent abort outside the planning window and for the
+  // placeholder row, the refusals of the delete command, so that the plan grid's own
+  // Ctrl+Delete cannot put into the log a delete the service always refuses (which
+  // would then go with, and sink, every later change).
+  void cdsPlanOperBeforeDelete(platform::TDataSet& DataSet);
   // After every delete, whatever the log holds: sends it under the wait animation
   // (kind 1), closes the animation, merges and reloads. A refused send moves the plan
   // grid to the process column and merges nothing.

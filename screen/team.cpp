@@ -6,6 +6,7 @@
 #include "framework/mko/adoibquery.h"
 #include "framework/mko/mens_erro.h"
 #include "framework/mko/text_rules.h"
+#include "platform/core/exceptions.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/pagecontrol.h"
@@ -73,6 +74,14 @@ void TfrmPlanejEquip::edtCdEquipChange(TObject& /*Sender*/) { edtNmEquip->SetTex
 void TfrmPlanejEquip::edtCdEquipExit(TObject& /*Sender*/) { Vd_CdEquipe(false); }
 
 void TfrmPlanejEquip::btnEquipTrabBeforePesq(TObject& /*Sender*/, bool& /*Continue*/) {
+  // The button takes no focus. Used from the page area, it would put a new team into
+  // the box while the previous team's plans stay shown, and a line saved then would be
+  // filed under the new team: the search first enters the panel, which settles the
+  // pending line and discards those plans. A refused move opens no list.
+  if (!panFiltro->Contains(ActiveControl()) && edtCdEquip->CanFocus()) {
+    edtCdEquip->SetFocus();
+    if (!panFiltro->Contains(ActiveControl())) platform::Abort();
+  }
   // The list is read afresh each time: teams may have been added since.
   qryEquipeTrab->Close();
   qryEquipeTrab->Open();
