@@ -12,35 +12,24 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <QApplication>
-#include <QIcon>
 #include <QImage>
 #include <QLocale>
-#include <QMdiArea>
-#include <QPainter>
-#include <QPixmap>
-#include <QStyle>
 
-#include "framework/mko/dtmdbgeral.h"
 #include "framework/mko/host_config.h"
+#include "host/planner/desktop_host.h"
 #include "host/planner/host_paths.h"
 #include "host/planner/main_window.h"
 #include "host/scenario.h"
 #include "host/scenario_runner.h"
-#include "host/screen_package.h"
-#include "platform/net/call_trace.h"
-#include "platform/ui/application.h"
-#include "platform/ui/form.h"
 #include "platform/ui/qt/qt_backend.h"
 #include "platform/ui/qt/qt_dialogs.h"
 #include "platform/ui/qt/qt_script_dialogs.h"
-#include "platform/ui/speedbutton.h"
 
 namespace {
 
@@ -77,61 +66,6 @@ Arguments ParseArguments(int argc, char** argv) {
   return a;
 }
 
-// A drawn picture for commands the style has none for: a letter, or a magnifier.
-QIcon DrawnGlyph(const QString& letter) {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(40, 70, 140), 2));
-  if (letter.isEmpty()) {
-    p.drawEllipse(QRectF(2, 2, 8, 8));
-    p.drawLine(QPointF(9, 9), QPointF(14, 14));
-  } else {
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPixelSize(13);
-    p.setFont(f);
-    p.drawText(pixmap.rect(), Qt::AlignCenter, letter);
-  }
-  return QIcon(pixmap);
-}
-
-// The host's pictures for the standard toolbar's commands and the search button, by
-// hint.
-QIcon Glyph(const platform::TSpeedButton& button) {
-  static const std::pair<const char*, QStyle::StandardPixmap> kGlyphs[] = {
-      {"Incluir", QStyle::SP_FileDialogNewFolder},
-      {"Alterar", QStyle::SP_FileDialogDetailedView},
-      {"Excluir", QStyle::SP_TrashIcon},
-      {"Cancelar", QStyle::SP_DialogCancelButton},
-      {"Gravar", QStyle::SP_DialogSaveButton},
-      {"Atualizar", QStyle::SP_BrowserReload},
-      {"Imprimir", QStyle::SP_FileDialogContentsView}};
-  for (const auto& [hint, pixmap] : kGlyphs) {
-    if (button.Hint() == hint) return QApplication::style()->standardIcon(pixmap);
-  }
-  if (button.Hint() == "Comando A") return DrawnGlyph(QStringLiteral("A"));
-  if (button.Hint() == "Comando B") return DrawnGlyph(QStringLiteral("B"));
-  if (button.Hint() == "Pesquisar") return DrawnGlyph(QString());
-  return {};
-}
-
-// The application's own picture, for its windows.
-QIcon AppIcon() {
-  QPixmap pixmap(32, 32);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setBrush(QColor(0, 102, 170));
-  p.setPen(Qt::NoPen);
-  p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
-  p.setPen(QPen(Qt::white, 3));
-  for (int i = 0; i < 3; ++i)
-    p.drawLine(QPointF(8, 10 + i * 6), QPointF(8 + 6 * (3 - i) + 4, 10 + i * 6));
-  return QIcon(pixmap);
-}
-
 // Number texts of the program (JSON, SQL parameters) stay independent of the user's
 // locale; the screen's formats come from the host configuration's locale instead.
 void KeepNumbersPortable() { std::setlocale(LC_NUMERIC, "C"); }
@@ -144,26 +78,6 @@ void UseUserLocaleForQt() {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
   }
 }
-
-// Remote calls made under the wait animation keep the window painted.
-class CallRunnerScope {
- public:
-  CallRunnerScope(platform::qt::QtDialogs& dialogs, host::planner::MainWindow& window) {
-    platform::SetCallRunner([&dialogs, &window](const std::function<void()>& work) {
-      window.SetBusy(true);
-      try {
-        dialogs.RunCall(work);
-      } catch (...) {
-        window.SetBusy(false);
-        throw;
-      }
-      window.SetBusy(false);
-    });
-  }
-  ~CallRunnerScope() { platform::SetCallRunner({}); }
-  CallRunnerScope(const CallRunnerScope&) = delete;
-  CallRunnerScope& operator=(const CallRunnerScope&) = delete;
-};
 
 int RunScript(const std::string& file, const std::optional<std::string>& screenshot) {
   std::ifstream in(file, std::ios::binary);
@@ -187,10 +101,10 @@ int RunScript(const std::string& file, const std::optional<std::string>& screens
   window.show();
   platform::qt::QtBackend backend;
   backend.SetMainWindow(&window, window.Area());
-  backend.SetGlyphProvider(Glyph);
+  backend.SetGlyphProvider(host::planner::ToolbarGlyph);
   platform::qt::QtDialogs shown(&window);
   platform::qt::QtScriptDialogs dialogs(shown);
-  CallRunnerScope calls(shown, window);
+  host::planner::CallRunnerScope calls(shown, window);
 
   bool ok = false;
   try {
@@ -227,34 +141,8 @@ int RunDesktop(QApplication& qapp) {
     std::cerr << "planner: " << e.what() << "\n";
     return 1;
   }
-  std::unique_ptr<host::ScreenPackage> package;
-  host::planner::MainWindow window(
-      [&package] { platform::RunUserAction([&package] { package->IniProc(); }); });
-  window.resize(1000, 720);
-  platform::qt::QtBackend backend;
-  backend.SetMainWindow(&window, window.Area());
-  backend.SetGlyphProvider(Glyph);
-  platform::qt::QtDialogs dialogs(&window);
-  CallRunnerScope calls(dialogs, window);
-  package = std::make_unique<host::ScreenPackage>(
-      host::planner::PackagePath(host::planner::ProgramDir()));
-
-  int status = 0;
-  {
-    platform::TApplication app(backend, dialogs);
-    platform::TForm* main_form = nullptr;
-    app.CreateForm(main_form);
-    main_form->SetName("frmPrincipal");
-    main_form->SetFormStyle(platform::TFormStyle::fsMDIForm);
-    main_form->Show();
-    auto* data_module = new framework::TdtmDBGeral(&app);
-    window.show();
-    platform::RunUserAction([data_module] { data_module->OpenFromConfig(); });
-    status = qapp.exec();
-  }
-  // The application's forms are gone; now the package may unload.
-  package.reset();
-  return status;
+  host::planner::DesktopHost desktop(host::planner::PackagePath(host::planner::ProgramDir()));
+  return qapp.exec();
 }
 
 }  // namespace
@@ -284,7 +172,7 @@ int main(int argc, char** argv) {
   }
   QApplication qapp(argc, argv);
   QApplication::setApplicationDisplayName(QStringLiteral("Planner"));
-  QApplication::setWindowIcon(AppIcon());
+  QApplication::setWindowIcon(host::planner::AppIcon());
   KeepNumbersPortable();
   UseUserLocaleForQt();
   if (args.script) return RunScript(*args.script, args.screenshot);
