@@ -101,8 +101,12 @@ std::string ValueText(const platform::Variant& v) {
     }
     case T::String:
       return v.AsString();
-    case T::DateTime:
-      return platform::ToIsoText(v.AsDateTime());
+    case T::DateTime: {
+      // A date column reads as the database holds it (2024-03-01); a time of day, when
+      // there is one, follows in the ISO form.
+      const std::string iso = platform::ToIsoText(v.AsDateTime());
+      return iso.ends_with("T00:00:00") ? iso.substr(0, 10) : iso;
+    }
     default:
       return v.DebugText();
   }
