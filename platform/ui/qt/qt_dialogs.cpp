@@ -317,7 +317,6 @@ void QtDialogs::RunCall(const std::function<void()>& work) {
     return;
   }
   InputHold hold;
-  QEventLoop loop;
   std::exception_ptr error;
   std::atomic<bool> done{false};
   std::thread worker([&] {
@@ -327,10 +326,15 @@ void QtDialogs::RunCall(const std::function<void()>& work) {
       error = std::current_exception();
     }
     done = true;
-    QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
   });
-  // Painting and timers run; the user's input waits in the queue until the call is done.
-  while (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  // Painting and timers run (the poll wakes the loop to see the call done); the user's
+  // input waits until the call is done.
+  QTimer poll;
+  poll.start(10);
+  while (!done) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                    QEventLoop::WaitForMoreEvents);
+  }
   worker.join();
   hold.Release();
   if (error) std::rethrow_exception(error);
