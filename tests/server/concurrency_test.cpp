@@ -1,5 +1,7 @@
-// 32 clients change rows of one operator-month at once: the 100 limit holds, every
-// acknowledged change is stored and every refused one is absent.
+// 32 clients change rows of one operator-month at once, through one server or spread
+// over two servers of one database: the 100 limit holds, every acknowledged change is
+// stored and every refused one is absent. Writers of distinct operators, spread the
+// same way, all succeed.
 #include <cmath>
 #include <map>
 #include <optional>
@@ -13,6 +15,18 @@ namespace {
 class RacingWriters : public PlanServerTest {
  protected:
   std::vector<std::string> ServerArgs() const override { return {"--threads", "8"}; }
+
+  // A second server over the same database: the serialisation of one operator's
+  // writers must live in the database, not in one process.
+  void StartSecondServer() {
+    second_ = std::make_unique<ServerProcess>(data_->url(), Today(), ServerArgs());
+  }
+  // The port client `t` talks to: the servers take turns.
+  uint16_t PortOf(int t) const { return second_ && t % 2 == 1 ? second_->port() : server_->port(); }
+  void InsertRaceProcesses();
+  void RaceOnOneOperator();
+
+  std::unique_ptr<ServerProcess> second_;
 };
 
 constexpr int kClients = 32;
@@ -23,14 +37,17 @@ const char* kOverHundred = "A soma do percentual do Tempo Estimado deve ser meno
 std::string Process(int i) { return "R" + std::to_string(100 + i); }
 std::string Tree(int i) { return "0102" + std::to_string(100 + i).substr(1); }
 
-TEST_P(RacingWriters, BudgetHoldsAndAcknowledgedChangesAreStored) {
+void RacingWriters::InsertRaceProcesses() {
   std::string sql = "INSERT INTO PROCESSO VALUES ('P12', '0102', 'Soldagem', 2)";
   for (int i = 0; i < 2 * kClients; ++i) {
     sql += ";INSERT INTO PROCESSO VALUES ('" + Process(i) + "', '" + Tree(i) + "', 'Corrida " +
            std::to_string(i) + "', 3)";
   }
   data_->Exec(sql);
+}
 
+void RacingWriters::RaceOnOneOperator() {
+  InsertRaceProcesses();
   struct Outcome {
     std::map<std::string, std::optional<double>> state;  // last acknowledged value per process
     int acknowledged = 0, refused = 0;
@@ -42,7 +59,7 @@ TEST_P(RacingWriters, BudgetHoldsAndAcknowledgedChangesAreStored) {
     threads.emplace_back([this, t, &outcomes] {
       Outcome& out = outcomes[static_cast<size_t>(t)];
       try {
-        RawConnection c(server_->port());
+        RawConnection c(PortOf(t));
         uint32_t seed = static_cast<uint32_t>(t) * 7919u + 17u;
         auto next = [&seed](int lo, int hi) {
           seed = seed * 1103515245u + 12345u;
@@ -116,6 +133,67 @@ TEST_P(RacingWriters, BudgetHoldsAndAcknowledgedChangesAreStored) {
     }
   }
   for (const auto& [p, v] : stored) EXPECT_TRUE(expected.contains(p) && expected[p]) << p;
+}
+
+TEST_P(RacingWriters, BudgetHoldsAndAcknowledgedChangesAreStored) { RaceOnOneOperator(); }
+
+TEST_P(RacingWriters, BudgetHoldsAcrossTwoServers) {
+  StartSecondServer();
+  RaceOnOneOperator();
+}
+
+// Each client plans an operator of its own, half of them through the other server:
+// nothing is refused, nothing is lost, and each month adds up to what its client sent.
+TEST_P(RacingWriters, DistinctOperatorsAcrossTwoServersAllSucceed) {
+  StartSecondServer();
+  InsertRaceProcesses();
+  std::string sql = "INSERT INTO OPERADOR VALUES ('W0', 'W', 'T2', 8)";
+  for (int t = 1; t < kClients; ++t) {
+    sql += ";INSERT INTO OPERADOR VALUES ('W" + std::to_string(t) + "', 'W', 'T2', 8)";
+  }
+  data_->Exec(sql);
+  std::vector<std::vector<std::string>> failures(kClients);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kClients; ++t) {
+    threads.emplace_back([this, t, &failures] {
+      try {
+        RawConnection c(PortOf(t));
+        const std::string op = "W" + std::to_string(t);
+        // Two processes of 40 %, then one raised to 60 %: 100 in all, always allowed.
+        for (int i : {2 * t, 2 * t + 1}) {
+          json r = SetPlan(
+              c, json::array({{{"op", "insert"},
+                               {"row", PlanRow(Tree(i), op, Process(i), 40, "T2", kMonth)}}}));
+          if (r["status"] != "ok") failures[static_cast<size_t>(t)].push_back(r.dump());
+        }
+        json r = SetPlan(
+            c,
+            json::array({{{"op", "update"},
+                          {"old", PlanRow(Tree(2 * t), op, Process(2 * t), 40, "T2", kMonth)},
+                          {"row", PlanRow(Tree(2 * t), op, Process(2 * t), 60, "T2", kMonth)}}}));
+        if (r["status"] != "ok") failures[static_cast<size_t>(t)].push_back(r.dump());
+      } catch (const std::exception& e) {
+        failures[static_cast<size_t>(t)].push_back(e.what());
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const auto& f : failures) {
+    for (const std::string& m : f) ADD_FAILURE() << m;
+  }
+  std::map<std::string, std::pair<int, double>> months;  // operator: rows, sum
+  data_->db().Query(
+      "SELECT CDOPERADOR, VRPERCTEMPOEST FROM PLANOPER WHERE CDOPERADOR LIKE 'W%' AND "
+      "DTPLAMESEQUIPE = :M",
+      {{"M", platform::FromIsoText(kMonth)}}, [&](const platform::SqlRow& r) {
+        auto& m = months[r.Text(0)];
+        ++m.first;
+        m.second += r.Float(1);
+      });
+  EXPECT_EQ(months.size(), static_cast<size_t>(kClients));
+  for (const auto& [op, m] : months) {
+    EXPECT_EQ(m, std::make_pair(2, 100.0)) << op;
+  }
 }
 
 PLAN_BACKENDS(RacingWriters);
