@@ -1,8 +1,9 @@
 // A package standing for one layer library of the platform or the framework: it links
 // its layer, so loading it as a required package brings the layer into the process
-// once, shared by the host and every screen package. Built once per layer with
-// PACKAGE_UNIT naming the layer and PACKAGE_RTL set for the run-time library's package,
-// which also holds the module list.
+// once, shared by the host and every screen package. Built once per layer, with
+// PACKAGE_UNIT naming the layer. The module list and the attach and detach it runs live
+// in planner_modules, one shared library that every stand-in links, so the process has
+// a single module list.
 #include "module/package_exports.h"
 #include "module/package_units.h"
 
