@@ -4,7 +4,13 @@
 // bytes (when /usr/sbin/nginx exists); and the SetPlanOper transaction as a bare SOCI
 // loop on the same SQLite file.
 //
-// Every load is a fixed number of requests with a time cap, on 127.0.0.1 only.
+// Reads are measured twice: with wrk (when installed), an event-driven generator that
+// pushes nginx far past the server, so the rate seen is the server's and not the
+// client's; and with the tests' own blocking client, whose rate against nginx shows
+// where such a client tops out. Each wrk figure is reported beside nginx's in the
+// same run ("of_nginx").
+//
+// Every load is a fixed number of requests or a fixed few seconds, on 127.0.0.1 only.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -23,6 +29,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -98,6 +106,11 @@ std::string RoundTrip(uint16_t port, const std::string& request) {
 }
 
 std::string Post(const std::string& body) { return testsupport::RawConnection::PostRequest(body); }
+
+// The JSON body of a request made by Post().
+std::string PlainBody(const std::string& request) {
+  return request.substr(request.find("\r\n\r\n") + 4);
+}
 
 // ---- the load ----------------------------------------------------------------------
 
@@ -183,8 +196,8 @@ class World {
         R"({"name":"CDPROCESSO","type":"string","size":10},{"name":"NMPROCESSO","type":"string","size":100},)"
         R"({"name":"VRPERCTEMPOEST","type":"float"},{"name":"CDEQUIPETRAB","type":"string","size":10},)"
         R"({"name":"DTPLAMESEQUIPE","type":"datetime"}],"changes":[{"op":"update",)"
-        R"("old":["%s","%s","PB01","Carga",%.1f,"EQ01","%sT00:00:00"],)"
-        R"("row":["%s","%s","PB01","Carga",%.1f,"EQ01","%sT00:00:00"]}]}]})",
+        R"("old":["%s","%s","PB01","Carga",%.1f,"0000000001","%sT00:00:00"],)"
+        R"("row":["%s","%s","PB01","Carga",%.1f,"0000000001","%sT00:00:00"]}]}]})",
         "010501", op.c_str(), old_value, kMonth, "010501", op.c_str(), new_value, kMonth);
     return buf;
   }
@@ -216,8 +229,8 @@ class World {
       db->Execute("INSERT INTO PROCESSO VALUES ('PB01', '010501', 'Carga', 3)");
       for (int w = 0; w <= kWriters; ++w) {  // the last one for the bare loop
         const std::string op = "BW" + std::to_string(100 + w);
-        db->Execute("INSERT INTO OPERADOR VALUES (:O, 'Carga', 'EQ01', 8)", {{"O", op}});
-        db->Execute("INSERT INTO PLANOPER VALUES (:O, :M, 'PB01', 'EQ01', 10)",
+        db->Execute("INSERT INTO OPERADOR VALUES (:O, 'Carga', '0000000001', 8)", {{"O", op}});
+        db->Execute("INSERT INTO PLANOPER VALUES (:O, :M, 'PB01', '0000000001', 10)",
                     {{"O", op}, {"M", platform::FromIsoText(kMonth)}});
       }
     }
@@ -273,6 +286,109 @@ class World {
   pid_t server_pid_ = -1, nginx_pid_ = -1;
 };
 
+// ---- wrk ---------------------------------------------------------------------------
+
+constexpr const char* kWrk = "/usr/bin/wrk";
+constexpr int kWrkSeconds = 4;
+
+struct WrkResult {
+  double req_per_s = 0, p50_us = 0, p99_us = 0;
+  double requests = 0, errors = 0;
+};
+
+double WrkMicros(const std::string& text) {
+  size_t used = 0;
+  const double v = std::stod(text, &used);
+  const std::string unit = text.substr(used);
+  if (unit == "ns") return v / 1000;
+  if (unit == "ms") return v * 1000;
+  if (unit == "s") return v * 1e6;
+  return v;  // us
+}
+
+// Parses wrk's report (with --latency).
+WrkResult ParseWrk(const std::string& out) {
+  WrkResult r;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string first, second;
+    words >> first >> second;
+    if (first == "50%") r.p50_us = WrkMicros(second);
+    if (first == "99%") r.p99_us = WrkMicros(second);
+    if (first == "Requests/sec:") r.req_per_s = std::stod(second);
+    if (line.find("requests in") != std::string::npos) r.requests = std::stod(first);
+    if (first == "Non-2xx") r.errors += std::stod(line.substr(line.rfind(' ') + 1));
+    if (first == "Socket" && second == "errors:") {
+      // "Socket errors: connect 0, read 0, write 0, timeout 0"
+      for (char& c : line)
+        if (c == ',') c = ' ';
+      std::istringstream parts(line.substr(line.find(':') + 1));
+      std::string what;
+      double n = 0;
+      while (parts >> what >> n) r.errors += n;
+    }
+  }
+  return r;
+}
+
+// The Lua script that makes wrk send `body` as a JSON-RPC POST.
+fs::path WrkScript(const fs::path& dir, const std::string& name, const std::string& body) {
+  const fs::path path = dir / (name + ".lua");
+  std::ofstream out(path);
+  out << "wrk.method = \"POST\"\nwrk.path = \"/rpc/KDM05800.rdmPlanejEquip\"\n"
+      << "wrk.headers[\"Content-Type\"] = \"application/json\"\nwrk.body = [==[" << body
+      << "]==]\n";
+  return path;
+}
+
+// `connections` spread evenly over `ports` (one wrk a port, all at once), for
+// kWrkSeconds. Rates add up; latencies are those of the first port's wrk.
+WrkResult RunWrk(const std::vector<uint16_t>& ports, int connections, const fs::path& script,
+                 const fs::path& dir) {
+  std::vector<pid_t> pids;
+  std::vector<fs::path> outs;
+  const int each = std::max(1, connections / static_cast<int>(ports.size()));
+  const int threads = std::clamp(each / 8, 1, 8);
+  for (size_t i = 0; i < ports.size(); ++i) {
+    outs.push_back(dir / ("wrk-" + std::to_string(i) + ".out"));
+    pids.push_back(Spawn({kWrk, "-t", std::to_string(threads), "-c", std::to_string(each), "-d",
+                          std::to_string(kWrkSeconds) + "s", "--timeout", "5s", "--latency", "-s",
+                          script.string(), "http://127.0.0.1:" + std::to_string(ports[i]) + "/"},
+                         outs.back()));
+  }
+  WrkResult total;
+  for (size_t i = 0; i < pids.size(); ++i) {
+    if (Wait(pids[i]) != 0) throw std::runtime_error("wrk failed");
+    std::ifstream in(outs[i]);
+    const WrkResult r = ParseWrk(std::string(std::istreambuf_iterator<char>(in), {}));
+    if (i == 0) {
+      total.p50_us = r.p50_us;
+      total.p99_us = r.p99_us;
+    }
+    total.req_per_s += r.req_per_s;
+    total.requests += r.requests;
+    total.errors += r.errors;
+  }
+  return total;
+}
+
+void ReportWrk(benchmark::State& state, const WrkResult& r, const WrkResult* nginx) {
+  state.counters["req_per_s"] = r.req_per_s;
+  state.counters["p50_us"] = r.p50_us;
+  state.counters["p99_us"] = r.p99_us;
+  state.counters["requests"] = r.requests;
+  state.counters["errors"] = r.errors;
+  if (nginx && nginx->req_per_s > 0) {
+    state.counters["of_nginx"] = r.req_per_s / nginx->req_per_s;
+    state.counters["p50_of_nginx"] = r.p50_us / nginx->p50_us;
+  }
+  if (r.errors > 0 || r.requests == 0) state.SkipWithError("some requests failed");
+}
+
+bool HaveWrk() { return access(kWrk, X_OK) == 0; }
+
 int Requests(int connections) { return connections == 1 ? 5000 : 1000; }
 
 void BM_GetPlanOper_Server(benchmark::State& state) {
@@ -303,6 +419,51 @@ void BM_GetPlanOper_Nginx(benchmark::State& state) {
         [&](int, int, const std::string& body) { return body == w.get_answer; });
   }
   Report(state, r);
+}
+
+// nginx's wrk figures of this run, by connection count, for the server's ratios.
+std::map<int, WrkResult>& NginxWrk() {
+  static std::map<int, WrkResult> results;
+  return results;
+}
+
+void BM_Wrk_GetPlanOper_Nginx(benchmark::State& state) {
+  World& w = World::Get();
+  const int conns = static_cast<int>(state.range(0));
+  if (!HaveWrk() || !w.nginx_port) {
+    state.SkipWithError("wrk or nginx not installed (apt-get install wrk nginx-light)");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  WrkResult r;
+  for (auto _ : state) {
+    r = RunWrk({w.nginx_port}, conns, WrkScript(w.dir, "get", PlainBody(w.get_request)), w.dir);
+  }
+  NginxWrk()[conns] = r;
+  ReportWrk(state, r, nullptr);
+}
+
+void BM_Wrk_GetPlanOper_Server(benchmark::State& state) {
+  World& w = World::Get();
+  const int conns = static_cast<int>(state.range(0));
+  if (!HaveWrk()) {
+    state.SkipWithError("wrk not installed (apt-get install wrk)");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  WrkResult r;
+  for (auto _ : state) {
+    r = RunWrk({w.server_port}, conns, WrkScript(w.dir, "get", PlainBody(w.get_request)), w.dir);
+  }
+  // Every answer was read from the database: the server keeps no answers, so the
+  // bytes are checked once more after the load.
+  if (RoundTrip(w.server_port, w.get_request) != w.get_answer) {
+    state.SkipWithError("the answer changed");
+  }
+  auto n = NginxWrk().find(conns);
+  ReportWrk(state, r, n == NginxWrk().end() ? nullptr : &n->second);
 }
 
 void BM_SetPlanOper_Server(benchmark::State& state) {
@@ -336,7 +497,7 @@ void BM_SetPlanOper_BareSoci(benchmark::State& state) {
   s << "PRAGMA synchronous = FULL";
   s << "PRAGMA foreign_keys = ON";
   std::string op = "BW" + std::to_string(100 + kWriters), found, team, process = "PB01",
-              team_in = "EQ01";
+              team_in = "0000000001";
   std::string month = kMonth, today = kToday;
   double old_value = 10, new_value = 11, pct = 0;
   int level = 0, deepest = 0;
@@ -390,6 +551,18 @@ void BM_SetPlanOper_BareSoci(benchmark::State& state) {
   Report(state, r);
 }
 
+BENCHMARK(BM_Wrk_GetPlanOper_Nginx)
+    ->Arg(1)
+    ->Arg(32)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Wrk_GetPlanOper_Server)
+    ->Arg(1)
+    ->Arg(32)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetPlanOper_Server)
     ->Arg(1)
     ->Arg(32)
