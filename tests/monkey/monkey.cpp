@@ -325,6 +325,10 @@ class Monkey {
     if (!errors.empty()) return true;
     platform::TClientDataSet* ds = ClientDataSet("cdsPlanOper");
     if (!ds || ds->State() != platform::dsBrowse || ds->ChangeCount() != 0) return true;
+    // Entering the filter panel settles a pending line (its reload included) and then
+    // empties the plans: nothing is shown to compare.
+    platform::TClientDataSet* list = ClientDataSet("cdsTempPlanOper");
+    if (!list || !list->Active() || list->IsEmpty()) return true;
     const std::string op = CurrentText("cdsTempPlanOper", "CDOPERADOR");
     const std::string month = CurrentContext().month;
     std::vector<PlanRow> want;
