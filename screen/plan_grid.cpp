@@ -8,10 +8,10 @@
 #include "framework/mko/pesquisa.h"
 #include "framework/mko/text_rules.h"
 #include "platform/core/format.h"
+#include "platform/core/utf8.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/keys.h"
-#include "platform/ui/utf8.h"
 #include "screen/frm_planej_equip.h"
 
 namespace screen {
