@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "framework/mko/netconnection.h"
 #include "framework/mko/newmenus.h"
 #include "framework/mko/pagecontrol98.h"
+#include "platform/core/component.h"
+#include "platform/core/exceptions.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
@@ -25,6 +28,7 @@
 #include "platform/ui/spinedit.h"
 #include "screen/design.h"
 #include "screen/frm_planej_equip.h"
+#include "screen/wiring.h"
 
 namespace screen {
 
@@ -37,6 +41,39 @@ std::string Str(std::string_view s) { return std::string(s); }
 
 [[noreturn]] void DesignFault(const std::string& what) {
   throw Exception("Desenho da tela KDM05800: " + what);
+}
+
+// The component of that name owned by `owner`, as a T.
+template <class T>
+T& DesignComponent(const TComponent& owner, std::string_view name) {
+  TComponent* c = owner.FindComponent(Str(name));
+  if (!c) throw Exception("A tela não tem o componente " + Str(name));
+  T* typed = dynamic_cast<T*>(c);
+  if (!typed) throw Exception("O componente " + Str(name) + " da tela não é do tipo esperado");
+  return *typed;
+}
+
+template <class S>
+struct SlotTarget;
+template <class T>
+struct SlotTarget<T * Components::*> {
+  using type = T;
+};
+
+// Points the screen's member named by a design row at `c`, the component that row
+// made. A member of another type than the component is a design fault.
+void Keep(TfrmPlanejEquip& form, const Member& member, TComponent& c) {
+  std::visit(
+      [&](auto slot) {
+        using S = decltype(slot);
+        if constexpr (!std::is_same_v<S, std::monostate>) {
+          using T = typename SlotTarget<S>::type;
+          T* typed = dynamic_cast<T*>(&c);
+          if (!typed) DesignFault("o membro " + c.Name() + " da tela é de outro tipo");
+          static_cast<Components&>(form).*slot = typed;
+        }
+      },
+      member);
 }
 
 TColor ColourOf(Colour colour, TColor fallback) {
@@ -127,6 +164,7 @@ void BuildPages(TfrmPlanejEquip& form) {
     } else {
       sheet = new framework::TTabSheet(&form);
       sheet->SetName(Str(entry.name));
+      Keep(form, entry.member, *sheet);
     }
     sheet->SetCaption(Str(entry.caption));
     if (entry.image_index >= 0) sheet->SetImageIndex(entry.image_index);
@@ -147,6 +185,7 @@ void BuildControls(TfrmPlanejEquip& form) {
     } else {
       c = NewControl(form, entry);
       c->SetName(Str(entry.name));
+      Keep(form, entry.member, *c);
       auto& parent = entry.parent == Window().name
                          ? static_cast<TWinControl&>(form)
                          : DesignComponent<TWinControl>(form, entry.parent);
@@ -192,6 +231,7 @@ void BuildMenus(TfrmPlanejEquip& form) {
     auto& parent = DesignComponent<TMenuItem>(form, entry.parent);
     auto* item = new framework::TMenuItem(&form);
     item->SetName(Str(entry.name));
+    Keep(form, entry.member, *item);
     item->SetCaption(Str(entry.caption));
     item->SetChecked(entry.checked);
     parent.Insert(position++, item);
@@ -207,9 +247,10 @@ void BuildMenus(TfrmPlanejEquip& form) {
 }
 
 void BuildDataSets(TfrmPlanejEquip& form) {
-  for (std::string_view name : ClientDataSets()) {
+  for (const DataSetSpec& entry : ClientDataSets()) {
     auto* cds = new TClientDataSet(&form);
-    cds->SetName(Str(name));
+    cds->SetName(Str(entry.name));
+    Keep(form, entry.member, *cds);
   }
 }
 
@@ -265,6 +306,7 @@ void BuildQueries(TfrmPlanejEquip& form) {
   for (const QuerySpec& entry : Queries()) {
     auto* q = new framework::TADOIBQuery(&form);
     q->SetName(Str(entry.name));
+    Keep(form, entry.member, *q);
     ApplyQuerySettings(*q, QueryDefaults());
     q->SetSQL(std::vector<std::string>(entry.sql.begin(), entry.sql.end()));
     // The parameters come from the SQL's markers; the table names the ones the code
@@ -302,6 +344,7 @@ void BuildFields(TfrmPlanejEquip& form) {
     TDataSet& dataset = query ? *query->Query() : DesignComponent<TDataSet>(form, entry.dataset);
     TField* field = NewField(form, entry, query != nullptr);
     field->SetName(Str(entry.name));
+    Keep(form, entry.member, *field);
     field->SetFieldName(Str(entry.column));
     if (entry.type == FieldType::String) field->SetSize(entry.size);
     if (!entry.label.empty()) field->SetDisplayLabel(Str(entry.label));
@@ -314,6 +357,7 @@ void BuildDataSources(TfrmPlanejEquip& form) {
   for (const DataSourceSpec& entry : DataSources()) {
     auto* source = new TDataSource(&form);
     source->SetName(Str(entry.name));
+    Keep(form, entry.member, *source);
     if (entry.query) {
       source->SetDataSet(DesignComponent<framework::TADOIBQuery>(form, entry.dataset).Query());
     } else {
@@ -366,6 +410,7 @@ void BuildConnection(TfrmPlanejEquip& form) {
   const ConnectionSpec& entry = Connection();
   auto* net = new framework::TNetConnection(&form);
   net->SetName(Str(entry.name));
+  Keep(form, entry.member, *net);
   net->SetServerName(Str(entry.server_name));
   net->SetThrowException(entry.throw_exception);
 }

@@ -2,13 +2,19 @@
 
 #include <array>
 
-#include "screen/frm_planej_equip.h"
+#include "protocol/remote_methods.h"
 
 namespace screen::design {
 
 namespace {
 
 using platform::FieldType;
+
+// A row that creates an own component names it by its member of Components: the
+// component's name is the member's, written once.
+#define OWN(m) .name = #m, .member = &Components::m
+#define FIELD(dataset, m, column, type, size, label, visible) \
+  FieldSpec { dataset, #m, &Components::m, column, type, size, label, visible }
 
 constexpr WindowSpec kWindow{
     .name = "frmPlanejEquip",
@@ -39,113 +45,36 @@ constexpr std::array kControls{
                 .width = kFullWidth},
 
     // Filter panel.
-    ControlSpec{.name = "panFiltro",
-                .kind = ControlKind::Panel,
-                .parent = "frmPlanejEquip",
-                .left = 0,
-                .top = 28,
-                .width = kFullWidth,
-                .height = 57,
-                .align = Align::Top},
-    ControlSpec{.name = "lblEquipe",
-                .kind = ControlKind::Label,
-                .parent = "panFiltro",
-                .left = 8,
-                .top = 9,
-                .width = 66,
-                .height = 13,
-                .text = "Equipe",
-                .bold = true},
-    ControlSpec{.name = "edtCdEquip",
-                .kind = ControlKind::Edit,
-                .parent = "panFiltro",
-                .left = 76,
-                .top = 5,
-                .width = 121,
-                .height = 21,
-                .tab_order = 0,
-                .max_length = 10,
+    ControlSpec{OWN(panFiltro), .kind = ControlKind::Panel, .parent = "frmPlanejEquip", .left = 0,
+                .top = 28, .width = kFullWidth, .height = 57, .align = Align::Top},
+    ControlSpec{OWN(lblEquipe), .kind = ControlKind::Label, .parent = "panFiltro", .left = 8,
+                .top = 9, .width = 66, .height = 13, .text = "Equipe", .bold = true},
+    ControlSpec{OWN(edtCdEquip), .kind = ControlKind::Edit, .parent = "panFiltro", .left = 76,
+                .top = 5, .width = 121, .height = 21, .tab_order = 0, .max_length = 10,
                 .colour = Colour::Input},
-    ControlSpec{.name = "btnEquipTrab",
-                .kind = ControlKind::SearchButton,
-                .parent = "panFiltro",
-                .left = 203,
-                .top = 5,
-                .width = 21,
-                .height = 21,
-                .text = "Pesquisar"},
-    ControlSpec{.name = "edtNmEquip",
-                .kind = ControlKind::Edit,
-                .parent = "panFiltro",
-                .left = 232,
-                .top = 5,
-                .width = 345,
-                .height = 21,
-                .tab_order = 2,
-                .enabled = false,
+    ControlSpec{OWN(btnEquipTrab), .kind = ControlKind::SearchButton, .parent = "panFiltro",
+                .left = 203, .top = 5, .width = 21, .height = 21, .text = "Pesquisar"},
+    ControlSpec{OWN(edtNmEquip), .kind = ControlKind::Edit, .parent = "panFiltro", .left = 232,
+                .top = 5, .width = 345, .height = 21, .tab_order = 2, .enabled = false,
                 .colour = Colour::ButtonFace},
-    ControlSpec{.name = "lblMes",
-                .kind = ControlKind::Label,
-                .parent = "panFiltro",
-                .left = 8,
-                .top = 34,
-                .width = 66,
-                .height = 13,
-                .text = "Mês",
-                .bold = true},
-    ControlSpec{.name = "cbbMes",
-                .kind = ControlKind::ComboBox,
-                .parent = "panFiltro",
-                .left = 76,
-                .top = 30,
-                .width = 145,
-                .height = 21,
-                .tab_order = 3,
-                .colour = Colour::Input},
-    ControlSpec{.name = "lblAno",
-                .kind = ControlKind::Label,
-                .parent = "panFiltro",
-                .left = 232,
-                .top = 34,
-                .width = 39,
-                .height = 13,
-                .text = "Ano",
-                .bold = true},
-    ControlSpec{.name = "speAno",
-                .kind = ControlKind::SpinEdit,
-                .parent = "panFiltro",
-                .left = 261,
-                .top = 30,
-                .width = 60,
-                .height = 22,
-                .tab_order = 4,
-                .colour = Colour::Input},
+    ControlSpec{OWN(lblMes), .kind = ControlKind::Label, .parent = "panFiltro", .left = 8,
+                .top = 34, .width = 66, .height = 13, .text = "Mês", .bold = true},
+    ControlSpec{OWN(cbbMes), .kind = ControlKind::ComboBox, .parent = "panFiltro", .left = 76,
+                .top = 30, .width = 145, .height = 21, .tab_order = 3, .colour = Colour::Input},
+    ControlSpec{OWN(lblAno), .kind = ControlKind::Label, .parent = "panFiltro", .left = 232,
+                .top = 34, .width = 39, .height = 13, .text = "Ano", .bold = true},
+    ControlSpec{OWN(speAno), .kind = ControlKind::SpinEdit, .parent = "panFiltro", .left = 261,
+                .top = 30, .width = 60, .height = 22, .tab_order = 4, .colour = Colour::Input},
 
     // Operator page: a panel holding a scroll box holding the two grids.
-    ControlSpec{.name = "panPlanejOper",
-                .kind = ControlKind::Panel,
-                .parent = "tshPlanOper",
-                .align = Align::Client,
-                .bevel = false},
-    ControlSpec{.name = "scbPlanejOper",
-                .kind = ControlKind::ScrollBox,
-                .parent = "panPlanejOper",
-                .align = Align::Client,
-                .border = false},
-    ControlSpec{.name = "dbgTempPlanOper",
-                .kind = ControlKind::DBGrid,
-                .parent = "scbPlanejOper",
-                .left = 0,
-                .width = 440,
-                .align = Align::Left,
-                .colour = Colour::Input},
-    ControlSpec{.name = "dbgPlanOper",
-                .kind = ControlKind::DBGrid,
-                .parent = "scbPlanejOper",
-                .left = 440,
-                .width = 441,
-                .align = Align::Client,
-                .colour = Colour::Input},
+    ControlSpec{OWN(panPlanejOper), .kind = ControlKind::Panel, .parent = "tshPlanOper",
+                .align = Align::Client, .bevel = false},
+    ControlSpec{OWN(scbPlanejOper), .kind = ControlKind::ScrollBox, .parent = "panPlanejOper",
+                .align = Align::Client, .border = false},
+    ControlSpec{OWN(dbgTempPlanOper), .kind = ControlKind::DBGrid, .parent = "scbPlanejOper",
+                .left = 0, .width = 440, .align = Align::Left, .colour = Colour::Input},
+    ControlSpec{OWN(dbgPlanOper), .kind = ControlKind::DBGrid, .parent = "scbPlanejOper",
+                .left = 440, .width = 441, .align = Align::Client, .colour = Colour::Input},
 
     // Team plan page: the inherited grid.
     ControlSpec{.name = "dbgPadrao",
@@ -168,7 +97,7 @@ constexpr SearchButtonSpec kTeamSearch{
     .name = "btnEquipTrab", .associate = "edtCdEquip", .data_source = "dtsEquipeTrab"};
 
 constexpr std::array kPages{
-    PageSpec{.name = "tshPlanOper", .caption = "Planejamento por Operador", .image_index = 1},
+    PageSpec{OWN(tshPlanOper), .caption = "Planejamento por Operador", .image_index = 1},
     PageSpec{.name = "tshPadrao", .inherited = true, .caption = "Planejamento por Equipe"},
 };
 
@@ -192,104 +121,99 @@ constexpr std::array kColumns{
 };
 
 constexpr std::array kMenuItems{
-    MenuItemSpec{.name = "mnuPlanOper",
-                 .parent = "mnuOperacao",
-                 .caption = "&Planejamento por Operador",
+    MenuItemSpec{OWN(mnuPlanOper), .parent = "mnuOperacao", .caption = "&Planejamento por Operador",
                  .checked = true},
-    MenuItemSpec{
-        .name = "mnuPlanEquip", .parent = "mnuOperacao", .caption = "Planejamento por &Equipe"},
-    MenuItemSpec{.name = "mnuLinha4", .parent = "mnuOperacao", .caption = "-"},
+    MenuItemSpec{OWN(mnuPlanEquip), .parent = "mnuOperacao", .caption = "Planejamento por &Equipe"},
+    MenuItemSpec{OWN(mnuLinha4), .parent = "mnuOperacao", .caption = "-"},
 };
 
 constexpr std::array<std::string_view, 3> kDisabledCommands{"sbtImprimir", "mnuListagem",
                                                             "mnuConfigImpressora"};
 
-constexpr std::array<std::string_view, 7> kClientDataSets{
-    "cdsData",        "cdsDiasUteis", "cdsTempPlanOper", "cdsPlanOper",
-    "cdsAuxPlanOper", "cdsPlanEquip", "cdsVd_PlanOper"};
+constexpr std::array kClientDataSets{
+    DataSetSpec{OWN(cdsData)},         DataSetSpec{OWN(cdsDiasUteis)},
+    DataSetSpec{OWN(cdsTempPlanOper)}, DataSetSpec{OWN(cdsPlanOper)},
+    DataSetSpec{OWN(cdsAuxPlanOper)},  DataSetSpec{OWN(cdsPlanEquip)},
+    DataSetSpec{OWN(cdsVd_PlanOper)},
+};
 
 constexpr std::array kFields{
     // The period record.
-    FieldSpec{"cdsData", "cdsDataMES", "MES", FieldType::String, 2, "", true},
-    FieldSpec{"cdsData", "cdsDataANO", "ANO", FieldType::String, 4, "", true},
-    FieldSpec{"cdsData", "cdsDataDATA", "DATA", FieldType::DateTime, 0, "", true},
+    FIELD("cdsData", cdsDataMES, "MES", FieldType::String, 2, "", true),
+    FIELD("cdsData", cdsDataANO, "ANO", FieldType::String, 4, "", true),
+    FIELD("cdsData", cdsDataDATA, "DATA", FieldType::DateTime, 0, "", true),
     // The working days.
-    FieldSpec{"cdsDiasUteis", "cdsDiasUteisDTDATA", "DTDATA", FieldType::DateTime, 0, "", true},
+    FIELD("cdsDiasUteis", cdsDiasUteisDTDATA, "DTDATA", FieldType::DateTime, 0, "", true),
     // The operator list.
-    FieldSpec{"cdsTempPlanOper", "cdsTempPlanOperCDOPERADOR", "CDOPERADOR", FieldType::String, 12,
-              "Código", false},
-    FieldSpec{"cdsTempPlanOper", "cdsTempPlanOperNMOPERADOR", "NMOPERADOR", FieldType::String, 40,
-              "Operador", true},
-    FieldSpec{"cdsTempPlanOper", "cdsTempPlanOperHORAS", "HORAS", FieldType::Float, 0, "Horas",
-              false},
+    FIELD("cdsTempPlanOper", cdsTempPlanOperCDOPERADOR, "CDOPERADOR", FieldType::String, 12,
+          "Código", false),
+    FIELD("cdsTempPlanOper", cdsTempPlanOperNMOPERADOR, "NMOPERADOR", FieldType::String, 40,
+          "Operador", true),
+    FIELD("cdsTempPlanOper", cdsTempPlanOperHORAS, "HORAS", FieldType::Float, 0, "Horas", false),
     // The operator plan.
-    FieldSpec{"cdsPlanOper", "cdsPlanOperCDARVPROCESS", "CDARVPROCESS", FieldType::String,
-              kDefaultStringSize, "Código", false},
-    FieldSpec{"cdsPlanOper", "cdsPlanOperCDOPERADOR", "CDOPERADOR", FieldType::String, 12, "",
-              false},
-    FieldSpec{"cdsPlanOper", "cdsPlanOperCDPROCESSO", "CDPROCESSO", FieldType::String, 10, "Código",
-              false},
-    FieldSpec{"cdsPlanOper", "cdsPlanOperNMPROCESSO", "NMPROCESSO", FieldType::String, 100,
-              "Processo", true},
-    FieldSpec{"cdsPlanOper", "cdsPlanOperVRPERCTEMPOEST", "VRPERCTEMPOEST", FieldType::Float, 0,
-              "Estimado (%)", true},
-    FieldSpec{"cdsPlanOper", "cdsPlanOperCDEQUIPETRAB", "CDEQUIPETRAB", FieldType::String, 10, "",
-              false},
-    FieldSpec{"cdsPlanOper", "cdsPlanOperDTPLAMESEQUIPE", "DTPLAMESEQUIPE", FieldType::DateTime, 0,
-              "", false},
+    FIELD("cdsPlanOper", cdsPlanOperCDARVPROCESS, "CDARVPROCESS", FieldType::String,
+          kDefaultStringSize, "Código", false),
+    FIELD("cdsPlanOper", cdsPlanOperCDOPERADOR, "CDOPERADOR", FieldType::String, 12, "", false),
+    FIELD("cdsPlanOper", cdsPlanOperCDPROCESSO, "CDPROCESSO", FieldType::String, 10, "Código",
+          false),
+    FIELD("cdsPlanOper", cdsPlanOperNMPROCESSO, "NMPROCESSO", FieldType::String, 100, "Processo",
+          true),
+    FIELD("cdsPlanOper", cdsPlanOperVRPERCTEMPOEST, "VRPERCTEMPOEST", FieldType::Float, 0,
+          "Estimado (%)", true),
+    FIELD("cdsPlanOper", cdsPlanOperCDEQUIPETRAB, "CDEQUIPETRAB", FieldType::String, 10, "", false),
+    FIELD("cdsPlanOper", cdsPlanOperDTPLAMESEQUIPE, "DTPLAMESEQUIPE", FieldType::DateTime, 0, "",
+          false),
     // The scratch copy of the operator plan: the same columns in the same order.
-    FieldSpec{"cdsAuxPlanOper", "cdsAuxPlanOperCDARVPROCESS", "CDARVPROCESS", FieldType::String,
-              kDefaultStringSize, "Código", false},
-    FieldSpec{"cdsAuxPlanOper", "cdsAuxPlanOperCDOPERADOR", "CDOPERADOR", FieldType::String, 12, "",
-              false},
-    FieldSpec{"cdsAuxPlanOper", "cdsAuxPlanOperCDPROCESSO", "CDPROCESSO", FieldType::String, 10,
-              "Código", false},
-    FieldSpec{"cdsAuxPlanOper", "cdsAuxPlanOperNMPROCESSO", "NMPROCESSO", FieldType::String, 100,
-              "Processo", true},
-    FieldSpec{"cdsAuxPlanOper", "cdsAuxPlanOperVRPERCTEMPOEST", "VRPERCTEMPOEST", FieldType::Float,
-              0, "Estimado (%)", true},
-    FieldSpec{"cdsAuxPlanOper", "cdsAuxPlanOperCDEQUIPETRAB", "CDEQUIPETRAB", FieldType::String, 10,
-              "", false},
-    FieldSpec{"cdsAuxPlanOper", "cdsAuxPlanOperDTPLAMESEQUIPE", "DTPLAMESEQUIPE",
-              FieldType::DateTime, 0, "", false},
+    FIELD("cdsAuxPlanOper", cdsAuxPlanOperCDARVPROCESS, "CDARVPROCESS", FieldType::String,
+          kDefaultStringSize, "Código", false),
+    FIELD("cdsAuxPlanOper", cdsAuxPlanOperCDOPERADOR, "CDOPERADOR", FieldType::String, 12, "",
+          false),
+    FIELD("cdsAuxPlanOper", cdsAuxPlanOperCDPROCESSO, "CDPROCESSO", FieldType::String, 10, "Código",
+          false),
+    FIELD("cdsAuxPlanOper", cdsAuxPlanOperNMPROCESSO, "NMPROCESSO", FieldType::String, 100,
+          "Processo", true),
+    FIELD("cdsAuxPlanOper", cdsAuxPlanOperVRPERCTEMPOEST, "VRPERCTEMPOEST", FieldType::Float, 0,
+          "Estimado (%)", true),
+    FIELD("cdsAuxPlanOper", cdsAuxPlanOperCDEQUIPETRAB, "CDEQUIPETRAB", FieldType::String, 10, "",
+          false),
+    FIELD("cdsAuxPlanOper", cdsAuxPlanOperDTPLAMESEQUIPE, "DTPLAMESEQUIPE", FieldType::DateTime, 0,
+          "", false),
     // The team plan.
-    FieldSpec{"cdsPlanEquip", "cdsPlanEquipCDPROCESSO", "CDPROCESSO", FieldType::String, 10, "",
-              false},
-    FieldSpec{"cdsPlanEquip", "cdsPlanEquipNMPROCESSO", "NMPROCESSO", FieldType::String, 100,
-              "Processo", true},
-    FieldSpec{"cdsPlanEquip", "cdsPlanEquipESTIMADO", "ESTIMADO", FieldType::Float, 0, "Estimado",
-              false},
-    FieldSpec{"cdsPlanEquip", "cdsPlanEquipREALIZADO", "REALIZADO", FieldType::Float, 0,
-              "Realizado", false},
+    FIELD("cdsPlanEquip", cdsPlanEquipCDPROCESSO, "CDPROCESSO", FieldType::String, 10, "", false),
+    FIELD("cdsPlanEquip", cdsPlanEquipNMPROCESSO, "NMPROCESSO", FieldType::String, 100, "Processo",
+          true),
+    FIELD("cdsPlanEquip", cdsPlanEquipESTIMADO, "ESTIMADO", FieldType::Float, 0, "Estimado", false),
+    FIELD("cdsPlanEquip", cdsPlanEquipREALIZADO, "REALIZADO", FieldType::Float, 0, "Realizado",
+          false),
     // The queries' fields, all text fields of the query component.
-    FieldSpec{"qryEquipeTrab", "qryEquipeTrabCDEQUIPETRAB", "CDEQUIPETRAB", FieldType::String, 10,
-              "Código", true},
-    FieldSpec{"qryEquipeTrab", "qryEquipeTrabNMEQUIPETRAB", "NMEQUIPETRAB", FieldType::String, 50,
-              "Equipe", true},
-    FieldSpec{"qryVd_EquipeTrab", "qryVd_EquipeTrabCDEQUIPETRAB", "CDEQUIPETRAB", FieldType::String,
-              10, "", true},
-    FieldSpec{"qryVd_EquipeTrab", "qryVd_EquipeTrabNMEQUIPETRAB", "NMEQUIPETRAB", FieldType::String,
-              50, "Equipe", true},
-    FieldSpec{"qryProcesso", "qryProcessoCDARVPROCESS", "CDARVPROCESS", FieldType::String,
-              kDefaultStringSize, "Código", true},
-    FieldSpec{"qryProcesso", "qryProcessoNMPROCESSO", "NMPROCESSO", FieldType::String, 100,
-              "Processo", true},
-    FieldSpec{"qryProcesso", "qryProcessoCDPROCESSO", "CDPROCESSO", FieldType::String, 10, "Código",
-              false},
-    FieldSpec{"qryVd_Processo", "qryVd_ProcessoCDPROCESSO", "CDPROCESSO", FieldType::String, 10, "",
-              true},
-    FieldSpec{"qryVd_Processo", "qryVd_ProcessoNMPROCESSO", "NMPROCESSO", FieldType::String, 100,
-              "", true},
-    FieldSpec{"qryVd_Processo", "qryVd_ProcessoCDARVPROCESS", "CDARVPROCESS", FieldType::String,
-              kDefaultStringSize, "", true},
+    FIELD("qryEquipeTrab", qryEquipeTrabCDEQUIPETRAB, "CDEQUIPETRAB", FieldType::String, 10,
+          "Código", true),
+    FIELD("qryEquipeTrab", qryEquipeTrabNMEQUIPETRAB, "NMEQUIPETRAB", FieldType::String, 50,
+          "Equipe", true),
+    FIELD("qryVd_EquipeTrab", qryVd_EquipeTrabCDEQUIPETRAB, "CDEQUIPETRAB", FieldType::String, 10,
+          "", true),
+    FIELD("qryVd_EquipeTrab", qryVd_EquipeTrabNMEQUIPETRAB, "NMEQUIPETRAB", FieldType::String, 50,
+          "Equipe", true),
+    FIELD("qryProcesso", qryProcessoCDARVPROCESS, "CDARVPROCESS", FieldType::String,
+          kDefaultStringSize, "Código", true),
+    FIELD("qryProcesso", qryProcessoNMPROCESSO, "NMPROCESSO", FieldType::String, 100, "Processo",
+          true),
+    FIELD("qryProcesso", qryProcessoCDPROCESSO, "CDPROCESSO", FieldType::String, 10, "Código",
+          false),
+    FIELD("qryVd_Processo", qryVd_ProcessoCDPROCESSO, "CDPROCESSO", FieldType::String, 10, "",
+          true),
+    FIELD("qryVd_Processo", qryVd_ProcessoNMPROCESSO, "NMPROCESSO", FieldType::String, 100, "",
+          true),
+    FIELD("qryVd_Processo", qryVd_ProcessoCDARVPROCESS, "CDARVPROCESS", FieldType::String,
+          kDefaultStringSize, "", true),
 };
 
 constexpr std::array kDataSources{
-    DataSourceSpec{"dtsTempPlanOper", "cdsTempPlanOper", false},
-    DataSourceSpec{"dtsPlanOper", "cdsPlanOper", false},
-    DataSourceSpec{"dtsPlanEquip", "cdsPlanEquip", false},
-    DataSourceSpec{"dtsEquipeTrab", "qryEquipeTrab", true},
-    DataSourceSpec{"dtsProcesso", "qryProcesso", true},
+    DataSourceSpec{OWN(dtsTempPlanOper), .dataset = "cdsTempPlanOper"},
+    DataSourceSpec{OWN(dtsPlanOper), .dataset = "cdsPlanOper"},
+    DataSourceSpec{OWN(dtsPlanEquip), .dataset = "cdsPlanEquip"},
+    DataSourceSpec{OWN(dtsEquipeTrab), .dataset = "qryEquipeTrab", .query = true},
+    DataSourceSpec{OWN(dtsProcesso), .dataset = "qryProcesso", .query = true},
 };
 
 constexpr QuerySettings kQueryDefaults{
@@ -344,14 +268,14 @@ constexpr std::array kParamsVdEquipeTrab{ParamSpec{"P_CDEQUIPETRAB", ParamType::
 constexpr std::array kParamsVdProcesso{ParamSpec{"P_CDARVPROCESS", ParamType::Unknown}};
 
 constexpr std::array kQueries{
-    QuerySpec{"qryEquipeTrab", kSqlEquipeTrab, "dtsEquipeTrab", {}},
-    QuerySpec{"qryVd_EquipeTrab", kSqlVdEquipeTrab, "", kParamsVdEquipeTrab},
-    QuerySpec{"qryProcesso", kSqlProcesso, "dtsProcesso", {}},
-    QuerySpec{"qryVd_Processo", kSqlVdProcesso, "", kParamsVdProcesso},
+    QuerySpec{OWN(qryEquipeTrab), .sql = kSqlEquipeTrab, .data_source = "dtsEquipeTrab"},
+    QuerySpec{OWN(qryVd_EquipeTrab), .sql = kSqlVdEquipeTrab, .params = kParamsVdEquipeTrab},
+    QuerySpec{OWN(qryProcesso), .sql = kSqlProcesso, .data_source = "dtsProcesso"},
+    QuerySpec{OWN(qryVd_Processo), .sql = kSqlVdProcesso, .params = kParamsVdProcesso},
 };
 
-constexpr ConnectionSpec kConnection{
-    .name = "netPlanejEquip", .server_name = "KDM05800.rdmPlanejEquip", .throw_exception = false};
+constexpr ConnectionSpec kConnection{OWN(netPlanejEquip), .server_name = protocol::kServerName,
+                                     .throw_exception = false};
 
 constexpr std::array<std::string_view, 24> kMessages{
     "Excl|Confirma exclusão?",
@@ -380,64 +304,8 @@ constexpr std::array<std::string_view, 24> kMessages{
     "PERC_TEMPO_ZERO|Tempo Estimado deve ser maior que zero",
 };
 
-// WIRE keeps a row's method name and its method together.
-#define WIRE(component, event, method) \
-  WiringSpec { component, event, #method, false, &TfrmPlanejEquip::method }
-#define BASE(component, event, method)                 \
-  WiringSpec {                                         \
-    component, event, #method, true, std::monostate {} \
-  }
-
-const std::array kWiring{
-    BASE("", "OnCreate", FormCreate),
-    WIRE("", "OnActivate", FormActivate),
-    WIRE("panFiltro", "OnEnter", panFiltroEnter),
-    WIRE("panFiltro", "OnExit", panFiltroExit),
-    WIRE("edtCdEquip", "OnChange", edtCdEquipChange),
-    WIRE("edtCdEquip", "OnExit", edtCdEquipExit),
-    WIRE("btnEquipTrab", "OnBeforePesq", btnEquipTrabBeforePesq),
-    WIRE("btnEquipTrab", "OnAfterPesq", btnEquipTrabAfterPesq),
-    WIRE("cbbMes", "OnChange", cbbMesChange),
-    WIRE("cbbMes", "OnKeyDown", cbbMesKeyDown),
-    WIRE("cbbMes", "OnKeyPress", cbbMesKeyPress),
-    WIRE("speAno", "OnChange", speAnoChange),
-    WIRE("speAno", "OnKeyDown", speAnoKeyDown),
-    WIRE("speAno", "OnKeyPress", speAnoKeyPress),
-    WIRE("pgcPadrao", "OnChange", pgcPadraoChange),
-    WIRE("pgcPadrao", "OnEnter", pgcPadraoEnter),
-    WIRE("dbgTempPlanOper", "OnEnter", dbgTempPlanOperEnter),
-    WIRE("dbgTempPlanOper", "OnKeyDown", dbgTempPlanOperKeyDown),
-    WIRE("dbgPlanOper", "OnEnter", dbgPlanOperEnter),
-    WIRE("dbgPlanOper", "OnColEnter", dbgPlanOperColEnter),
-    WIRE("dbgPlanOper", "OnColExit", dbgPlanOperColExit),
-    WIRE("dbgPlanOper", "OnDrawColumnCell", dbgPlanOperDrawColumnCell),
-    WIRE("dbgPlanOper", "OnEditButtonClick", dbgPlanOperEditButtonClick),
-    WIRE("dbgPlanOper", "OnKeyPress", dbgPlanOperKeyPress),
-    WIRE("mnuPlanOper", "OnClick", mnuPlanOperClick),
-    WIRE("mnuPlanEquip", "OnClick", mnuPlanEquipClick),
-    WIRE("netPlanejEquip", "BeforeConnect", netPlanejEquipBeforeConnect),
-    WIRE("cdsTempPlanOper", "BeforeInsert", cdsTempPlanOperBeforeInsert),
-    WIRE("cdsTempPlanOper", "BeforeEdit", cdsTempPlanOperBeforeEdit),
-    WIRE("cdsTempPlanOper", "AfterScroll", cdsTempPlanOperAfterScroll),
-    WIRE("cdsTempPlanOperHORAS", "OnGetText", cdsTempPlanOperHORASGetText),
-    WIRE("cdsPlanOper", "BeforeInsert", cdsPlanOperBeforeInsert),
-    WIRE("cdsPlanOper", "BeforeEdit", cdsPlanOperBeforeEdit),
-    WIRE("cdsPlanOper", "BeforePost", cdsPlanOperBeforePost),
-    WIRE("cdsPlanOper", "AfterPost", cdsPlanOperAfterPost),
-    WIRE("cdsPlanOper", "BeforeDelete", cdsPlanOperBeforeDelete),
-    WIRE("cdsPlanOper", "AfterDelete", cdsPlanOperAfterDelete),
-    WIRE("cdsPlanEquip", "BeforeInsert", cdsPlanEquipBeforeInsert),
-    WIRE("cdsPlanEquip", "BeforeEdit", cdsPlanEquipBeforeEdit),
-    WIRE("cdsPlanEquipESTIMADO", "OnGetText", cdsPlanEquipESTIMADOGetText),
-    WIRE("cdsPlanEquipREALIZADO", "OnGetText", cdsPlanEquipREALIZADOGetText),
-    WIRE("qryProcessoCDARVPROCESS", "OnGetText", qryProcessoCDARVPROCESSGetText),
-    BASE("dtsPadrao", "OnStateChange", dtsPadraoStateChange),
-    BASE("sbtExcluir", "OnClick", sbtExcluirClick),
-    BASE("sbtVerificar", "OnClick", sbtVerificarClick),
-};
-
-#undef WIRE
-#undef BASE
+#undef OWN
+#undef FIELD
 
 }  // namespace
 
@@ -451,13 +319,12 @@ std::span<const GridSpec> Grids() { return kGrids; }
 std::span<const ColumnSpec> Columns() { return kColumns; }
 std::span<const MenuItemSpec> MenuItems() { return kMenuItems; }
 std::span<const std::string_view> DisabledCommands() { return kDisabledCommands; }
-std::span<const std::string_view> ClientDataSets() { return kClientDataSets; }
+std::span<const DataSetSpec> ClientDataSets() { return kClientDataSets; }
 std::span<const FieldSpec> Fields() { return kFields; }
 std::span<const DataSourceSpec> DataSources() { return kDataSources; }
 const QuerySettings& QueryDefaults() { return kQueryDefaults; }
 std::span<const QuerySpec> Queries() { return kQueries; }
 const ConnectionSpec& Connection() { return kConnection; }
 std::span<const std::string_view> Messages() { return kMessages; }
-std::span<const WiringSpec> Wiring() { return kWiring; }
 
 }  // namespace screen::design

@@ -1,11 +1,15 @@
 // The design of the planning screen TfrmPlanejEquip as data: window, controls, pages,
 // grids and their columns, menu items, datasets and fields, data sources, queries with
-// their SQL, the connection, the message table and the event wiring. Everything here is
-// read-only, lives for the whole program and is applied to a new screen by the builder
-// (screen/builder.h). Nothing in these tables has behaviour of its own.
+// their SQL, the connection and the message table, and the list of the screen's own
+// components. Everything here is read-only, lives for the whole program and is applied
+// to a new screen by the builder (screen/builder.h). Nothing in these tables has
+// behaviour of its own, and none of them knows the screen's class: the event wiring,
+// which names its methods, sits beside the class (screen/wiring.h).
 //
 // Conventions of the tables:
 // - A name refers to a component of the screen (its Name), inherited or its own.
+// - The row that creates an own component names the member of Components that
+//   receives it; its name is that member's name, both written once (see design.cpp).
 // - An empty label means the display label is the column name.
 // - A width of 0 means the platform's default width.
 #pragma once
@@ -19,20 +23,126 @@
 #include "platform/core/packet.h"
 
 namespace platform {
-class TObject;
-class TDataSet;
-class TField;
-class TColumn;
-class TShiftState;
-struct TRect;
-struct TGridDrawState;
+class TPanel;
+class TLabel;
+class TEdit;
+class TComboBox;
+class TSpinEdit;
+class TScrollBox;
+class TTabSheet;
+class TDBGrid;
+class TMenuItem;
+class TClientDataSet;
+class TStringField;
+class TFloatField;
+class TDateTimeField;
+class TDataSource;
 }  // namespace platform
 
-namespace screen {
-class TfrmPlanejEquip;
-}  // namespace screen
+namespace framework {
+class TBtnPesquisa;
+class TNetConnection;
+class TADOIBQuery;
+class TADOIBStringField;
+}  // namespace framework
 
 namespace screen::design {
+
+// The screen's own components, one member each, in the order the builder creates them.
+// The screen inherits these as its members. Each is set by the design row that creates
+// the component of the member's name, owned by the screen; null before the build.
+struct Components {
+  // Filter panel.
+  platform::TPanel* panFiltro = nullptr;
+  platform::TLabel* lblEquipe = nullptr;
+  platform::TEdit* edtCdEquip = nullptr;
+  framework::TBtnPesquisa* btnEquipTrab = nullptr;
+  platform::TEdit* edtNmEquip = nullptr;
+  platform::TLabel* lblMes = nullptr;
+  platform::TComboBox* cbbMes = nullptr;
+  platform::TLabel* lblAno = nullptr;
+  platform::TSpinEdit* speAno = nullptr;
+  // Operator page.
+  platform::TTabSheet* tshPlanOper = nullptr;
+  platform::TPanel* panPlanejOper = nullptr;
+  platform::TScrollBox* scbPlanejOper = nullptr;
+  platform::TDBGrid* dbgTempPlanOper = nullptr;
+  platform::TDBGrid* dbgPlanOper = nullptr;
+  // Menu items.
+  platform::TMenuItem* mnuPlanOper = nullptr;
+  platform::TMenuItem* mnuPlanEquip = nullptr;
+  platform::TMenuItem* mnuLinha4 = nullptr;
+  // Client datasets and their fields.
+  platform::TClientDataSet* cdsData = nullptr;
+  platform::TClientDataSet* cdsDiasUteis = nullptr;
+  platform::TClientDataSet* cdsTempPlanOper = nullptr;
+  platform::TClientDataSet* cdsPlanOper = nullptr;
+  platform::TClientDataSet* cdsAuxPlanOper = nullptr;
+  platform::TClientDataSet* cdsPlanEquip = nullptr;
+  platform::TClientDataSet* cdsVd_PlanOper = nullptr;
+  platform::TStringField* cdsDataMES = nullptr;
+  platform::TStringField* cdsDataANO = nullptr;
+  platform::TDateTimeField* cdsDataDATA = nullptr;
+  platform::TDateTimeField* cdsDiasUteisDTDATA = nullptr;
+  platform::TStringField* cdsTempPlanOperCDOPERADOR = nullptr;
+  platform::TStringField* cdsTempPlanOperNMOPERADOR = nullptr;
+  platform::TFloatField* cdsTempPlanOperHORAS = nullptr;
+  platform::TStringField* cdsPlanOperCDARVPROCESS = nullptr;
+  platform::TStringField* cdsPlanOperCDOPERADOR = nullptr;
+  platform::TStringField* cdsPlanOperCDPROCESSO = nullptr;
+  platform::TStringField* cdsPlanOperNMPROCESSO = nullptr;
+  platform::TFloatField* cdsPlanOperVRPERCTEMPOEST = nullptr;
+  platform::TStringField* cdsPlanOperCDEQUIPETRAB = nullptr;
+  platform::TDateTimeField* cdsPlanOperDTPLAMESEQUIPE = nullptr;
+  platform::TStringField* cdsAuxPlanOperCDARVPROCESS = nullptr;
+  platform::TStringField* cdsAuxPlanOperCDOPERADOR = nullptr;
+  platform::TStringField* cdsAuxPlanOperCDPROCESSO = nullptr;
+  platform::TStringField* cdsAuxPlanOperNMPROCESSO = nullptr;
+  platform::TFloatField* cdsAuxPlanOperVRPERCTEMPOEST = nullptr;
+  platform::TStringField* cdsAuxPlanOperCDEQUIPETRAB = nullptr;
+  platform::TDateTimeField* cdsAuxPlanOperDTPLAMESEQUIPE = nullptr;
+  platform::TStringField* cdsPlanEquipCDPROCESSO = nullptr;
+  platform::TStringField* cdsPlanEquipNMPROCESSO = nullptr;
+  platform::TFloatField* cdsPlanEquipESTIMADO = nullptr;
+  platform::TFloatField* cdsPlanEquipREALIZADO = nullptr;
+  // Queries and their fields.
+  framework::TADOIBQuery* qryEquipeTrab = nullptr;
+  framework::TADOIBQuery* qryVd_EquipeTrab = nullptr;
+  framework::TADOIBQuery* qryProcesso = nullptr;
+  framework::TADOIBQuery* qryVd_Processo = nullptr;
+  framework::TADOIBStringField* qryEquipeTrabCDEQUIPETRAB = nullptr;
+  framework::TADOIBStringField* qryEquipeTrabNMEQUIPETRAB = nullptr;
+  framework::TADOIBStringField* qryVd_EquipeTrabCDEQUIPETRAB = nullptr;
+  framework::TADOIBStringField* qryVd_EquipeTrabNMEQUIPETRAB = nullptr;
+  framework::TADOIBStringField* qryProcessoCDARVPROCESS = nullptr;
+  framework::TADOIBStringField* qryProcessoNMPROCESSO = nullptr;
+  framework::TADOIBStringField* qryProcessoCDPROCESSO = nullptr;
+  framework::TADOIBStringField* qryVd_ProcessoCDPROCESSO = nullptr;
+  framework::TADOIBStringField* qryVd_ProcessoNMPROCESSO = nullptr;
+  framework::TADOIBStringField* qryVd_ProcessoCDARVPROCESS = nullptr;
+  // Data sources.
+  platform::TDataSource* dtsTempPlanOper = nullptr;
+  platform::TDataSource* dtsPlanOper = nullptr;
+  platform::TDataSource* dtsPlanEquip = nullptr;
+  platform::TDataSource* dtsEquipeTrab = nullptr;
+  platform::TDataSource* dtsProcesso = nullptr;
+  // The connection to the planning service.
+  framework::TNetConnection* netPlanejEquip = nullptr;
+};
+
+// A member of Components: one alternative per component type the design creates.
+// std::monostate: the row creates no component (it adjusts an inherited one).
+template <class T>
+using Slot = T* Components::*;
+using Member =
+    std::variant<std::monostate, Slot<platform::TPanel>, Slot<platform::TLabel>,
+                 Slot<platform::TEdit>, Slot<platform::TComboBox>, Slot<platform::TSpinEdit>,
+                 Slot<platform::TScrollBox>, Slot<platform::TTabSheet>, Slot<platform::TDBGrid>,
+                 Slot<platform::TMenuItem>, Slot<platform::TClientDataSet>,
+                 Slot<platform::TStringField>, Slot<platform::TFloatField>,
+                 Slot<platform::TDateTimeField>, Slot<platform::TDataSource>,
+                 Slot<framework::TBtnPesquisa>, Slot<framework::TNetConnection>,
+                 Slot<framework::TADOIBQuery>, Slot<framework::TADOIBStringField>>;
 
 // The screen's window: a child of the host's MDI main window.
 struct WindowSpec {
@@ -78,6 +188,7 @@ enum class Colour {
 // enabled) and `kind` says what they are. Own controls are created with every setting.
 struct ControlSpec {
   std::string_view name = {};
+  Member member = {};  // own controls only
   ControlKind kind = ControlKind::Panel;
   std::string_view parent = {};  // own controls only
   bool inherited = false;
@@ -130,6 +241,7 @@ const SearchButtonSpec& TeamSearch();
 // Pages of pgcPadrao, in page order; the first one is active at start.
 struct PageSpec {
   std::string_view name = {};
+  Member member = {};  // own pages only
   bool inherited = false;
   std::string_view caption = {};
   int image_index = -1;
@@ -174,6 +286,7 @@ std::span<const ColumnSpec> Columns();
 // Menu items inserted at the front of the inherited menu `parent`, in this order.
 struct MenuItemSpec {
   std::string_view name = {};
+  Member member = {};
   std::string_view parent = {};
   std::string_view caption = {};
   bool checked = false;
@@ -183,13 +296,18 @@ std::span<const MenuItemSpec> MenuItems();
 // Inherited commands that this screen disables.
 std::span<const std::string_view> DisabledCommands();
 
+struct DataSetSpec {
+  std::string_view name = {};
+  Member member = {};
+};
 // The client datasets, in creation order.
-std::span<const std::string_view> ClientDataSets();
+std::span<const DataSetSpec> ClientDataSets();
 
 // A persistent field of a client dataset or of a query.
 struct FieldSpec {
   std::string_view dataset = {};  // the client dataset or query that holds it
   std::string_view name = {};     // component name: dataset name + column
+  Member member = {};
   std::string_view column = {};
   platform::FieldType type = platform::FieldType::String;
   int size = 0;  // characters, strings only
@@ -205,6 +323,7 @@ inline constexpr int kDefaultStringSize = 20;
 
 struct DataSourceSpec {
   std::string_view name = {};
+  Member member = {};
   std::string_view dataset = {};  // a client dataset, or a query whose inner dataset is used
   bool query = false;             // `dataset` names a query: use its inner dataset `Query`
 };
@@ -243,6 +362,7 @@ struct ParamSpec {
 
 struct QuerySpec {
   std::string_view name = {};
+  Member member = {};
   std::span<const std::string_view> sql = {};  // line by line, trailing lines included
   std::string_view data_source = {};           // the query's DataSource setting, may be empty
   std::span<const ParamSpec> params = {};
@@ -253,6 +373,7 @@ std::span<const QuerySpec> Queries();
 // handler.
 struct ConnectionSpec {
   std::string_view name = {};
+  Member member = {};
   std::string_view server_name = {};
   bool throw_exception = false;
 };
@@ -260,34 +381,6 @@ const ConnectionSpec& Connection();
 
 // The message table's entries, each "key|text", in table order.
 std::span<const std::string_view> Messages();
-
-// Handler methods of the screen, one type per event signature.
-using NotifyHandler = void (TfrmPlanejEquip::*)(platform::TObject&);
-using ConnectHandler = void (TfrmPlanejEquip::*)(platform::TObject*);
-using KeyDownHandler = void (TfrmPlanejEquip::*)(platform::TObject&, uint16_t&,
-                                                 platform::TShiftState);
-using KeyPressHandler = void (TfrmPlanejEquip::*)(platform::TObject&, char32_t&);
-using SearchHandler = void (TfrmPlanejEquip::*)(platform::TObject&, bool&);
-using DataSetHandler = void (TfrmPlanejEquip::*)(platform::TDataSet&);
-using GetTextHandler = void (TfrmPlanejEquip::*)(platform::TField&, std::string&, bool);
-using DrawCellHandler = void (TfrmPlanejEquip::*)(platform::TObject&, const platform::TRect&, int,
-                                                  platform::TColumn&, platform::TGridDrawState);
-// std::monostate: bound by the standard grid form, not by the builder.
-using Handler =
-    std::variant<std::monostate, NotifyHandler, ConnectHandler, KeyDownHandler, KeyPressHandler,
-                 SearchHandler, DataSetHandler, GetTextHandler, DrawCellHandler>;
-
-// The event wiring: component, event property, handler method. Rows marked `by_base`
-// are bound by the standard grid form itself (its virtual handlers, which the screen
-// overrides, so `method` is empty); the builder binds every other row.
-struct WiringSpec {
-  std::string_view component = {};  // "" is the screen itself
-  std::string_view event = {};
-  std::string_view handler = {};  // the method's name
-  bool by_base = false;
-  Handler method = {};
-};
-std::span<const WiringSpec> Wiring();
 
 // The picture type of the process tree code.
 inline constexpr int kProcessTreePicture = 13;

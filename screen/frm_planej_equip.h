@@ -3,10 +3,11 @@
 //
 // Construction builds the whole design (screen/design.h) through the builder: every
 // own component is created, owned by the screen and named as in the design, the
-// inherited ones are adjusted, and every event of the wiring table is bound to its
-// handler below. The component members then point at the components of those names;
-// they are owned by the screen and live as long as it does. Scenario runners and the
-// host find the same components by name with FindComponent.
+// inherited ones are adjusted, and every event of the wiring table (screen/wiring.h)
+// is bound to its handler below. The component members, inherited from
+// design::Components, then point at the components of their names; they are owned by
+// the screen and live as long as it does. Scenario runners and the host find the same
+// components by name with FindComponent.
 //
 // The creation event runs FormCreate (after construction, through the application's
 // CreateForm): the standard form's creation handler, then the connection to the
@@ -23,6 +24,7 @@
 
 #include "framework/frm/frmpadrgrid.h"
 #include "platform/core/datetime.h"
+#include "screen/design.h"
 
 namespace platform {
 class TClientDataSet;
@@ -62,86 +64,12 @@ namespace screen {
 // the month. Compared exactly and case-sensitively.
 inline constexpr const char* kPlaceholderProcess = "VAZIO";
 
-class TfrmPlanejEquip : public framework::TfrmPadraoGrid {
+class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Components {
  public:
   // Builds the design; `owner` (the application) destroys the screen. Throws when
   // the design cannot be applied (a fault of the build, not of the user).
   explicit TfrmPlanejEquip(platform::TComponent* owner);
   ~TfrmPlanejEquip() override;
-
-  // ---- components (owned by the screen; names as in the design) ----
-  platform::TPanel* panFiltro = nullptr;
-  platform::TLabel* lblEquipe = nullptr;
-  platform::TEdit* edtCdEquip = nullptr;
-  framework::TBtnPesquisa* btnEquipTrab = nullptr;
-  platform::TEdit* edtNmEquip = nullptr;
-  platform::TLabel* lblMes = nullptr;
-  platform::TComboBox* cbbMes = nullptr;
-  platform::TLabel* lblAno = nullptr;
-  platform::TSpinEdit* speAno = nullptr;
-  platform::TTabSheet* tshPlanOper = nullptr;
-  platform::TPanel* panPlanejOper = nullptr;
-  platform::TScrollBox* scbPlanejOper = nullptr;
-  platform::TDBGrid* dbgTempPlanOper = nullptr;
-  platform::TDBGrid* dbgPlanOper = nullptr;
-  platform::TMenuItem* mnuPlanOper = nullptr;
-  platform::TMenuItem* mnuPlanEquip = nullptr;
-  platform::TMenuItem* mnuLinha4 = nullptr;
-  framework::TNetConnection* netPlanejEquip = nullptr;
-
-  platform::TClientDataSet* cdsData = nullptr;
-  platform::TStringField* cdsDataMES = nullptr;
-  platform::TStringField* cdsDataANO = nullptr;
-  platform::TDateTimeField* cdsDataDATA = nullptr;
-  platform::TClientDataSet* cdsDiasUteis = nullptr;
-  platform::TDateTimeField* cdsDiasUteisDTDATA = nullptr;
-  platform::TClientDataSet* cdsTempPlanOper = nullptr;
-  platform::TStringField* cdsTempPlanOperCDOPERADOR = nullptr;
-  platform::TStringField* cdsTempPlanOperNMOPERADOR = nullptr;
-  platform::TFloatField* cdsTempPlanOperHORAS = nullptr;
-  platform::TClientDataSet* cdsPlanOper = nullptr;
-  platform::TStringField* cdsPlanOperCDARVPROCESS = nullptr;
-  platform::TStringField* cdsPlanOperCDOPERADOR = nullptr;
-  platform::TStringField* cdsPlanOperCDPROCESSO = nullptr;
-  platform::TStringField* cdsPlanOperNMPROCESSO = nullptr;
-  platform::TFloatField* cdsPlanOperVRPERCTEMPOEST = nullptr;
-  platform::TStringField* cdsPlanOperCDEQUIPETRAB = nullptr;
-  platform::TDateTimeField* cdsPlanOperDTPLAMESEQUIPE = nullptr;
-  platform::TClientDataSet* cdsAuxPlanOper = nullptr;
-  platform::TStringField* cdsAuxPlanOperCDARVPROCESS = nullptr;
-  platform::TStringField* cdsAuxPlanOperCDOPERADOR = nullptr;
-  platform::TStringField* cdsAuxPlanOperCDPROCESSO = nullptr;
-  platform::TStringField* cdsAuxPlanOperNMPROCESSO = nullptr;
-  platform::TFloatField* cdsAuxPlanOperVRPERCTEMPOEST = nullptr;
-  platform::TStringField* cdsAuxPlanOperCDEQUIPETRAB = nullptr;
-  platform::TDateTimeField* cdsAuxPlanOperDTPLAMESEQUIPE = nullptr;
-  platform::TClientDataSet* cdsPlanEquip = nullptr;
-  platform::TStringField* cdsPlanEquipCDPROCESSO = nullptr;
-  platform::TStringField* cdsPlanEquipNMPROCESSO = nullptr;
-  platform::TFloatField* cdsPlanEquipESTIMADO = nullptr;
-  platform::TFloatField* cdsPlanEquipREALIZADO = nullptr;
-  platform::TClientDataSet* cdsVd_PlanOper = nullptr;
-
-  platform::TDataSource* dtsTempPlanOper = nullptr;
-  platform::TDataSource* dtsPlanOper = nullptr;
-  platform::TDataSource* dtsPlanEquip = nullptr;
-  platform::TDataSource* dtsEquipeTrab = nullptr;
-  platform::TDataSource* dtsProcesso = nullptr;
-
-  framework::TADOIBQuery* qryEquipeTrab = nullptr;
-  framework::TADOIBStringField* qryEquipeTrabCDEQUIPETRAB = nullptr;
-  framework::TADOIBStringField* qryEquipeTrabNMEQUIPETRAB = nullptr;
-  framework::TADOIBQuery* qryVd_EquipeTrab = nullptr;
-  framework::TADOIBStringField* qryVd_EquipeTrabCDEQUIPETRAB = nullptr;
-  framework::TADOIBStringField* qryVd_EquipeTrabNMEQUIPETRAB = nullptr;
-  framework::TADOIBQuery* qryProcesso = nullptr;
-  framework::TADOIBStringField* qryProcessoCDARVPROCESS = nullptr;
-  framework::TADOIBStringField* qryProcessoNMPROCESSO = nullptr;
-  framework::TADOIBStringField* qryProcessoCDPROCESSO = nullptr;
-  framework::TADOIBQuery* qryVd_Processo = nullptr;
-  framework::TADOIBStringField* qryVd_ProcessoCDPROCESSO = nullptr;
-  framework::TADOIBStringField* qryVd_ProcessoNMPROCESSO = nullptr;
-  framework::TADOIBStringField* qryVd_ProcessoCDARVPROCESS = nullptr;
 
   // ---- handlers bound by the standard form, by name ----
   // Creation: the standard form's creation handler, connecting netPlanejEquip (which
@@ -265,11 +193,11 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid {
   // looked up in EQUIPETRAB through qryVd_EquipeTrab, bound as a parameter (never part
   // of the SQL text): none is "EQUIP_N_CAD"; found, the edit shows the stored code and
   // edtNmEquip the team's name. Messages go through MensErro, which raises; on every
-  // failure (database errors too) the focus returns to edtCdEquip and the error
-  // propagates, stopping the focus move under way.
+  // failure (database errors too) the focus returns to edtCdEquip when it can take the
+  // focus, and the error propagates, stopping the focus move under way.
   void Vd_CdEquipe(bool Required);
   // Validates and completes the process of the plan row being inserted or edited
-  // (nothing in any other state). An empty tree code is "PROC_INF" when `Required`,
+  // (nothing in any other state). A blank tree code is "PROC_INF" when `Required`,
   // otherwise it clears the row's process code, name and tree code. A code is looked
   // up with qryVd_Processo among the processes of the deepest level ("PROC_N_CAD" when
   // absent); while inserting, GetVd_PlanOper then asks, under the wait animation
@@ -290,11 +218,12 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid {
   // budget of a new row. Outside browse state answers true and changes nothing.
   // Otherwise copies the plan (unsent changes included) into cdsAuxPlanOper, leaves
   // the copy filtered to the placeholder row and sets inPercent to its percentage read
-  // as a whole number, or to 0 when there is none (then answers false).
+  // as a whole number (held within inPercent's range), or to 0 when there is none (then
+  // answers false).
   bool VerificaCds();
   // Whether the operator plan, in browse state, holds at least one real row (any row
   // other than the placeholder). False outside browse state. Changes no state of the
-  // screen: the rows are counted on a temporary copy.
+  // screen: the rows are looked for in a temporary copy.
   bool HabilitaBotoes();
   // The planning window: true exactly when cdsData's MES and ANO are the month and
   // year of its DATA (compared as "MM<date separator>YYYY" texts of the locale) and
@@ -313,8 +242,6 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid {
   service::PlanningClient& Service() { return *service_; }
 
  private:
-  // Points the component members at the components the builder made.
-  void LocateComponents();
   // Settles a plan line still being changed (CheckBrowseMode: the normal post path when
   // modified, a cancel otherwise) while its operator and month are still loaded; a
   // refused post propagates. While it runs, a refusal that takes the focus back to the

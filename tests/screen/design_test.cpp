@@ -4,15 +4,97 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#include "framework/mko/adoibquery.h"
+#include "framework/mko/btnpesquisa.h"
+#include "framework/mko/netconnection.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
+#include "platform/data/field.h"
+#include "platform/ui/combobox.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/label.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/pagecontrol.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/spinedit.h"
+#include "screen/wiring.h"
+#include "tests/screen/screen_fixture.h"
 
 namespace screen::design {
 namespace {
 
 using platform::FieldType;
+
+// Every row of the tables that creates or adjusts a component.
+struct ComponentRow {
+  std::string_view name;
+  bool inherited;
+  Member member;
+};
+
+std::vector<ComponentRow> ComponentRows() {
+  std::vector<ComponentRow> rows;
+  for (const ControlSpec& c : Controls()) rows.push_back({c.name, c.inherited, c.member});
+  for (const PageSpec& p : Pages()) rows.push_back({p.name, p.inherited, p.member});
+  for (const MenuItemSpec& m : MenuItems()) rows.push_back({m.name, false, m.member});
+  for (const DataSetSpec& d : ClientDataSets()) rows.push_back({d.name, false, d.member});
+  for (const FieldSpec& f : Fields()) rows.push_back({f.name, false, f.member});
+  for (const DataSourceSpec& d : DataSources()) rows.push_back({d.name, false, d.member});
+  for (const QuerySpec& q : Queries()) rows.push_back({q.name, false, q.member});
+  rows.push_back({Connection().name, false, Connection().member});
+  return rows;
+}
+
+// Components holds nothing but component pointers, so its size counts its members.
+static_assert(std::is_standard_layout_v<Components>);
+constexpr size_t kMemberCount = sizeof(Components) / sizeof(void*);
+
+TEST(ScreenDesignComponents, EveryMemberIsFilledByExactlyOneOwnRow) {
+  std::vector<Member> members;
+  std::set<std::string_view> names;
+  for (const ComponentRow& row : ComponentRows()) {
+    SCOPED_TRACE(std::string(row.name));
+    EXPECT_TRUE(names.insert(row.name).second) << "component made twice";
+    const bool has_member = !std::holds_alternative<std::monostate>(row.member);
+    // Inherited components are the standard form's members, not the screen's.
+    EXPECT_EQ(has_member, !row.inherited);
+    if (!has_member) continue;
+    if (std::find(members.begin(), members.end(), row.member) != members.end()) {
+      ADD_FAILURE() << "member set twice";
+      continue;
+    }
+    members.push_back(row.member);
+  }
+  // A member no row fills would stay null in the built screen.
+  EXPECT_EQ(members.size(), kMemberCount);
+}
+
+using ScreenDesignBuilt = screentest::ScreenHost;
+
+TEST_F(ScreenDesignBuilt, EveryMemberIsTheComponentOfItsRowsName) {
+  TfrmPlanejEquip& form = Create();
+  const Components& members = form;
+  for (const ComponentRow& row : ComponentRows()) {
+    std::visit(
+        [&](auto slot) {
+          if constexpr (!std::is_same_v<decltype(slot), std::monostate>) {
+            platform::TComponent* member = members.*slot;
+            ASSERT_NE(member, nullptr) << row.name;
+            EXPECT_EQ(member, form.FindComponent(std::string(row.name))) << row.name;
+            EXPECT_EQ(member->Owner(), &form) << row.name;
+          }
+        },
+        row.member);
+  }
+}
 
 TEST(ScreenDesignMessages, MonthNamesOfTheSelectorMatchTheMessageTable) {
   // Part of the period logic converts between the two; they must agree text for text.
