@@ -48,7 +48,7 @@ class TADOIBStringField;
 
 namespace screen::design {
 
-// The screen's own components, one member each, in the order the builder creates them.
+// The screen's own components, one member each, grouped as the design's tables are.
 // The screen inherits these as its members. Each is set by the design row that creates
 // the component of the member's name, owned by the screen; null before the build.
 struct Components {
