@@ -25,7 +25,7 @@ constexpr std::array kMethods{
     RemoteMethod{"GetDataAtual", kNoArgs},      RemoteMethod{"GetDiasUteis", kDateOnly},
     RemoteMethod{"GetTempPlanOper", kTeamDate}, RemoteMethod{"GetPlanEquip", kTeamDate},
     RemoteMethod{"GetPlanOper", kOperatorDate}, RemoteMethod{"GetVd_PlanOper", kOperatorDateTree},
-    RemoteMethod{"SetPlanOper", kDeltaOnly},
+    RemoteMethod{"SetPlanOper", kDeltaOnly},    RemoteMethod{"GetPlanEquipOper", kTeamDate},
 };
 
 }  // namespace

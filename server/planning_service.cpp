@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <tuple>
 
 #include "planning/percent.h"
 #include "planning/planning_date.h"
@@ -265,6 +266,40 @@ void PlanningService::SetPlanOper(const platform::ChangePacket& delta) {
         // Checked again last: a file removed while the delta ran must not be acknowledged.
         CheckStore();
         tx.Commit();
+DataPacket PlanningService::GetPlanEquipOper(const std::string& team, TDateTime date) {
+  return WithDatabase([&](DatabasePool::Lease& db) {
+    const TDateTime month = planning::PlanningDateOf(date);
+    const double days = static_cast<double>(WorkingDays(*db, date).size());
+    DataPacket p;
+    p.fields = {{"CDOPERADOR", FieldType::String, 12},   {"NMOPERADOR", FieldType::String, 40},
+                {"HORAS", FieldType::Float, 0},          {"CDPROCESSO", FieldType::String, 10},
+                {"CDARVPROCESS", FieldType::String, 20}, {"NMPROCESSO", FieldType::String, 100},
+                {"VRPERCTEMPOEST", FieldType::Float, 0}};
+    // The whole team in one statement: the export and the month copy read it at once.
+    db->Query(
+        "SELECT O.CDOPERADOR, O.NMOPERADOR, O.VRHORASDIA, PO.CDPROCESSO, P.CDARVPROCESS, "
+        "P.NMPROCESSO, PO.VRPERCTEMPOEST FROM OPERADOR O "
+        "LEFT JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR AND PO.DTPLAMESEQUIPE = :M "
+        "LEFT JOIN PROCESSO P ON P.CDPROCESSO = PO.CDPROCESSO WHERE O.CDEQUIPETRAB = :T",
+        {{"T", team}, {"M", month}},
+        [&](const SqlRow& r) {
+          const bool line = !r[3].IsNull();
+          p.rows.push_back({TextOrNull(r, 0), TextOrNull(r, 1), Variant(days * r.Float(2)),
+                            TextOrNull(r, 3),
+                            line && r[4].IsNull() ? Variant("") : TextOrNull(r, 4),
+                            TextOrNull(r, 5), line ? Variant(r.Float(6)) : Variant()});
+        },
+        {{"VRHORASDIA", FieldType::Float}, {"VRPERCTEMPOEST", FieldType::Float}});
+    const auto text = [](const Variant& v) { return v.IsNull() ? std::string() : v.AsString(); };
+    std::stable_sort(p.rows.begin(), p.rows.end(), [&](const Row& a, const Row& b) {
+      return std::tuple(text(a[1]), text(a[0]), text(a[4])) <
+             std::tuple(text(b[1]), text(b[0]), text(b[4]));
+    });
+    FitSizes(p);
+    return p;
+  });
+}
+
         return 0;
       },
       deadline);

@@ -53,6 +53,12 @@ class PlanningService {
   // tree code `tree_code` (no placeholder). Empty when there is none.
   platform::DataPacket GetVd_PlanOper(const std::string& op, platform::TDateTime date,
                                       const std::string& tree_code);
+  // CDOPERADOR string 12, NMOPERADOR string 40, HORAS float, CDPROCESSO string 10,
+  // CDARVPROCESS string 20, NMPROCESSO string 100, VRPERCTEMPOEST float: the team's
+  // operators by name, each with its plan lines of the month by tree code, one row a
+  // line; an operator without lines has one row whose process columns are null. No
+  // placeholder rows. An unknown team gives no rows.
+  platform::DataPacket GetPlanEquipOper(const std::string& team, platform::TDateTime date);
   // Applies the whole change packet in one transaction, or nothing: refuses it with
   // ServiceRefusal when any change breaks a rule. Concurrent writers of one operator
   // are serialised. More than kMaxChanges changes are BadArguments (no plan is that

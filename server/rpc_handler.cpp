@@ -242,6 +242,10 @@ constexpr Binding kBindings[] = {
        s.SetPlanOper(a[0].AsChangePacket());
        return kOkNull;
      }},
+    {"GetPlanEquipOper",
+     [](PlanningService& s, const Args& a) {
+       return Ok(s.GetPlanEquipOper(a[0].AsString(), a[1].AsDateTime()));
+     }},
 };
 
 struct Method {

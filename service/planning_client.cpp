@@ -36,6 +36,11 @@ void PlanningClient::GetVd_PlanOper(const std::string& operator_code, TDateTime 
               {Variant(operator_code), Variant(date), Variant(tree_code)}, target);
 }
 
+void PlanningClient::GetPlanEquipOper(const std::string& team, TDateTime date,
+                                      TClientDataSet& target) {
+  LoadDataSet(connection_, "GetPlanEquipOper", {Variant(team), Variant(date)}, target);
+}
+
 void PlanningClient::SetPlanOper(const Variant& delta) {
   CallServer(connection_, "SetPlanOper", {delta});
 }

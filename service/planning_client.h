@@ -38,6 +38,12 @@ class PlanningClient {
   void GetVd_PlanOper(const std::string& operator_code, platform::TDateTime date,
                       const std::string& tree_code, platform::TClientDataSet& target);
 
+  // The team's operators with their hours and plan lines of the month, one row a line
+  // (an operator without lines has one row with null process columns), for the team
+  // matrix of the export and the month copy.
+  void GetPlanEquipOper(const std::string& team, platform::TDateTime date,
+                        platform::TClientDataSet& target);
+
   // Sends the whole change log (`delta`: the Delta of the operator plan). Returns once
   // the service has applied it; a refusal raises and nothing was applied.
   void SetPlanOper(const platform::Variant& delta);

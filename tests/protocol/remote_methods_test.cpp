@@ -16,7 +16,7 @@ namespace {
 
 using platform::Variant;
 
-TEST(RemoteMethodTable, SevenMethodsWithTheirArgumentsInOrder) {
+TEST(RemoteMethodTable, EveryMethodWithItsArgumentsInOrder) {
   using K = ArgKind;
   const struct {
     std::string name;
@@ -29,6 +29,7 @@ TEST(RemoteMethodTable, SevenMethodsWithTheirArgumentsInOrder) {
       {"GetPlanOper", {K::Text, K::PlanningDate}},
       {"GetVd_PlanOper", {K::Text, K::PlanningDate, K::Text}},
       {"SetPlanOper", {K::ChangePacket}},
+      {"GetPlanEquipOper", {K::Text, K::PlanningDate}},
   };
   ASSERT_EQ(RemoteMethods().size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
