@@ -22,3 +22,7 @@ if(NOT TARGET soci::soci)
                         ${SOCI_CORE_LIB} SQLite::SQLite3 ${PostgreSQL_LIBRARIES}
                         ${CMAKE_DL_LIBS})
 endif()
+
+# libxlsxwriter: the workbook writer of platform/sheet.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)

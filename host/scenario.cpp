@@ -37,7 +37,10 @@ constexpr std::array<VerbShape, 17> kVerbs{{
 bool IsBareExpectation(const std::vector<Token>& subject) {
   if (subject.empty()) return false;
   const std::string& first = subject[0].text;
-  if (first == "message" || first == "error" || first == "calls" || first == "trace") return true;
+  if (first == "message" || first == "error" || first == "calls" || first == "trace" ||
+      first == "confirm") {
+    return true;
+  }
   return first == "no" && subject.size() == 2 && subject[1].text == "message";
 }
 
@@ -64,10 +67,11 @@ std::vector<Token> Tokenize(std::string_view line, int line_number) {
         bool closed = false;
         while (i < line.size()) {
           if (line[i] == '\\') {
-            if (i + 1 >= line.size() || (line[i + 1] != '"' && line[i + 1] != '\\')) {
+            if (i + 1 >= line.size() ||
+                (line[i + 1] != '"' && line[i + 1] != '\\' && line[i + 1] != 'n')) {
               throw ScenarioError(line_number, "unknown escape in quoted text");
             }
-            tok.text += line[i + 1];
+            tok.text += line[i + 1] == 'n' ? '\n' : line[i + 1];
             i += 2;
           } else if (line[i] == '"') {
             ++i;

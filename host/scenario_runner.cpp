@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <utility>
@@ -31,6 +33,20 @@ struct ExpectationFailed {
   std::string found;
 };
 
+// Line `n` (from 1) of a text file, without its line end (LF or CR LF).
+std::string FileLine(const std::filesystem::path& path, int n) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ExpectationFailed{"no file " + path.filename().string()};
+  std::string line;
+  for (int i = 0; i < n; ++i) {
+    if (!std::getline(in, line)) throw ExpectationFailed{"no line " + std::to_string(n)};
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  // A byte order mark opens the file, not its first line.
+  if (n == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+  return line;
+}
+
 // A scenario line that cannot be carried out as written.
 class ScriptError : public platform::Exception {
   using Exception::Exception;
@@ -39,6 +55,10 @@ class ScriptError : public platform::Exception {
 std::string Quoted(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
+    if (c == '\n') {
+      out += "\\n";  // as a scenario writes it
+      continue;
+    }
     if (c == '"' || c == '\\') out += '\\';
     out += c;
   }
@@ -318,8 +338,16 @@ void ScenarioRunner::Answer(const Command& cmd) {
   } else if (kind == "confirm") {
     if (a.text != "yes" && a.text != "no") throw ScriptError("answer confirm wants yes or no");
     host_.Dialogs().QueueConfirm(a.text == "yes");
+  } else if (kind == "save") {
+    if (a.text == "cancel" && !a.quoted) {
+      host_.Dialogs().QueueSave(std::nullopt);
+    } else {
+      // A relative name lands in the scenario's own folder, never beside the script.
+      const std::filesystem::path path(a.text);
+      host_.Dialogs().QueueSave((path.is_absolute() ? path : Temp().Path() / path).string());
+    }
   } else {
-    throw ScriptError("answer wants search or confirm, not " + Quoted(kind));
+    throw ScriptError("answer wants search, confirm or save, not " + Quoted(kind));
   }
 }
 
@@ -442,6 +470,12 @@ void ScenarioRunner::Expect(const Command& cmd) {
     }
     return;
   }
+  if (first == "confirm" && s.size() == 2 && !cmd.has_value) {
+    const std::optional<std::string> q = dialogs.TakeQuestion();
+    if (!q) throw ExpectationFailed{"no confirmation"};
+    if (*q != s[1].text) throw ExpectationFailed{"confirmation " + Quoted(*q)};
+    return;
+  }
   if (first == "error" && s.size() == 2 && !cmd.has_value) {
     const std::optional<std::string> e = dialogs.TakeError();
     if (!e) throw ExpectationFailed{"no error"};
@@ -474,6 +508,16 @@ void ScenarioRunner::Expect(const Command& cmd) {
     Check(FoundGlobal(s[1].text), want);
   } else if (first == "db" && s.size() == 2) {
     Check(FoundDb(s[1].text), want);
+  } else if (first == "file" && (s.size() == 2 || (s.size() == 4 && s[2].text == "line"))) {
+    const std::filesystem::path given(s[1].text);
+    const std::filesystem::path path = given.is_absolute() ? given : Temp().Path() / given;
+    if (s.size() == 2) {
+      if (want != "exists" && want != "absent")
+        throw ScriptError("expect file wants exists or absent");
+      Check(std::filesystem::exists(path) ? "exists" : "absent", want);
+    } else {
+      Check(FileLine(path, PositiveNumber(s[3], "line")), want);
+    }
   } else if (s.size() != 1 || s[0].quoted) {
     throw ScriptError("expect: unknown expectation");
   } else if (first == "focus") {

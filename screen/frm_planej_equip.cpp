@@ -14,6 +14,7 @@ using platform::TObject;
 
 TfrmPlanejEquip::TfrmPlanejEquip(platform::TComponent* owner) : TfrmPadraoGrid(owner) {
   BuildDesign(*this);
+  NameMonthCommands();
   service_ = std::make_unique<service::PlanningClient>(*netPlanejEquip);
 }
 

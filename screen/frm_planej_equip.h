@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/frm/frmpadrgrid.h"
 #include "platform/core/datetime.h"
@@ -60,6 +61,8 @@ class PlanningClient;
 
 namespace screen {
 
+struct MatrixOperator;
+
 // CDPROCESSO of the placeholder row, whose percentage is the operator's free share of
 // the month. Compared exactly and case-sensitively.
 inline constexpr const char* kPlaceholderProcess = "VAZIO";
@@ -87,6 +90,20 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // then reloads the team plan. The operator list is not reloaded. A failure of a load
   // moves the focus to the operator list, closes the animation and propagates.
   void sbtVerificarClick(platform::TObject& Sender) override;
+  // "Copiar mês anterior" (sbtComandoA, mnuComandoA): copies the previous month's plan
+  // lines into the selected month for every operator of the loaded team who has no
+  // line in it yet, leaving out processes no longer on the deepest level. One message,
+  // and nothing else, when no team is loaded or the month is outside the planning
+  // window. Otherwise the planner confirms a preview (lines, operators, who is left out
+  // and why); each operator then goes to the service with SetPlanOper on its own, so a
+  // refusal leaves the others copied. The plans are reloaded and a summary shows what
+  // was copied and what the service refused, with its reason.
+  void sbtComandoAClick(platform::TObject& Sender) override;
+  // "Exportar" (sbtComandoB, mnuComandoB): saves the loaded month of the team as a
+  // workbook (.xlsx) or, for a name ending in .csv, the team matrix as text, at the
+  // place the planner chooses in the save dialog. A cancelled dialog writes nothing; a
+  // file that cannot be written is said in one message and leaves no partial file.
+  void sbtComandoBClick(platform::TObject& Sender) override;
 
   // ---- handlers bound by this screen's design ----
   // Every activation of the screen. A plan line still being changed is first settled
@@ -242,6 +259,14 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   service::PlanningClient& Service() { return *service_; }
 
  private:
+  // Captions and hints of the two month commands.
+  void NameMonthCommands();
+  // "Março/2024" for a planning date, with the month names of msgPadrao.
+  std::string MonthText(platform::TDateTime month) const;
+  // Whether the operator list holds the operators of a team.
+  bool TeamLoaded() const;
+  // The team matrix of the team code as typed, for `month` (GetPlanEquipOper).
+  std::vector<MatrixOperator> LoadTeamMatrix(platform::TDateTime month);
   // Settles a plan line still being changed (CheckBrowseMode: the normal post path when
   // modified, a cancel otherwise) while its operator and month are still loaded; a
   // refused post propagates. While it runs, a refusal that takes the focus back to the

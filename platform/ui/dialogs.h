@@ -1,6 +1,7 @@
 // Dialog services the model and the layers above use to talk to the user: messages,
-// the standard error display, a yes/no confirmation, the modal search list and the wait
-// animation. Every back end implements them; the headless one answers from a script.
+// the standard error display, a yes/no confirmation, the modal search list, the
+// save-file dialog and the wait animation. Every back end implements them; the headless
+// one answers from a script.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +21,20 @@ struct SearchListRequest {
   std::vector<std::vector<std::string>> rows;
 };
 
+// What a save-file dialog offers: its title, the file name proposed, and the kinds of
+// file the user may choose, each a description and its patterns ("*.xlsx").
+struct SaveFileRequest {
+  struct Filter {
+    std::string description;
+    std::string patterns;  // blank-separated
+  };
+  std::string title;
+  std::string suggested_name;
+  std::vector<Filter> filters;  // the first is the default
+  // Appended (with a dot) to a name the user gives without any suffix.
+  std::string default_suffix;
+};
+
 class DialogService {
  public:
   virtual ~DialogService() = default;
@@ -37,6 +52,10 @@ class DialogService {
   // cancelled. May throw when the answer cannot be given (a scripted answer naming a
   // row the list does not have).
   virtual std::optional<size_t> SearchList(const SearchListRequest& request) = 0;
+
+  // Asks where to save a file; the path the user chose, or nothing when cancelled.
+  // Writes nothing itself.
+  virtual std::optional<std::string> SaveFileName(const SaveFileRequest& request) = 0;
 
   // Shows the wait animation of the given kind until HideWait. Calls do not nest here:
   // counting showings, if wanted, is the caller's business.

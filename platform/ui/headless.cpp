@@ -74,6 +74,7 @@ bool HeadlessDialogs::Confirm(const std::string& text) {
   r.text = text;
   r.answer = yes ? "yes" : "no";
   records_.push_back(std::move(r));
+  questions_.push_back(text);
   return yes;
 }
 
@@ -95,6 +96,20 @@ std::optional<size_t> HeadlessDialogs::SearchList(const SearchListRequest& reque
                     std::to_string(*row + 1));
   }
   return row;
+}
+
+std::optional<std::string> HeadlessDialogs::SaveFileName(const SaveFileRequest& request) {
+  std::optional<std::string> path;
+  if (!saves_.empty()) {
+    path = std::move(saves_.front());
+    saves_.pop_front();
+  }
+  DialogRecord r;
+  r.kind = DialogRecord::Kind::Save;
+  r.text = request.title;
+  r.answer = path ? *path : "cancel";
+  records_.push_back(std::move(r));
+  return path;
 }
 
 void HeadlessDialogs::ShowWait(int kind) {
@@ -119,8 +134,16 @@ std::optional<std::string> HeadlessDialogs::TakeError() {
   return m;
 }
 
+std::optional<std::string> HeadlessDialogs::TakeQuestion() {
+  if (questions_.empty()) return std::nullopt;
+  std::string q = std::move(questions_.front());
+  questions_.pop_front();
+  return q;
+}
+
 void HeadlessDialogs::ClearPending() {
   messages_.clear();
+  questions_.clear();
   errors_.clear();
 }
 

@@ -1,11 +1,11 @@
 // The headless back end: presents nothing, records what a user would have seen.
 //   HeadlessBackend  records canvas calls per control, focus and cursor changes.
-//   HeadlessDialogs  records messages, errors, confirmations and search lists, answers
-//                    confirmations and search lists from queues filled by the script,
-//                    and tracks the wait animation.
+//   HeadlessDialogs  records messages, errors, confirmations, search lists and save
+//                    dialogs, answers confirmations, search lists and save dialogs from
+//                    queues filled by the script, and tracks the wait animation.
 // An answer waits in its queue until a dialog of its kind takes it. A dialog that finds
 // no answer queued takes the answer that changes nothing: "no" for a confirmation,
-// cancel for a search list.
+// cancel for a search list and a save dialog.
 #pragma once
 
 #include <cstddef>
@@ -67,11 +67,11 @@ class HeadlessBackend : public UiBackend {
 };
 
 struct DialogRecord {
-  enum class Kind { Message, Error, Confirm, Search };
+  enum class Kind { Message, Error, Confirm, Search, Save };
   Kind kind = Kind::Message;
   MessageKind message_kind = MessageKind::Information;  // for Message
   std::string text;                                     // message, question or title
-  std::string answer;                                   // "yes"/"no", row number or "cancel"
+  std::string answer;                                   // "yes"/"no", row number, path or "cancel"
 };
 
 class HeadlessDialogs : public DialogService {
@@ -82,12 +82,16 @@ class HeadlessDialogs : public DialogService {
   // Takes the next search answer: a row index from 0, or nothing for cancel. An index
   // outside the list's rows throws Exception naming both.
   std::optional<size_t> SearchList(const SearchListRequest& request) override;
+  // Takes the next save answer: a path, given back as it was queued, or nothing for
+  // cancel.
+  std::optional<std::string> SaveFileName(const SaveFileRequest& request) override;
   void ShowWait(int kind) override;
   void HideWait() override;
 
   // Script side.
   void QueueConfirm(bool yes) { confirms_.push_back(yes); }
   void QueueSearch(std::optional<size_t> row) { searches_.push_back(row); }
+  void QueueSave(std::optional<std::string> path) { saves_.push_back(std::move(path)); }
 
   // Everything shown, in order.
   const std::vector<DialogRecord>& Records() const { return records_; }
@@ -95,6 +99,8 @@ class HeadlessDialogs : public DialogService {
   std::optional<std::string> TakeMessage();
   std::optional<std::string> TakeError();
   bool HasMessage() const { return !messages_.empty(); }
+  // The questions of the confirmations shown and not yet taken, oldest first.
+  std::optional<std::string> TakeQuestion();
   void ClearPending();
 
   bool WaitVisible() const { return wait_visible_; }
@@ -107,6 +113,8 @@ class HeadlessDialogs : public DialogService {
   std::vector<DialogRecord> records_;
   std::deque<bool> confirms_;
   std::deque<std::optional<size_t>> searches_;
+  std::deque<std::optional<std::string>> saves_;
+  std::deque<std::string> questions_;
   std::deque<std::string> messages_;
   std::deque<std::string> errors_;
   std::optional<SearchListRequest> last_search_;

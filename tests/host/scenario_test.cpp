@@ -13,6 +13,7 @@ TEST(ScenarioTokenize, WordsTextsAndSeparators) {
   const Case cases[] = {
       {"key Ctrl+Delete", {{"key"}, {"Ctrl+Delete"}}},
       {R"(type "a \"b\" \\c")", {{"type"}, {R"(a "b" \c)", true}}},
+      {R"(expect message "one\ntwo")", {{"expect"}, {"message"}, {"one\ntwo", true}}},
       {"expect cdsData.MES = \"03\"  # comment",
        {{"expect"}, {"cdsData.MES"}, {"="}, {"03", true}}},
       {R"(config pictures.13="99.99.99;0;_")", {{"config"}, {"pictures.13=99.99.99;0;_", true}}},
@@ -28,7 +29,7 @@ TEST(ScenarioTokenize, WordsTextsAndSeparators) {
 }
 
 TEST(ScenarioTokenize, BadTextsNameTheLine) {
-  for (const char* line : {R"(type "open)", R"(type "a\n")", R"(type "a\)"}) {
+  for (const char* line : {R"(type "open)", R"(type "a\t")", R"(type "a\)"}) {
     try {
       Tokenize(line, 7);
       ADD_FAILURE() << line;

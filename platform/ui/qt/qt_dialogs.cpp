@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -299,6 +300,24 @@ std::optional<size_t> QtDialogs::SearchList(const SearchListRequest& request) {
   SearchListDialog dialog(request, window_);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Chosen();
+}
+
+std::optional<std::string> QtDialogs::SaveFileName(const SaveFileRequest& request) {
+  QFileDialog dialog(window_, Q(request.title));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  QStringList filters;
+  for (const SaveFileRequest::Filter& f : request.filters) {
+    filters << Q(f.description) + QStringLiteral(" (") + Q(f.patterns) + QStringLiteral(")");
+  }
+  dialog.setNameFilters(filters);
+  dialog.setDefaultSuffix(Q(request.default_suffix));
+  dialog.selectFile(Q(request.suggested_name));
+  // Overwriting an existing file is asked by the dialog itself.
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return std::nullopt;
+  }
+  return dialog.selectedFiles().first().toStdString();
 }
 
 void QtDialogs::ShowWait(int kind) {

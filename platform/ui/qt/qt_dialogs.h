@@ -3,6 +3,8 @@
 //   Confirm                  a modal yes/no question ("Sim" / "Não"), "Não" the default,
 //                            since what is confirmed (a deletion) cannot be taken back;
 //   SearchList               the modal search list (SearchListDialog);
+//   SaveFileName             the platform's save-file dialog, which asks before
+//                            replacing an existing file;
 //   ShowWait / HideWait      the wait animation over the main window (WaitOverlay).
 // RunCall is the host's call runner: while the wait animation is up, a remote call's
 // blocking part runs on a worker thread and the UI thread keeps painting (the animation
@@ -99,6 +101,7 @@ class QtDialogs : public DialogService {
   void ShowError(const std::string& text) override;
   bool Confirm(const std::string& text) override;
   std::optional<size_t> SearchList(const SearchListRequest& request) override;
+  std::optional<std::string> SaveFileName(const SaveFileRequest& request) override;
   void ShowWait(int kind) override;
   void HideWait() override;
 

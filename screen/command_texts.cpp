@@ -1,0 +1,78 @@
+#include "screen/command_texts.h"
+
+#include <array>
+#include <utility>
+
+#include "platform/core/exceptions.h"
+
+namespace screen {
+
+namespace {
+
+using Entry = std::pair<std::string_view, std::string_view>;
+
+constexpr std::array kTexts{
+    Entry{texts::kCopyCaption, "Copiar mês anterior"},
+    Entry{texts::kCopyNoTeam,
+          "Não há operadores carregados: informe a equipe e entre na lista de operadores "
+          "para copiar o mês anterior."},
+    Entry{texts::kCopyOutsideWindow,
+          "O mês anterior só pode ser copiado para o mês atual, em dia útil: {0} está fora "
+          "do período de planejamento."},
+    Entry{texts::kCopyPreview, "Copiar o planejamento de {0} para {1}: {2} para {3}."},
+    Entry{texts::kCopyNothing, "Nada a copiar de {0} para {1}."},
+    Entry{texts::kCopyLeftOut, "Ficam de fora:"},
+    Entry{texts::kCopyAsk, "Confirma a cópia?"},
+    Entry{texts::kCopyAlreadyPlanned, "- {0}: já tem planejamento em {1}"},
+    Entry{texts::kCopyNothingLastMonth, "- {0}: nada planejado em {1}"},
+    Entry{texts::kCopyNoDeepestLine,
+          "- {0}: nenhum processo de {1} pertence mais ao último nível da árvore de processos"},
+    Entry{texts::kCopyLineNotDeepest,
+          "- {0}, processo {1} {2}: não pertence mais ao último nível da árvore de processos"},
+    Entry{texts::kCopyDone, "Copiado para {0}: {1} para {2}."},
+    Entry{texts::kCopyNone, "Nada foi copiado para {0}."},
+    Entry{texts::kCopyRefused, "Recusados pelo serviço:"},
+    Entry{texts::kCopyInterrupted, "A cópia foi interrompida em {0}: {1}"},
+    Entry{texts::kExportCaption, "Exportar"},
+    Entry{texts::kExportNoTeam,
+          "Não há operadores carregados: informe a equipe e entre na lista de operadores "
+          "para exportar o mês."},
+    Entry{texts::kExportDialogTitle, "Exportar o planejamento do mês"},
+    Entry{texts::kExportDone, "Planejamento de {0} exportado para o arquivo {1}."},
+    Entry{texts::kExportFailed, "Não foi possível gravar o arquivo {0}: {1}"},
+    Entry{texts::kLine, "linha"},
+    Entry{texts::kLines, "linhas"},
+    Entry{texts::kOperator, "operador"},
+    Entry{texts::kOperators, "operadores"},
+};
+
+std::string_view Lookup(std::string_view key) {
+  for (const auto& [k, text] : kTexts) {
+    if (k == key) return text;
+  }
+  throw platform::Exception("no command text for the key " + std::string(key));
+}
+
+}  // namespace
+
+std::string CommandText(std::string_view key, std::initializer_list<std::string_view> args) {
+  const std::string_view text = Lookup(key);
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    // "{d}" with one digit is an argument; any other brace stays as it is.
+    if (text[i] == '{' && i + 2 < text.size() && text[i + 2] == '}' && text[i + 1] >= '0' &&
+        text[i + 1] <= '9' && static_cast<size_t>(text[i + 1] - '0') < args.size()) {
+      out += *(args.begin() + (text[i + 1] - '0'));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string CountText(size_t count, std::string_view singular_key, std::string_view plural_key) {
+  return std::to_string(count) + " " + CommandText(count == 1 ? singular_key : plural_key);
+}
+
+}  // namespace screen

@@ -1,0 +1,120 @@
+#include "screen/month_copy.h"
+
+#include <unordered_map>
+
+#include "planning/planning_date.h"
+#include "platform/core/exceptions.h"
+
+namespace screen {
+
+using platform::DataPacket;
+using platform::Variant;
+
+namespace {
+
+size_t Column(const DataPacket& p, const char* name) {
+  for (size_t i = 0; i < p.fields.size(); ++i) {
+    if (p.fields[i].name == name) return i;
+  }
+  throw platform::Exception(std::string("the team matrix has no column ") + name);
+}
+
+std::string Text(const Variant& v) { return v.IsNull() ? std::string() : v.AsString(); }
+
+}  // namespace
+
+std::vector<MatrixOperator> ReadTeamMatrix(const DataPacket& packet) {
+  const size_t op = Column(packet, "CDOPERADOR"), name = Column(packet, "NMOPERADOR"),
+               hours = Column(packet, "HORAS"), process = Column(packet, "CDPROCESSO"),
+               tree = Column(packet, "CDARVPROCESS"), pname = Column(packet, "NMPROCESSO"),
+               percent = Column(packet, "VRPERCTEMPOEST");
+  std::vector<MatrixOperator> out;
+  std::unordered_map<std::string, size_t> index;  // by operator code
+  for (const platform::Row& r : packet.rows) {
+    const std::string code = Text(r[op]);
+    auto [it, added] = index.try_emplace(code, out.size());
+    if (added) {
+      out.push_back({code, Text(r[name]), r[hours].IsNull() ? 0.0 : r[hours].AsDouble(), {}});
+    }
+    if (r[process].IsNull()) continue;
+    out[it->second].lines.push_back({Text(r[process]), Text(r[tree]), Text(r[pname]),
+                                     r[percent].IsNull() ? 0.0 : r[percent].AsDouble()});
+  }
+  return out;
+}
+
+size_t CopyPlan::LineCount() const {
+  size_t n = 0;
+  for (const MatrixOperator& op : copies) n += op.lines.size();
+  return n;
+}
+
+CopyPlan PlanMonthCopy(const std::vector<MatrixOperator>& previous,
+                       const std::vector<MatrixOperator>& current,
+                       const std::function<bool(const std::string& process)>& deepest) {
+  std::unordered_map<std::string, const MatrixOperator*> before;
+  for (const MatrixOperator& op : previous) before.emplace(op.code, &op);
+  CopyPlan plan;
+  for (const MatrixOperator& op : current) {
+    if (!op.lines.empty()) {
+      plan.skipped.push_back({op.name, CopySkip::AlreadyPlanned});
+      continue;
+    }
+    const auto found = before.find(op.code);
+    if (found == before.end() || found->second->lines.empty()) {
+      plan.skipped.push_back({op.name, CopySkip::NothingLastMonth});
+      continue;
+    }
+    MatrixOperator copy{op.code, op.name, op.hours, {}};
+    std::vector<SkippedLine> left_out;
+    for (const MatrixLine& line : found->second->lines) {
+      if (deepest(line.process)) {
+        copy.lines.push_back(line);
+      } else {
+        left_out.push_back({op.name, line});
+      }
+    }
+    if (copy.lines.empty()) {
+      plan.skipped.push_back({op.name, CopySkip::NoDeepestProcess});
+      continue;
+    }
+    plan.skipped_lines.insert(plan.skipped_lines.end(), left_out.begin(), left_out.end());
+    plan.copies.push_back(std::move(copy));
+  }
+  return plan;
+}
+
+platform::ChangePacket CopyDelta(const MatrixOperator& op, const std::string& team,
+                                 platform::TDateTime month,
+                                 const std::vector<platform::FieldDef>& fields) {
+  platform::ChangePacket delta;
+  delta.fields = fields;
+  const platform::TDateTime first = planning::PlanningDateOf(month);
+  for (const MatrixLine& line : op.lines) {
+    platform::Row row;
+    row.reserve(fields.size());
+    for (const platform::FieldDef& f : fields) {
+      if (f.name == "CDARVPROCESS") {
+        row.emplace_back(line.tree_code);
+      } else if (f.name == "CDOPERADOR") {
+        row.emplace_back(op.code);
+      } else if (f.name == "CDPROCESSO") {
+        row.emplace_back(line.process);
+      } else if (f.name == "NMPROCESSO") {
+        row.emplace_back(line.process_name);
+      } else if (f.name == "VRPERCTEMPOEST") {
+        row.emplace_back(line.percent);
+      } else if (f.name == "CDEQUIPETRAB") {
+        row.emplace_back(team);
+      } else if (f.name == "DTPLAMESEQUIPE") {
+        row.emplace_back(first);
+      } else {
+        row.emplace_back();
+      }
+    }
+    delta.changes.push_back({platform::ChangeOp::Insert, {}, std::move(row)});
+  }
+  return delta;
+}
+
+}  // namespace screen

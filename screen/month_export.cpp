@@ -1,0 +1,169 @@
+#include "screen/month_export.h"
+
+#include <algorithm>
+#include <map>
+
+#include "planning/percent.h"
+
+namespace screen {
+
+using platform::sheet::BarChart;
+using platform::sheet::Cell;
+using platform::sheet::CellName;
+using platform::sheet::Sheet;
+using platform::sheet::Style;
+using platform::sheet::Workbook;
+
+namespace {
+
+using Row = std::vector<Cell>;
+
+// The processes of the matrix, by tree code: code → heading.
+struct MatrixColumns {
+  std::vector<std::string> processes;  // CDPROCESSO, in column order
+  std::vector<std::string> headings;
+};
+
+MatrixColumns Columns(const MonthExport& data) {
+  std::map<std::string, std::pair<std::string, std::string>> by_tree;  // tree → (code, name)
+  for (const MatrixOperator& op : data.matrix) {
+    for (const MatrixLine& line : op.lines) {
+      by_tree.try_emplace(line.tree_code + '\x1f' + line.process, line.process, line.process_name);
+    }
+  }
+  MatrixColumns out;
+  for (const auto& [key, value] : by_tree) {
+    const std::string tree = key.substr(0, key.find('\x1f'));
+    const std::string shown = data.show_tree_code ? data.show_tree_code(tree) : tree;
+    out.processes.push_back(value.first);
+    out.headings.push_back((shown.empty() ? "" : shown + " ") + value.second + " (%)");
+  }
+  return out;
+}
+
+// Heading and operator rows of the matrix, starting at sheet row `first_row`.
+std::vector<Row> MatrixRows(const MonthExport& data) {
+  const MatrixColumns columns = Columns(data);
+  std::vector<Row> rows;
+  Row heading{Cell::Text("Operador", Style::Header), Cell::Text("Horas no mês", Style::Header)};
+  for (const std::string& h : columns.headings) heading.push_back(Cell::Text(h, Style::Header));
+  heading.push_back(Cell::Text("Planejado (%)", Style::Header));
+  heading.push_back(Cell::Text("Livre (%)", Style::Header));
+  rows.push_back(std::move(heading));
+  for (const MatrixOperator& op : data.matrix) {
+    Row r{Cell::Text(op.name), Cell::Number(op.hours, Style::Hours)};
+    std::map<std::string, double> percent;
+    std::vector<double> percents;
+    for (const MatrixLine& line : op.lines) {
+      percent[line.process] += line.percent;
+      percents.push_back(line.percent);
+    }
+    for (const std::string& process : columns.processes) {
+      const auto found = percent.find(process);
+      r.push_back(found == percent.end() ? Cell{} : Cell::Number(found->second, Style::Percent));
+    }
+    r.push_back(
+        Cell::Number(static_cast<double>(planning::WholePercentSum(percents)), Style::Percent));
+    r.push_back(Cell::Number(static_cast<double>(planning::FreePercent(percents)), Style::Percent));
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
+Sheet TeamSheet(const MonthExport& data) {
+  Sheet s;
+  s.name = "Equipe";
+  s.column_widths = {12, 40, 12, 12, 14};
+  s.rows.push_back(
+      {Cell::Text("Planejamento da equipe " + data.team_code +
+                      (data.team_name.empty() ? "" : " - " + data.team_name) + " - " + data.month,
+                  Style::Title)});
+  s.rows.emplace_back();
+  const int heading = static_cast<int>(s.rows.size());
+  s.rows.push_back({Cell::Text("Código", Style::Header), Cell::Text("Processo", Style::Header),
+                    Cell::Text("Estimado", Style::Header), Cell::Text("Realizado", Style::Header),
+                    Cell::Text("Diferença (h)", Style::Header)});
+  const int first = heading + 1;
+  double estimated = 0, realized = 0;
+  for (const TeamPlanRow& p : data.team_plan) {
+    const int r = static_cast<int>(s.rows.size());
+    s.rows.push_back({Cell::Text(p.process), Cell::Text(p.name),
+                      Cell::Number(p.estimated, Style::Hours),
+                      Cell::Number(p.realized, Style::Hours),
+                      Cell::Formula("=(" + CellName(r, 3) + "-" + CellName(r, 2) + ")*24",
+                                    p.realized - p.estimated, Style::Number)});
+    estimated += p.estimated;
+    realized += p.realized;
+  }
+  if (data.team_plan.empty()) return s;
+  const int last = static_cast<int>(s.rows.size()) - 1;
+  const int total = last + 1;
+  s.rows.push_back({Cell{}, Cell::Text("Total", Style::Header),
+                    Cell::Formula("=SUM(" + CellName(first, 2) + ":" + CellName(last, 2) + ")",
+                                  estimated, Style::Hours),
+                    Cell::Formula("=SUM(" + CellName(first, 3) + ":" + CellName(last, 3) + ")",
+                                  realized, Style::Hours),
+                    Cell::Formula("=(" + CellName(total, 3) + "-" + CellName(total, 2) + ")*24",
+                                  realized - estimated, Style::Number)});
+  BarChart chart;
+  chart.title = "Estimado x Realizado - " + data.month;
+  chart.categories_column = 1;
+  chart.series_columns = {2, 3};
+  chart.name_row = heading;
+  chart.first_row = first;
+  chart.last_row = last;
+  chart.hours_axis = true;
+  chart.anchor_row = heading;
+  chart.anchor_column = 6;
+  s.charts.push_back(chart);
+  return s;
+}
+
+Sheet OperatorSheet(const MonthExport& data, const std::vector<std::string>& taken) {
+  Sheet s;
+  s.name = platform::sheet::SheetName(data.operator_name, taken);
+  s.column_widths = {14, 40, 14, 12};
+  s.rows.push_back(
+      {Cell::Text("Planejamento de " + data.operator_name + " - " + data.month, Style::Title)});
+  s.rows.push_back({Cell::Text("Horas no mês"), Cell::Number(data.operator_hours, Style::Hours)});
+  s.rows.emplace_back();
+  s.rows.push_back({Cell::Text("Processo", Style::Header), Cell::Text("Nome", Style::Header),
+                    Cell::Text("Estimado (%)", Style::Header), Cell::Text("Horas", Style::Header)});
+  for (const OperatorPlanRow& line : data.operator_plan) {
+    const int r = static_cast<int>(s.rows.size());
+    s.rows.push_back({Cell::Text(line.tree_code), Cell::Text(line.name),
+                      Cell::Number(line.percent, Style::Percent),
+                      Cell::Formula("=" + CellName(r, 2) + "/100*$B$2",
+                                    line.percent / 100 * data.operator_hours, Style::Hours)});
+  }
+  return s;
+}
+
+}  // namespace
+
+Sheet TeamMatrixSheet(const MonthExport& data) {
+  Sheet s;
+  s.name = "Operadores";
+  s.rows = MatrixRows(data);
+  return s;
+}
+
+Workbook MonthWorkbook(const MonthExport& data) {
+  Workbook book;
+  book.sheets.push_back(TeamSheet(data));
+  Sheet matrix;
+  matrix.name = "Operadores";
+  matrix.rows.push_back({Cell::Text(
+      "Operadores e processos - " + data.team_code + " - " + data.month, Style::Title)});
+  matrix.rows.emplace_back();
+  for (Row& r : MatrixRows(data)) matrix.rows.push_back(std::move(r));
+  matrix.column_widths.assign(matrix.rows.back().size(), 14);
+  matrix.column_widths[0] = 30;
+  book.sheets.push_back(std::move(matrix));
+  if (!data.operator_name.empty()) {
+    book.sheets.push_back(OperatorSheet(data, {"Equipe", "Operadores"}));
+  }
+  return book;
+}
+
+}  // namespace screen
