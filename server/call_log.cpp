@@ -34,12 +34,25 @@ void CallLog::Write(std::string_view text) {
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ ", tm.tm_year + 1900,
                 tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
-  std::string line = stamp;
-  line.append(text);
-  line.push_back('\n');
-  std::lock_guard lock(mutex_);
-  std::fwrite(line.data(), 1, line.size(), out_);
-  std::fflush(out_);
+  std::unique_lock lock(mutex_);
+  constexpr size_t kMaxPending = 1 << 20;
+  taken_.wait(lock, [this] { return pending_.size() < kMaxPending; });
+  pending_.append(stamp);
+  pending_.append(text);
+  pending_.push_back('\n');
+  if (writing_) return;  // the writer at work takes this line too
+  writing_ = true;
+  std::string batch;
+  while (!pending_.empty()) {
+    batch.clear();
+    batch.swap(pending_);
+    lock.unlock();
+    taken_.notify_all();
+    std::fwrite(batch.data(), 1, batch.size(), out_);
+    std::fflush(out_);
+    lock.lock();
+  }
+  writing_ = false;
 }
 
 }  // namespace server

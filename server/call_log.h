@@ -1,8 +1,15 @@
 // CallLog: one line per request on a stream (standard error by default), written
-// whole under a lock so lines of concurrent calls never mix. Texts that come from the
-// client are escaped and cut short; argument values are never logged.
+// whole so lines of concurrent calls never mix. Texts that come from the client are
+// escaped and cut short; argument values are never logged.
+//
+// Lines of concurrent calls are written together: a caller that finds another writing
+// leaves its line for that writer, which writes whatever has gathered before it
+// returns, so a line is out by the time the Write that took it on returns; no caller
+// waits for the stream while holding the lock. When the stream is slower than the
+// calls (a stalled reader), callers wait once a megabyte is pending.
 #pragma once
 
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -24,7 +31,10 @@ class CallLog {
 
  private:
   std::FILE* out_;
-  std::mutex mutex_;
+  std::mutex mutex_;               // guards pending_ and writing_
+  std::condition_variable taken_;  // the writer took pending_
+  std::string pending_;            // lines waiting for the writer
+  bool writing_ = false;
 };
 
 }  // namespace server

@@ -91,6 +91,21 @@ DatabasePool::Lease DatabasePool::Acquire(
   return Lease(*this, std::move(db));
 }
 
+std::optional<DatabasePool::Lease> DatabasePool::TryAcquire() {
+  std::unique_ptr<platform::Database> db;
+  {
+    std::lock_guard lock(mutex_);
+    if (free_.empty()) return std::nullopt;
+    db = std::move(free_.back());
+    free_.pop_back();
+  }
+  if (!db->Healthy()) {
+    Release(std::move(db));
+    return std::nullopt;
+  }
+  return Lease(*this, std::move(db));
+}
+
 void DatabasePool::Release(std::unique_ptr<platform::Database> db) {
   {
     std::lock_guard lock(mutex_);

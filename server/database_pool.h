@@ -71,6 +71,10 @@ class DatabasePool {
   // reopened.
   Lease Acquire(std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
+  // A free, healthy connection now, or nothing (all lent, or the free one needs
+  // reopening, which waits for the network). Never waits for another caller.
+  std::optional<Lease> TryAcquire();
+
  private:
   std::unique_ptr<platform::Database> OpenOne();
   void Release(std::unique_ptr<platform::Database> db);

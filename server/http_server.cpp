@@ -335,6 +335,19 @@ class Session : public std::enable_shared_from_this<Session> {
       HttpResponse out = Run(request, record);
       return Respond(std::move(request), std::move(out), std::move(record));
     }
+    // A call that needs no wait (a read on a free SQLite connection) is answered here:
+    // handing it to a worker and back would cost more than the call.
+    {
+      CallRecord record;
+      std::optional<HttpResponse> out;
+      try {
+        out = server_.handler_.HandleWithoutWaiting(request, record);
+      } catch (const std::exception& e) {
+        record.detail = e.what();
+        out = HttpResponse{500, "application/json", "{\"error\":\"internal error\"}", ""};
+      }
+      if (out) return Respond(std::move(request), std::move(*out), std::move(record));
+    }
     // 0 queued, 1 running, 2 given up (answered busy).
     auto state = std::make_shared<std::atomic<int>>(0);
     auto self = shared_from_this();

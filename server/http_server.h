@@ -1,9 +1,10 @@
 // HttpServer: the HTTP/1.1 transport of planner-server. Accepts connections on one
 // address and reads requests with keep-alive on event loops that never wait for the
-// database: a call (POST /rpc/...) runs on a pool of workers and its answer is written
-// by the loop when it is ready, so /health and the other connections keep answering
-// while a call waits for a lock. Everything else (/health, 404, 405) is answered on the
-// loop. Nothing here knows about the service.
+// database: a call (POST /rpc/...) that the handler cannot answer without waiting runs
+// on a pool of workers and its answer is written by the loop when it is ready, so
+// /health and the other connections keep answering while a call waits for a lock.
+// Everything else (/health, 404, 405, and the calls that need no wait) is answered on
+// the loop. Nothing here knows about the service.
 //
 // Limits and time-outs:
 //   - a request header over header_limit is answered 431, a body declared or found

@@ -88,6 +88,24 @@ PlanningService::PlanningService(DatabasePool& pool, Clock today)
       max_writers_(pool.Dialect() == platform::SqlDialect::SQLite ? 1
                                                                   : std::max(1, pool.Size() - 1)) {}
 
+namespace {
+thread_local bool without_waiting = false;
+}  // namespace
+
+PlanningService::WithoutWaiting::WithoutWaiting() { without_waiting = true; }
+PlanningService::WithoutWaiting::~WithoutWaiting() { without_waiting = false; }
+bool PlanningService::MayWait() { return !without_waiting; }
+
+DatabasePool::Lease PlanningService::Borrow(
+    std::optional<std::chrono::steady_clock::time_point> deadline) {
+  if (!without_waiting) return pool_.Acquire(deadline);
+  // A PostgreSQL statement waits for the network, however short.
+  if (pool_.Dialect() != platform::SqlDialect::SQLite) throw MustWait();
+  auto lease = pool_.TryAcquire();
+  if (!lease) throw MustWait();
+  return std::move(*lease);
+}
+
 DataPacket PlanningService::GetDataAtual() {
   const TDateTime today = platform::DateOf(today_());
   int y = 0, m = 0, d = 0;
@@ -248,24 +266,6 @@ DataPacket PlanningService::GetVd_PlanOper(const std::string& op, TDateTime date
   });
 }
 
-void PlanningService::SetPlanOper(const platform::ChangePacket& delta) {
-  if (delta.changes.empty()) return;  // the delete path may send an empty log
-  CheckChangeCount(delta.changes.size());
-  CheckStore();
-  // Every wait of a writer ends by this deadline: the writer queue, a free connection,
-  // and (below) the database's own lock wait, which is bounded by the same time-out.
-  const auto deadline = std::chrono::steady_clock::now() + pool_.Options().busy_timeout;
-  WriterTurn turn(*this, deadline);
-  WithDatabase(
-      [&](DatabasePool::Lease& db) {
-        platform::SqlTransaction tx(*db, platform::SqlLock::Immediate);
-        PlanApplier applier(*db, today_());
-        applier.Prepare(delta);
-        delta.Accept(applier);
-        applier.Finish();
-        // Checked again last: a file removed while the delta ran must not be acknowledged.
-        CheckStore();
-        tx.Commit();
 DataPacket PlanningService::GetPlanEquipOper(const std::string& team, TDateTime date) {
   return WithDatabase([&](DatabasePool::Lease& db) {
     const TDateTime month = planning::PlanningDateOf(date);
@@ -300,6 +300,25 @@ DataPacket PlanningService::GetPlanEquipOper(const std::string& team, TDateTime 
   });
 }
 
+void PlanningService::SetPlanOper(const platform::ChangePacket& delta) {
+  if (!MayWait()) throw MustWait();   // a writer may wait for another
+  if (delta.changes.empty()) return;  // the delete path may send an empty log
+  CheckChangeCount(delta.changes.size());
+  CheckStore();
+  // Every wait of a writer ends by this deadline: the writer queue, a free connection,
+  // and (below) the database's own lock wait, which is bounded by the same time-out.
+  const auto deadline = std::chrono::steady_clock::now() + pool_.Options().busy_timeout;
+  WriterTurn turn(*this, deadline);
+  WithDatabase(
+      [&](DatabasePool::Lease& db) {
+        platform::SqlTransaction tx(*db, platform::SqlLock::Immediate);
+        PlanApplier applier(*db, today_());
+        applier.Prepare(delta);
+        delta.Accept(applier);
+        applier.Finish();
+        // Checked again last: a file removed while the delta ran must not be acknowledged.
+        CheckStore();
+        tx.Commit();
         return 0;
       },
       deadline);

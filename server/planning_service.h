@@ -75,13 +75,27 @@ class PlanningService {
   // call: /health asks it.
   std::optional<std::string> Health() { return pool_.StoreProblem(); }
 
+  // While one lives on a thread, calls of the service made on that thread run only
+  // when they need not wait for anything: on SQLite, a read that finds a connection
+  // free at once (readers never wait for a writer there). Any other call throws
+  // MustWait before it touches the database. The network loops run calls this way.
+  class WithoutWaiting {
+   public:
+    WithoutWaiting();
+    ~WithoutWaiting();
+    WithoutWaiting(const WithoutWaiting&) = delete;
+    WithoutWaiting& operator=(const WithoutWaiting&) = delete;
+  };
+  // False on a thread inside a WithoutWaiting.
+  static bool MayWait();
+
  private:
   // Runs `f` with a lent connection; a failure that lost the connection is reported as
   // ServiceUnavailable, since the statement itself was not at fault.
   template <class F>
   auto WithDatabase(F&& f,
                     std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt) {
-    auto db = pool_.Acquire(deadline);
+    auto db = Borrow(deadline);
     const auto start = std::chrono::steady_clock::now();
     try {
       return f(db);
@@ -93,6 +107,10 @@ class PlanningService {
       throw;
     }
   }
+
+  // A connection: at once or MustWait inside WithoutWaiting, else waiting until the
+  // deadline.
+  DatabasePool::Lease Borrow(std::optional<std::chrono::steady_clock::time_point> deadline);
 
   // The message for a database error that is a bounded wait running out (SQLite busy,
   // PostgreSQL lock_timeout or statement_timeout), known by its text or, where the

@@ -340,9 +340,16 @@ std::string RpcHandler::HandleRpc(std::string_view body, CallRecord& record) con
     const auto m = methods.find(name);
     if (m == methods.end()) throw RpcError(kMethodNotFound, "Method not found: " + record.method);
 
+    const Method& call = m->second;
+    // A method that takes a change packet writes, and a writer may wait for another:
+    // sent on before its packet is decoded.
+    if (!PlanningService::MayWait() && call.remote) {
+      for (const protocol::RemoteArg& arg : call.remote->args) {
+        if (arg.kind == protocol::ArgKind::ChangePacket) throw MustWait();
+      }
+    }
     std::string result;
     try {
-      const Method& call = m->second;
       result = call.run(service_, call.remote ? DecodeArgs(*call.remote, *params) : Args{});
       record.outcome = "ok";
     } catch (const ServiceRefusal& e) {
@@ -362,12 +369,27 @@ std::string RpcHandler::HandleRpc(std::string_view body, CallRecord& record) con
     record.outcome = "error " + std::to_string(e.code());
     record.detail = e.what();
     return ErrorBody(id, e.code(), e.what());
+  } catch (const MustWait&) {
+    throw;  // to be run again where it may wait
   } catch (const std::exception& e) {
     // Database failures and the like: the client learns that the call failed, the log
     // learns why.
     record.outcome = "error " + std::to_string(kInternalError);
     record.detail = e.what();
     return ErrorBody(id, kInternalError, "Internal error: the call could not be completed");
+  }
+}
+
+std::optional<HttpResponse> RpcHandler::HandleWithoutWaiting(const HttpRequest& request,
+                                                             CallRecord& record) const {
+  PlanningService::WithoutWaiting scope;
+  CallRecord attempt;
+  try {
+    HttpResponse res = Handle(request, &attempt);
+    record = std::move(attempt);
+    return res;
+  } catch (const MustWait&) {
+    return std::nullopt;
   }
 }
 

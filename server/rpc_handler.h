@@ -14,6 +14,7 @@
 // JSON-RPC answers use HTTP 200; a notification (no "id") is run and answered 204.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,13 @@ class RpcHandler {
   explicit RpcHandler(PlanningService& service) : service_(service) {}
 
   HttpResponse Handle(const HttpRequest& request, CallRecord* record = nullptr) const;
+
+  // Handle, run inside PlanningService::WithoutWaiting: the answer of a request that
+  // needs no wait (everything but calls, and the calls that find the database free at
+  // once), or nothing, and then nothing of the request was done and `record` is
+  // untouched. For the network loops, which must never wait.
+  std::optional<HttpResponse> HandleWithoutWaiting(const HttpRequest& request,
+                                                   CallRecord& record) const;
 
   // The JSON-RPC part alone: the body of a call in, the body of the answer out (empty
   // for a notification).

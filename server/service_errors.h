@@ -1,6 +1,7 @@
 // The two ways a call of the planning service fails on purpose.
 #pragma once
 
+#include <exception>
 #include <string>
 
 #include "platform/core/exceptions.h"
@@ -33,6 +34,14 @@ class ServiceUnavailable : public platform::Exception {
 
  private:
   std::string detail_;
+};
+
+// A call asked to run without waiting (on a network loop) that would have to wait: for
+// a connection, for another writer, or for the network. Never reaches a client: the
+// call is then run again where waiting is allowed.
+class MustWait : public std::exception {
+ public:
+  const char* what() const noexcept override { return "the call must wait"; }
 };
 
 }  // namespace server

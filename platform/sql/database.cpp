@@ -436,6 +436,11 @@ class SociDatabase final : public Database {
 }  // namespace
 
 std::unique_ptr<Database> Database::Open(const std::string& url, const DatabaseOptions& options) {
+  // SQLite's memory statistics take one process-wide lock on every allocation, on which
+  // readers on many threads then queue; nothing reads those statistics. Only possible
+  // before SQLite's first use, which is the first Open.
+  [[maybe_unused]] static const int no_memory_statistics =
+      sqlite_api::sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   return std::make_unique<SociDatabase>(ParseDatabaseUrl(url), options);
 }
 
