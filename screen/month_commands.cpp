@@ -263,7 +263,8 @@ void TfrmPlanejEquip::sbtComandoBClick(TObject& /*Sender*/) {
     data.matrix = LoadTeamMatrix(month);
     auto plan = std::make_unique<platform::TClientDataSet>(this);
     Service().GetPlanEquip(team, month, *plan);
-    const platform::DataPacket& p = plan->Data().AsDataPacket();
+    const platform::Variant packet = plan->Data();  // holds the rows read below
+    const platform::DataPacket& p = packet.AsDataPacket();
     const size_t code = PacketColumn(p, "CDPROCESSO"), name = PacketColumn(p, "NMPROCESSO"),
                  est = PacketColumn(p, "ESTIMADO"), real = PacketColumn(p, "REALIZADO");
     for (const platform::Row& r : p.rows) {
@@ -274,7 +275,8 @@ void TfrmPlanejEquip::sbtComandoBClick(TObject& /*Sender*/) {
   if (cdsPlanOper->Active()) {
     data.operator_name = cdsTempPlanOperNMOPERADOR->AsString();
     data.operator_hours = cdsTempPlanOperHORAS->AsFloat();
-    const platform::DataPacket& p = cdsPlanOper->Data().AsDataPacket();
+    const platform::Variant packet = cdsPlanOper->Data();
+    const platform::DataPacket& p = packet.AsDataPacket();
     const size_t tree = PacketColumn(p, "CDARVPROCESS"), name = PacketColumn(p, "NMPROCESSO"),
                  percent = PacketColumn(p, "VRPERCTEMPOEST");
     for (const platform::Row& r : p.rows) {

@@ -1,0 +1,220 @@
+// The month commands as data: which lines the copy takes and what it leaves out, the
+// change packet of one operator, and the export's sheets (values, formulas, chart).
+#include <gtest/gtest.h>
+
+#include "planning/planning_date.h"
+#include "platform/core/exceptions.h"
+#include "screen/command_texts.h"
+#include "screen/month_copy.h"
+#include "screen/month_export.h"
+
+namespace screen {
+namespace {
+
+using platform::DataPacket;
+using platform::FieldType;
+using platform::Variant;
+using platform::sheet::Cell;
+using platform::sheet::Style;
+
+DataPacket Matrix(std::vector<platform::Row> rows) {
+  DataPacket p;
+  p.fields = {{"CDOPERADOR", FieldType::String, 12},   {"NMOPERADOR", FieldType::String, 40},
+              {"HORAS", FieldType::Float, 0},          {"CDPROCESSO", FieldType::String, 10},
+              {"CDARVPROCESS", FieldType::String, 20}, {"NMPROCESSO", FieldType::String, 100},
+              {"VRPERCTEMPOEST", FieldType::Float, 0}};
+  p.rows = std::move(rows);
+  return p;
+}
+
+platform::Row Line(const char* op, const char* name, const char* process, double percent) {
+  return {Variant(op),
+          Variant(name),
+          Variant(160.0),
+          Variant(process),
+          Variant(std::string("01") + process),
+          Variant(std::string("Nome ") + process),
+          Variant(percent)};
+}
+platform::Row Nobody(const char* op, const char* name) {
+  return {Variant(op), Variant(name), Variant(160.0), Variant(), Variant(), Variant(), Variant()};
+}
+
+TEST(TeamMatrix, GroupsRowsByOperatorInTheirOrder) {
+  const auto ops = ReadTeamMatrix(
+      Matrix({Line("O2", "Ana", "P1", 40), Nobody("O1", "Bia"), Line("O2", "Ana", "P2", 60)}));
+  ASSERT_EQ(ops.size(), 2u);
+  EXPECT_EQ(ops[0].code, "O2");
+  ASSERT_EQ(ops[0].lines.size(), 2u);
+  EXPECT_EQ(ops[0].lines[1].process, "P2");
+  EXPECT_EQ(ops[0].lines[1].tree_code, "01P2");
+  EXPECT_EQ(ops[0].lines[1].percent, 60);
+  EXPECT_EQ(ops[1].name, "Bia");
+  EXPECT_TRUE(ops[1].lines.empty());
+  DataPacket missing = Matrix({});
+  missing.fields.pop_back();
+  EXPECT_THROW(ReadTeamMatrix(missing), platform::Exception);
+}
+
+TEST(MonthCopy, WhoIsCopiedAndWhoIsLeftOutWhy) {
+  const auto previous = ReadTeamMatrix(Matrix({
+      Line("A", "Ana", "P1", 40), Line("A", "Ana", "OLD", 20),  // one line left out
+      Line("B", "Bia", "P1", 50),                               // planned already
+      Nobody("C", "Caio"),                                      // nothing last month
+      Line("D", "Davi", "OLD", 70),                             // nothing left to copy
+      Line("X", "Xavier", "P1", 30),  // no longer in the team: not asked for
+  }));
+  const auto current = ReadTeamMatrix(Matrix({
+      Nobody("A", "Ana"), Line("B", "Bia", "P2", 10), Nobody("C", "Caio"), Nobody("D", "Davi"),
+      Nobody("E", "Eva"),  // new in the team
+  }));
+  const CopyPlan plan =
+      PlanMonthCopy(previous, current, [](const std::string& p) { return p != "OLD"; });
+  ASSERT_EQ(plan.copies.size(), 1u);
+  EXPECT_EQ(plan.copies[0].code, "A");
+  ASSERT_EQ(plan.copies[0].lines.size(), 1u);
+  EXPECT_EQ(plan.copies[0].lines[0].process, "P1");
+  EXPECT_EQ(plan.LineCount(), 1u);
+  ASSERT_EQ(plan.skipped_lines.size(), 1u);
+  EXPECT_EQ(plan.skipped_lines[0].operator_name, "Ana");
+  EXPECT_EQ(plan.skipped_lines[0].line.process, "OLD");
+  const std::vector<std::pair<std::string, CopySkip>> want = {
+      {"Bia", CopySkip::AlreadyPlanned},
+      {"Caio", CopySkip::NothingLastMonth},
+      {"Davi", CopySkip::NoDeepestProcess},
+      {"Eva", CopySkip::NothingLastMonth},
+  };
+  ASSERT_EQ(plan.skipped.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(plan.skipped[i].name, want[i].first);
+    EXPECT_EQ(plan.skipped[i].reason, want[i].second) << want[i].first;
+  }
+}
+
+TEST(MonthCopy, DeltaInsertsEachLineForTheTeamAndMonth) {
+  const std::vector<platform::FieldDef> fields = {
+      {"CDARVPROCESS", FieldType::String, 20},   {"CDOPERADOR", FieldType::String, 12},
+      {"CDPROCESSO", FieldType::String, 10},     {"NMPROCESSO", FieldType::String, 100},
+      {"VRPERCTEMPOEST", FieldType::Float, 0},   {"CDEQUIPETRAB", FieldType::String, 10},
+      {"DTPLAMESEQUIPE", FieldType::DateTime, 0}};
+  MatrixOperator op{
+      "O1", "Ana", 160, {{"P1", "010101", "Corte", 30.5}, {"P2", "010102", "Dobra", 20}}};
+  // Any day of March gives March's first day.
+  const auto delta = CopyDelta(op, "0000000012", planning::PlanningDate(2024, 3) + 14.5, fields);
+  EXPECT_EQ(delta.fields, fields);
+  ASSERT_EQ(delta.changes.size(), 2u);
+  const platform::Change& c = delta.changes[0];
+  EXPECT_EQ(c.op, platform::ChangeOp::Insert);
+  EXPECT_TRUE(c.old.empty());
+  const platform::Row want = {Variant("010101"),
+                              Variant("O1"),
+                              Variant("P1"),
+                              Variant("Corte"),
+                              Variant(30.5),
+                              Variant("0000000012"),
+                              Variant(planning::PlanningDate(2024, 3))};
+  EXPECT_EQ(c.row, want);
+  EXPECT_EQ(delta.changes[1].row[2], Variant("P2"));
+}
+
+TEST(CommandTexts, ArgumentsAndCounts) {
+  EXPECT_EQ(CommandText(texts::kCopyNothing, {"Fevereiro/2024", "Março/2024"}),
+            "Nada a copiar de Fevereiro/2024 para Março/2024.");
+  EXPECT_EQ(CountText(1, texts::kLine, texts::kLines), "1 linha");
+  EXPECT_EQ(CountText(0, texts::kLine, texts::kLines), "0 linhas");
+  EXPECT_EQ(CountText(2, texts::kOperator, texts::kOperators), "2 operadores");
+  // An argument not given leaves its place as written.
+  EXPECT_EQ(CommandText(texts::kCopyNothing, {"x"}), "Nada a copiar de x para {1}.");
+  EXPECT_THROW(CommandText("NO_SUCH_KEY"), platform::Exception);
+}
+
+MonthExport Sample() {
+  MonthExport d;
+  d.team_code = "0000000012";
+  d.team_name = "Montagem";
+  d.month = "Março/2024";
+  d.team_plan = {{"P1", "Corte", 60, 70.5}, {"P2", "Dobra", 40, 10}};
+  d.matrix = ReadTeamMatrix(
+      Matrix({Line("O1", "Ana", "P2", 12.5), Line("O1", "Ana", "P1", 13.5), Nobody("O2", "Bia")}));
+  d.operator_name = "Ana";
+  d.operator_hours = 160;
+  d.operator_plan = {{"01.01.01", "Corte", 13.5}, {"", "Tempo disponível para planejamento", 74}};
+  d.show_tree_code = [](const std::string& c) { return "<" + c + ">"; };
+  return d;
+}
+
+double Number(const Cell& c) { return std::get<double>(c.value); }
+std::string Text(const Cell& c) { return std::get<std::string>(c.value); }
+
+TEST(MonthExport, TeamSheetSumsAndChartsTheTeamPlan) {
+  const auto book = MonthWorkbook(Sample());
+  ASSERT_EQ(book.sheets.size(), 3u);
+  const auto& team = book.sheets[0];
+  EXPECT_EQ(team.name, "Equipe");
+  EXPECT_EQ(Text(team.rows[0][0]), "Planejamento da equipe 0000000012 - Montagem - Março/2024");
+  // Heading on row 3, processes on rows 4 and 5, the total on row 6 (A1 numbering).
+  EXPECT_EQ(Text(team.rows[2][2]), "Estimado");
+  EXPECT_EQ(team.rows[3][2].style, Style::Hours);
+  EXPECT_EQ(Number(team.rows[3][3]), 70.5);
+  EXPECT_EQ(team.rows[3][4].formula, "=(D4-C4)*24");
+  EXPECT_EQ(Number(team.rows[4][4]), -30);
+  EXPECT_EQ(team.rows[5][2].formula, "=SUM(C4:C5)");
+  EXPECT_EQ(Number(team.rows[5][2]), 100);
+  EXPECT_EQ(Number(team.rows[5][3]), 80.5);
+  EXPECT_EQ(Number(team.rows[5][4]), -19.5);
+  ASSERT_EQ(team.charts.size(), 1u);
+  const auto& chart = team.charts[0];
+  EXPECT_EQ(chart.categories_column, 1);
+  EXPECT_EQ(chart.series_columns, (std::vector<int>{2, 3}));
+  EXPECT_EQ(chart.name_row, 2);
+  EXPECT_EQ(chart.first_row, 3);
+  EXPECT_EQ(chart.last_row, 4);
+  EXPECT_TRUE(chart.hours_axis);
+
+  // Without processes: no total, no chart over an empty range.
+  MonthExport empty = Sample();
+  empty.team_plan.clear();
+  const auto& bare = MonthWorkbook(empty).sheets[0];
+  EXPECT_EQ(bare.rows.size(), 3u);
+  EXPECT_TRUE(bare.charts.empty());
+}
+
+TEST(MonthExport, MatrixAndOperatorSheets) {
+  const MonthExport data = Sample();
+  const auto csv = TeamMatrixSheet(data);
+  ASSERT_EQ(csv.rows.size(), 3u);
+  // Processes by tree code, each line read as a whole number for planned and free:
+  // 12.5 → 12, 13.5 → 14.
+  std::vector<std::string> heading;
+  for (const Cell& c : csv.rows[0]) heading.push_back(Text(c));
+  EXPECT_EQ(heading,
+            (std::vector<std::string>{"Operador", "Horas no mês", "<01P1> Nome P1 (%)",
+                                      "<01P2> Nome P2 (%)", "Planejado (%)", "Livre (%)"}));
+  EXPECT_EQ(Text(csv.rows[1][0]), "Ana");
+  EXPECT_EQ(csv.rows[1][1].style, Style::Hours);
+  EXPECT_EQ(Number(csv.rows[1][2]), 13.5);
+  EXPECT_EQ(Number(csv.rows[1][3]), 12.5);
+  EXPECT_EQ(Number(csv.rows[1][4]), 26);
+  EXPECT_EQ(Number(csv.rows[1][5]), 74);
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(csv.rows[2][2].value));
+  EXPECT_EQ(Number(csv.rows[2][5]), 100);
+
+  const auto book = MonthWorkbook(data);
+  EXPECT_EQ(book.sheets[1].name, "Operadores");
+  EXPECT_EQ(Text(book.sheets[1].rows[2][0]), "Operador");  // under the title
+  const auto& ana = book.sheets[2];
+  EXPECT_EQ(ana.name, "Ana");
+  EXPECT_EQ(Number(ana.rows[1][1]), 160);
+  EXPECT_EQ(Text(ana.rows[4][1]), "Corte");
+  EXPECT_EQ(ana.rows[4][3].formula, "=C5/100*$B$2");
+  EXPECT_EQ(Number(ana.rows[4][3]), 21.6);
+  EXPECT_EQ(Number(ana.rows[5][2]), 74);
+
+  // An operator called like one of the fixed sheets gets a name of her own.
+  MonthExport clash = data;
+  clash.operator_name = "Equipe";
+  EXPECT_EQ(MonthWorkbook(clash).sheets[2].name, "Equipe (2)");
+}
+
+}  // namespace
+}  // namespace screen
