@@ -4,7 +4,6 @@
 // wrong command line or a file that is no scenario (a folder, unreadable, empty).
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -14,15 +13,9 @@
 #include <vector>
 
 #include "framework/mko/host_config.h"
+#include "host/host_paths.h"
 #include "host/scenario.h"
 #include "host/scenario_runner.h"
-
-#ifndef PLANNER_SERVER_PATH
-#define PLANNER_SERVER_PATH ""
-#endif
-#ifndef PLANNER_PACKAGE_DIR
-#define PLANNER_PACKAGE_DIR ""
-#endif
 
 namespace {
 
@@ -34,34 +27,6 @@ constexpr const char* kUsage =
     "  PLANNER_SERVER        the planner-server to start (default: beside this program, else\n"
     "                        the one of this build)\n"
     "  PLANNER_PACKAGE_PATH  folders (':'-separated) searched first for the screen package\n";
-
-std::filesystem::path ProgramDir() {
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::current_path() : exe.parent_path();
-}
-
-std::filesystem::path ServerExecutable(const std::filesystem::path& program_dir) {
-  if (const char* env = std::getenv("PLANNER_SERVER"); env && *env) return env;
-  std::error_code ec;
-  const std::filesystem::path beside = program_dir / "planner-server";
-  if (std::filesystem::is_regular_file(beside, ec)) return beside;
-  return PLANNER_SERVER_PATH;
-}
-
-std::vector<std::filesystem::path> PackagePath(const std::filesystem::path& program_dir) {
-  std::vector<std::filesystem::path> path;
-  if (const char* env = std::getenv("PLANNER_PACKAGE_PATH"); env && *env) {
-    std::stringstream in(env);
-    std::string dir;
-    while (std::getline(in, dir, ':')) {
-      if (!dir.empty()) path.emplace_back(dir);
-    }
-  }
-  path.push_back(program_dir);
-  if (*PLANNER_PACKAGE_DIR) path.emplace_back(PLANNER_PACKAGE_DIR);
-  return path;
-}
 
 // A command line or a file that is no scenario: exit status 2.
 struct Refusal {
@@ -162,10 +127,10 @@ int main(int argc, char** argv) {
   bool defaults_only = false;  // no configuration file was read
   bool passed = false;
   try {
-    const std::filesystem::path program_dir = ProgramDir();
+    const std::filesystem::path program_dir = host::ProgramDir();
     host::RunnerOptions options;
-    options.server_executable = ServerExecutable(program_dir);
-    options.package_path = PackagePath(program_dir);
+    options.server_executable = host::ServerExecutable(program_dir);
+    options.package_path = host::PackagePath(program_dir);
     options.scenario_name = file;
     framework::HostConfig config = framework::HostConfig::LoadDefault();
     defaults_only = config.FilePath().empty();

@@ -22,8 +22,8 @@
 #include <QLocale>
 
 #include "framework/mko/host_config.h"
+#include "host/host_paths.h"
 #include "host/planner/desktop_host.h"
-#include "host/planner/host_paths.h"
 #include "host/planner/main_window.h"
 #include "host/scenario.h"
 #include "host/scenario_runner.h"
@@ -108,10 +108,10 @@ int RunScript(const std::string& file, const std::optional<std::string>& screens
 
   bool ok = false;
   try {
-    const std::filesystem::path program_dir = host::planner::ProgramDir();
+    const std::filesystem::path program_dir = host::ProgramDir();
     host::RunnerOptions options;
-    options.server_executable = host::planner::ServerExecutable(program_dir);
-    options.package_path = host::planner::PackagePath(program_dir);
+    options.server_executable = host::ServerExecutable(program_dir);
+    options.package_path = host::PackagePath(program_dir);
     options.scenario_name = file;
     options.backend = &backend;
     options.dialogs = &dialogs;
@@ -141,7 +141,7 @@ int RunDesktop(QApplication& qapp) {
     std::cerr << "planner: " << e.what() << "\n";
     return 1;
   }
-  host::planner::DesktopHost desktop(host::planner::PackagePath(host::planner::ProgramDir()));
+  host::planner::DesktopHost desktop(host::PackagePath(host::ProgramDir()));
   return qapp.exec();
 }
 

@@ -1,11 +1,11 @@
-// Where the desktop host finds what it starts and loads: the folder of its own
+// Where a host (planner, planner-script) finds what it starts and loads: the folder of its own
 // executable, the planner-server for scenarios, the folders searched for packages.
 #pragma once
 
 #include <filesystem>
 #include <vector>
 
-namespace host::planner {
+namespace host {
 
 // The folder of the running executable (the working folder when it cannot be read).
 std::filesystem::path ProgramDir();
@@ -16,4 +16,4 @@ std::filesystem::path ServerExecutable(const std::filesystem::path& program_dir)
 // folder, then this build's package folder.
 std::vector<std::filesystem::path> PackagePath(const std::filesystem::path& program_dir);
 
-}  // namespace host::planner
+}  // namespace host

@@ -1,4 +1,4 @@
-#include "host/planner/host_paths.h"
+#include "host/host_paths.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -12,7 +12,7 @@
 #define PLANNER_PACKAGE_DIR ""
 #endif
 
-namespace host::planner {
+namespace host {
 
 std::filesystem::path ProgramDir() {
   std::error_code ec;
@@ -42,4 +42,4 @@ std::vector<std::filesystem::path> PackagePath(const std::filesystem::path& prog
   return path;
 }
 
-}  // namespace host::planner
+}  // namespace host
