@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -46,6 +47,7 @@ class Env {
   std::unique_ptr<host::ScenarioRunner> runner = e2e::MakeRunner(world);
   testsupport::RawConnection bare{world.Port()};
   std::vector<std::string> calls;
+  double seconds_in_calls = 0;  // inside the client's blocking calls: wire and server
   // Mean seconds per step, by "step size" and side.
   std::map<std::string, std::map<std::string, double>> results;
 
@@ -65,6 +67,11 @@ class Env {
  private:
   Env() {
     platform::SetCallObserver([this](const std::string& m) { calls.push_back(m); });
+    platform::SetCallRunner([this](const std::function<void()>& work) {
+      const auto t0 = Clock::now();
+      work();
+      seconds_in_calls += std::chrono::duration<double>(Clock::now() - t0).count();
+    });
     e2e::RunOrThrow(*runner, e2e::Commands({"open"}));
     e2e::ExpectQuiet(*runner);
   }
@@ -104,9 +111,16 @@ size_t Column(const json& fields, const char* name) {
 
 void Record(benchmark::State& state, const std::string& step, const TeamSize& s, const char* side,
             double seconds) {
-  const double per = seconds / static_cast<double>(state.iterations());
-  Env::Get().results[step + " " + s.Name()][side] = per;
-  state.counters["ms"] = per * 1e3;
+  Env& env = Env::Get();
+  const double n = static_cast<double>(state.iterations());
+  env.results[step + " " + s.Name()][side] = seconds / n;
+  state.counters["ms"] = seconds / n * 1e3;
+  if (std::string(side) == "screen") {
+    // The part of the step spent inside the client's calls (request out, answer in,
+    // the server's work); the rest is the screen's own, decoding included.
+    env.results[step + " " + s.Name()]["in_calls"] = env.seconds_in_calls / n;
+    state.counters["in_calls_ms"] = env.seconds_in_calls / n * 1e3;
+  }
 }
 
 void Reinsert(const TeamSize& s, const std::string& op, const std::string& process) {
@@ -125,6 +139,7 @@ void ScreenTeamLoad(benchmark::State& state, TeamSize s) {
   env.ShowTeam(s);
   const auto step = e2e::Commands({"focus edtCdEquip", "focus dbgTempPlanOper"});
   double seconds = 0;
+  env.seconds_in_calls = 0;
   for (auto _ : state) {
     env.calls.clear();
     const auto t0 = Clock::now();
@@ -143,6 +158,7 @@ void ScreenNextOperator(benchmark::State& state, TeamSize s) {
   const auto down = e2e::Commands({"key Down"});
   const auto first = e2e::Commands({"row dbgTempPlanOper 1"});
   double seconds = 0;
+  env.seconds_in_calls = 0;
   for (auto _ : state) {
     env.calls.clear();
     const bool last = env.list_row_ == s.operators - 1;
@@ -165,6 +181,7 @@ void ScreenPost(benchmark::State& state, TeamSize s) {
   const auto up = e2e::Commands({"type \"" + std::to_string(base + 1) + "\"", "key Enter"});
   const auto back = e2e::Commands({"type \"" + std::to_string(base) + "\"", "key Enter"});
   double seconds = 0;
+  env.seconds_in_calls = 0;
   bool raised = false;
   for (auto _ : state) {
     env.calls.clear();
@@ -186,6 +203,7 @@ void ScreenDelete(benchmark::State& state, TeamSize s) {
   const auto del = e2e::Commands({"answer confirm yes", "click sbtExcluir"});
   const auto reload = e2e::Commands({"click sbtVerificar"});
   double seconds = 0;
+  env.seconds_in_calls = 0;
   for (auto _ : state) {
     env.calls.clear();
     const auto t0 = Clock::now();
@@ -299,13 +317,15 @@ void RegisterAll() {
 }
 
 void PrintRatios() {
-  std::printf("\n%-24s %12s %12s %8s\n", "step", "screen ms", "bare ms", "ratio");
+  std::printf("\n%-24s %12s %12s %8s %14s\n", "step", "screen ms", "bare ms", "ratio",
+              "in calls ms");
   for (const auto& [key, sides] : Env::Get().results) {
     const auto s = sides.find("screen");
     const auto b = sides.find("bare");
     if (s == sides.end() || b == sides.end()) continue;
-    std::printf("%-24s %12.3f %12.3f %8.2f\n", key.c_str(), s->second * 1e3, b->second * 1e3,
-                s->second / b->second);
+    const auto in = sides.find("in_calls");
+    std::printf("%-24s %12.3f %12.3f %8.2f %14.3f\n", key.c_str(), s->second * 1e3, b->second * 1e3,
+                s->second / b->second, in == sides.end() ? 0.0 : in->second * 1e3);
   }
 }
 

@@ -416,9 +416,14 @@ class Monkey {
     const std::string active = ActiveName();
     const std::string state = PlanState();
     const int bias = Between(0, 99);
-    if (active == "edtCdEquip" && bias < 60) {
-      if (bias < 25) return "key Backspace";
-      if (bias < 45) return "type \"" + TypedText() + "\"";
+    if (active == "edtCdEquip" && bias < 70) {
+      // Out of the team box soon: a typed code is completed to a known team or cleared.
+      std::string text;
+      if (platform::TComponent* e = Find("edtCdEquip")) text = host::ControlProperty(*e, "Text");
+      static const char* const kKnown[] = {"12", "99", "0000000012", "0000000099"};
+      const bool known = std::find(std::begin(kKnown), std::end(kKnown), text) != std::end(kKnown);
+      if (text.empty()) return bias < 50 ? "type \"12\"" : "type \"" + TypedText() + "\"";
+      if (!known) return "key Backspace";
       return Between(0, 1) ? "focus dbgTempPlanOper" : "focus dbgPlanOper";
     }
     if ((state == "insert" || state == "edit") && bias < 55) {

@@ -22,8 +22,8 @@ TEST(MonkeyTest, RandomCommandsKeepTheInvariants) {
   int inserts = 0;
   int changes = 0;
   int reloads = 0;
-  for (uint64_t seed : {1u, 2u, 3u, 4u}) {
-    const Result r = monkey::Run(WithSeed(seed, 300));
+  for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    const Result r = monkey::Run(WithSeed(seed, 500));
     ASSERT_TRUE(r.ok) << "seed " << seed << ": " << r.failure << "\nreplay:\n" << r.scenario;
     inserts += r.inserts_started;
     changes += r.stored_changes;
