@@ -1,37 +1,11 @@
 #include "host/scenario.h"
 
 #include <algorithm>
-#include <array>
+
+#include "host/scenario_commands.h"
 
 namespace host {
 namespace {
-
-struct VerbShape {
-  std::string_view verb;
-  int min_args;
-  int max_args;  // -1: any number
-};
-
-// Argument counts of every command; `expect` is checked on its own.
-constexpr std::array<VerbShape, 17> kVerbs{{
-    {"service", 0, -1},
-    {"sql", 1, 1},
-    {"config", 1, -1},
-    {"load", 0, 0},
-    {"open", 0, 0},
-    {"activate", 0, 0},
-    {"deactivate", 0, 0},
-    {"focus", 1, 1},
-    {"type", 1, 1},
-    {"key", 1, 1},
-    {"click", 1, 1},
-    {"pick", 2, 2},
-    {"spin", 2, 2},
-    {"row", 2, 2},
-    {"column", 2, 2},
-    {"editbutton", 1, 1},
-    {"answer", 2, 2},
-}};
 
 // Expectations that take no "= VALUE".
 bool IsBareExpectation(const std::vector<Token>& subject) {
@@ -125,7 +99,9 @@ std::vector<Command> ParseScenario(std::string_view text) {
     cmd.verb = tokens[0].text;
     cmd.args.assign(tokens.begin() + 1, tokens.end());
 
-    if (cmd.verb == "expect") {
+    const CommandRow* row = FindScenarioCommand(cmd.verb);
+    if (!row) throw ScenarioError(line_number, "unknown command '" + cmd.verb + "'");
+    if (row->expectation) {
       auto eq = std::find_if(cmd.args.begin(), cmd.args.end(),
                              [](const Token& t) { return !t.quoted && t.text == "="; });
       cmd.subject.assign(cmd.args.begin(), eq);
@@ -144,12 +120,8 @@ std::vector<Command> ParseScenario(std::string_view text) {
         throw ScenarioError(line_number, "expect: missing '= VALUE'");
       }
     } else {
-      auto shape = std::find_if(kVerbs.begin(), kVerbs.end(),
-                                [&](const VerbShape& v) { return v.verb == cmd.verb; });
-      if (shape == kVerbs.end())
-        throw ScenarioError(line_number, "unknown command '" + cmd.verb + "'");
       const int n = static_cast<int>(cmd.args.size());
-      if (n < shape->min_args || (shape->max_args >= 0 && n > shape->max_args)) {
+      if (n < row->min_args || (row->max_args >= 0 && n > row->max_args)) {
         throw ScenarioError(line_number, "wrong number of arguments for '" + cmd.verb + "'");
       }
     }

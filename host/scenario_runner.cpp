@@ -13,6 +13,7 @@
 #include "host/key_names.h"
 #include "host/locale_overrides.h"
 #include "host/probe.h"
+#include "host/scenario_commands.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/format.h"
 #include "platform/data/datasource.h"
@@ -229,23 +230,45 @@ bool ScenarioRunner::Run(const std::vector<Command>& commands, std::ostream& rep
   return true;
 }
 
-void ScenarioRunner::Execute(const Command& cmd) {
-  const std::string& v = cmd.verb;
-  if (v == "expect") {
-    Expect(cmd);
-  } else if (v == "service") {
-    Service(cmd);
-  } else if (v == "config") {
-    Config(cmd);
-  } else if (v == "sql") {
-    Sql(cmd);
-  } else if (v == "load") {
-    package_.Load();
-  } else if (v == "answer") {
-    Answer(cmd);
-  } else {
-    UserCommand(cmd);
+// The language's commands. The parser checks each line's shape against this table and
+// Execute carries it out through the same row.
+std::span<const CommandRow> ScenarioCommands() {
+  using R = ScenarioRunner;
+  static constexpr CommandRow kCommands[] = {
+      {"service", 0, -1, false, false, &R::Service},
+      {"sql", 1, 1, false, false, &R::Sql},
+      {"config", 1, -1, false, false, &R::Config},
+      {"load", 0, 0, false, false, &R::Load},
+      {"open", 0, 0, false, true, &R::Open},
+      {"activate", 0, 0, false, true, &R::Activate},
+      {"deactivate", 0, 0, false, true, &R::Deactivate},
+      {"focus", 1, 1, false, true, &R::Focus},
+      {"type", 1, 1, false, true, &R::Type},
+      {"key", 1, 1, false, true, &R::Key},
+      {"click", 1, 1, false, true, &R::Click},
+      {"pick", 2, 2, false, true, &R::Pick},
+      {"spin", 2, 2, false, true, &R::Spin},
+      {"row", 2, 2, false, true, &R::Row},
+      {"column", 2, 2, false, true, &R::Column},
+      {"editbutton", 1, 1, false, true, &R::EditButton},
+      {"answer", 2, 2, false, false, &R::Answer},
+      {"expect", 1, -1, true, false, &R::Expect},
+  };
+  return kCommands;
+}
+
+const CommandRow* FindScenarioCommand(std::string_view verb) {
+  for (const CommandRow& row : ScenarioCommands()) {
+    if (row.verb == verb) return &row;
   }
+  return nullptr;
+}
+
+void ScenarioRunner::Execute(const Command& cmd) {
+  const CommandRow* row = FindScenarioCommand(cmd.verb);
+  if (!row) throw ScriptError("unknown command " + cmd.verb);
+  if (row->user_action) EnsureHostDatabase();
+  (this->*row->run)(cmd);
 }
 
 // ---- service, config, sql ----
@@ -389,65 +412,83 @@ platform::TComponent& ScenarioRunner::OnScreen(const std::string& name) const {
   }
 }
 
-void ScenarioRunner::UserCommand(const Command& cmd) {
-  const std::string& v = cmd.verb;
-  EnsureHostDatabase();
-  std::function<void()> action;
-  if (v == "open") {
-    package_.Load();
-    action = [this] { package_.IniProc(); };
-  } else if (v == "activate") {
-    action = [&form = Screen()] { form.UserActivate(); };
-  } else if (v == "deactivate") {
-    action = [&form = Screen()] { form.UserDeactivate(); };
-  } else if (v == "focus") {
-    auto& c =
-        As<platform::TWinControl>(OnScreen(cmd.args[0].text), "a control that takes the focus");
-    action = [&c] { c.UserFocus(); };
-  } else if (v == "type") {
-    action = [&form = Screen(), text = cmd.args[0].text] { form.UserType(text); };
-  } else if (v == "key") {
-    const NamedKey k = ParseKeyName(cmd.args[0].text);
-    action = [&form = Screen(), k] { form.UserKey(k.vk, k.shift); };
-  } else if (v == "click") {
-    platform::TComponent& c = OnScreen(cmd.args[0].text);
-    if (auto* item = dynamic_cast<platform::TMenuItem*>(&c)) {
-      action = [item] { item->UserClick(); };
-    } else if (auto* control = dynamic_cast<platform::TControl*>(&c)) {
-      action = [control] { control->UserClick(); };
-    } else {
-      throw ScriptError(c.Name() + " is neither a control nor a menu item");
-    }
-  } else if (v == "pick") {
-    auto& combo = As<platform::TComboBox>(OnScreen(cmd.args[0].text), "a combo box");
-    const std::string item = cmd.args[1].text;
-    const auto& items = combo.Items();
-    if (std::find(items.begin(), items.end(), item) == items.end()) {
-      throw ScriptError(combo.Name() + " has no item " + Quoted(item));
-    }
-    action = [&combo, item] { combo.UserPick(item); };
-  } else if (v == "spin") {
-    auto& spin = As<platform::TSpinEdit>(OnScreen(cmd.args[0].text), "a spin edit");
-    const std::string& dir = cmd.args[1].text;
-    if (dir != "up" && dir != "down") throw ScriptError("spin wants up or down");
-    action = [&spin, up = dir == "up"] { spin.UserSpin(up); };
-  } else if (v == "row") {
-    auto& grid = As<platform::TDBGrid>(OnScreen(cmd.args[0].text), "a grid");
-    const int n = PositiveNumber(cmd.args[1], "row");
-    action = [&grid, n] { grid.UserClickRow(n); };
-  } else if (v == "column") {
-    auto& grid = As<platform::TDBGrid>(OnScreen(cmd.args[0].text), "a grid");
-    if (grid.Columns().IndexOfField(cmd.args[1].text) < 0) {
-      throw ScriptError(grid.Name() + " has no column of field " + cmd.args[1].text);
-    }
-    action = [&grid, field = cmd.args[1].text] { grid.UserClickColumn(field); };
-  } else if (v == "editbutton") {
-    auto& grid = As<platform::TDBGrid>(OnScreen(cmd.args[0].text), "a grid");
-    action = [&grid] { grid.UserEditButton(); };
+// Each runs as the desktop host's event loop would: an exception goes to the
+// application's error display.
+
+void ScenarioRunner::Load(const Command& /*cmd*/) { package_.Load(); }
+
+void ScenarioRunner::Open(const Command& /*cmd*/) {
+  package_.Load();
+  platform::RunUserAction([this] { package_.IniProc(); });
+}
+
+void ScenarioRunner::Activate(const Command& /*cmd*/) {
+  platform::RunUserAction([&form = Screen()] { form.UserActivate(); });
+}
+
+void ScenarioRunner::Deactivate(const Command& /*cmd*/) {
+  platform::RunUserAction([&form = Screen()] { form.UserDeactivate(); });
+}
+
+void ScenarioRunner::Focus(const Command& cmd) {
+  auto& c = As<platform::TWinControl>(OnScreen(cmd.args[0].text), "a control that takes the focus");
+  platform::RunUserAction([&c] { c.UserFocus(); });
+}
+
+void ScenarioRunner::Type(const Command& cmd) {
+  platform::RunUserAction([&form = Screen(), text = cmd.args[0].text] { form.UserType(text); });
+}
+
+void ScenarioRunner::Key(const Command& cmd) {
+  const NamedKey k = ParseKeyName(cmd.args[0].text);
+  platform::RunUserAction([&form = Screen(), k] { form.UserKey(k.vk, k.shift); });
+}
+
+void ScenarioRunner::Click(const Command& cmd) {
+  platform::TComponent& c = OnScreen(cmd.args[0].text);
+  if (auto* item = dynamic_cast<platform::TMenuItem*>(&c)) {
+    platform::RunUserAction([item] { item->UserClick(); });
+  } else if (auto* control = dynamic_cast<platform::TControl*>(&c)) {
+    platform::RunUserAction([control] { control->UserClick(); });
   } else {
-    throw ScriptError("unknown command " + v);
+    throw ScriptError(c.Name() + " is neither a control nor a menu item");
   }
-  platform::RunUserAction(action);
+}
+
+void ScenarioRunner::Pick(const Command& cmd) {
+  auto& combo = As<platform::TComboBox>(OnScreen(cmd.args[0].text), "a combo box");
+  const std::string item = cmd.args[1].text;
+  const auto& items = combo.Items();
+  if (std::find(items.begin(), items.end(), item) == items.end()) {
+    throw ScriptError(combo.Name() + " has no item " + Quoted(item));
+  }
+  platform::RunUserAction([&combo, item] { combo.UserPick(item); });
+}
+
+void ScenarioRunner::Spin(const Command& cmd) {
+  auto& spin = As<platform::TSpinEdit>(OnScreen(cmd.args[0].text), "a spin edit");
+  const std::string& dir = cmd.args[1].text;
+  if (dir != "up" && dir != "down") throw ScriptError("spin wants up or down");
+  platform::RunUserAction([&spin, up = dir == "up"] { spin.UserSpin(up); });
+}
+
+void ScenarioRunner::Row(const Command& cmd) {
+  auto& grid = As<platform::TDBGrid>(OnScreen(cmd.args[0].text), "a grid");
+  const int n = PositiveNumber(cmd.args[1], "row");
+  platform::RunUserAction([&grid, n] { grid.UserClickRow(n); });
+}
+
+void ScenarioRunner::Column(const Command& cmd) {
+  auto& grid = As<platform::TDBGrid>(OnScreen(cmd.args[0].text), "a grid");
+  if (grid.Columns().IndexOfField(cmd.args[1].text) < 0) {
+    throw ScriptError(grid.Name() + " has no column of field " + cmd.args[1].text);
+  }
+  platform::RunUserAction([&grid, field = cmd.args[1].text] { grid.UserClickColumn(field); });
+}
+
+void ScenarioRunner::EditButton(const Command& cmd) {
+  auto& grid = As<platform::TDBGrid>(OnScreen(cmd.args[0].text), "a grid");
+  platform::RunUserAction([&grid] { grid.UserEditButton(); });
 }
 
 // ---- expectations ----

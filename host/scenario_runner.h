@@ -25,6 +25,7 @@
 #include "framework/mko/host_config.h"
 #include "host/headless_host.h"
 #include "host/scenario.h"
+#include "host/scenario_commands.h"
 #include "host/screen_package.h"
 #include "host/server_process.h"
 #include "host/temp_dir.h"
@@ -75,13 +76,28 @@ class ScenarioRunner {
   void Execute(const Command& cmd);
   void Expect(const Command& cmd);
 
-  // Commands.
+  // The commands, one a row of the language's table (host/scenario_commands.h).
+  friend std::span<const CommandRow> ScenarioCommands();
   void Service(const Command& cmd);
-  void FreshService(const std::optional<std::string>& today);
   void Config(const Command& cmd);
   void Sql(const Command& cmd);
+  void Load(const Command& cmd);
   void Answer(const Command& cmd);
-  void UserCommand(const Command& cmd);
+  // User actions on the screen.
+  void Open(const Command& cmd);
+  void Activate(const Command& cmd);
+  void Deactivate(const Command& cmd);
+  void Focus(const Command& cmd);
+  void Type(const Command& cmd);
+  void Key(const Command& cmd);
+  void Click(const Command& cmd);
+  void Pick(const Command& cmd);
+  void Spin(const Command& cmd);
+  void Row(const Command& cmd);
+  void Column(const Command& cmd);
+  void EditButton(const Command& cmd);
+
+  void FreshService(const std::optional<std::string>& today);
 
   // What an expectation finds, as text.
   std::string FoundGlobal(const std::string& name) const;

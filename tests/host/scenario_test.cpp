@@ -1,4 +1,5 @@
 #include "host/scenario.h"
+#include "host/scenario_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,28 @@ TEST(ScenarioParse, MalformedLinesAreRefusedWithTheirNumber) {
       EXPECT_EQ(e.line(), c.line) << c.text;
     }
   }
+}
+
+TEST(ScenarioParse, EveryCommandOfTheTableTakesExactlyItsShape) {
+  // The parser reads the same table the runner carries lines out by: each verb parses
+  // with its fewest arguments and is refused with one too few or one too many.
+  for (const CommandRow& row : ScenarioCommands()) {
+    if (row.expectation) continue;
+    SCOPED_TRACE(std::string(row.verb));
+    std::string line(row.verb);
+    for (int i = 0; i < row.min_args; ++i) line += " a";
+    const std::vector<Command> cmds = ParseScenario(line + "\n");
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(cmds[0].verb, row.verb);
+    EXPECT_EQ(FindScenarioCommand(row.verb), &row);
+    if (row.min_args > 0) {
+      EXPECT_THROW(ParseScenario(std::string(row.verb) + "\n"), ScenarioError);
+    }
+    if (row.max_args >= 0) {
+      EXPECT_THROW(ParseScenario(line + std::string(" a") + "\n"), ScenarioError);
+    }
+  }
+  EXPECT_EQ(FindScenarioCommand("opn"), nullptr);
 }
 
 }  // namespace
