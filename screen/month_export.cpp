@@ -116,6 +116,7 @@ Sheet TeamSheet(const MonthExport& data) {
   chart.anchor_row = heading;
   chart.anchor_column = 6;
   s.charts.push_back(chart);
+  s.print_on_one_page = true;
   return s;
 }
 

@@ -61,6 +61,8 @@ struct Sheet {
   std::vector<std::vector<Cell>> rows;
   std::vector<double> column_widths;  // in characters; missing or 0: the default
   std::vector<BarChart> charts;
+  // Printed landscape, shrunk to one page (a table with its chart beside it).
+  bool print_on_one_page = false;
 };
 
 struct Workbook {

@@ -131,6 +131,10 @@ void SaveXlsx(const Workbook& book, const std::filesystem::path& path) {
       }
     }
     for (const BarChart& chart : sheet.charts) AddChart(wb.get(), ws, sheet, chart);
+    if (sheet.print_on_one_page) {
+      worksheet_set_landscape(ws);
+      worksheet_fit_to_pages(ws, 1, 1);
+    }
   }
   const lxw_error closed = workbook_close(wb.release());
   Check(closed, "saving the workbook");

@@ -85,6 +85,7 @@ Workbook SmallBook() {
   chart.anchor_row = 1;
   chart.anchor_column = 5;
   s.charts.push_back(chart);
+  s.print_on_one_page = true;
   Sheet other;
   other.name = "Ana Souza";
   other.rows.push_back({Cell::Text("só texto")});
@@ -109,6 +110,8 @@ TEST(Xlsx, SheetsValuesFormatsAndChartReadBack) {
   EXPECT_NE(sheet.find("<v>0.5208333333"), std::string::npos);
   EXPECT_NE(sheet.find("<f>SUM(B3:B4)</f><v>1.5625</v>"), std::string::npos);
   EXPECT_NE(sheet.find("<v>42.5</v>"), std::string::npos);
+  EXPECT_NE(sheet.find(R"(<pageSetUpPr fitToPage="1"/>)"), std::string::npos);
+  EXPECT_NE(sheet.find(R"(orientation="landscape")"), std::string::npos);
 
   const std::string styles = Part(file, "xl/styles.xml");
   EXPECT_NE(styles.find(R"(formatCode="[h]:mm:ss")"), std::string::npos) << styles;
