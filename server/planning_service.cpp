@@ -168,48 +168,43 @@ DataPacket PlanningService::PlanEquip(DatabasePool::Lease& db, const std::string
   const TDateTime month = planning::PlanningDateOf(date);
   const double days = static_cast<double>(WorkingDays(*db, date).size());
   struct Line {
-    std::string name, tree;
+    std::string code, name, tree;
     double estimated = 0, realized = 0;
   };
-  std::map<std::string, Line> lines;  // by CDPROCESSO
+  std::vector<Line> lines;
+  // Summed in the database, one row a process: the team's month may hold thousands of
+  // worked-hours rows, and each row fetched costs more than its addition there. Both
+  // parts read only the team's operators' rows of the month, through the indexes on
+  // (operator, month) and (operator, date).
   db->Query(
-      "SELECT PO.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS, PO.VRPERCTEMPOEST, O.VRHORASDIA "
-      "FROM PLANOPER PO JOIN OPERADOR O ON O.CDOPERADOR = PO.CDOPERADOR "
-      "JOIN PROCESSO P ON P.CDPROCESSO = PO.CDPROCESSO "
-      "WHERE O.CDEQUIPETRAB = :T AND PO.DTPLAMESEQUIPE = :M",
-      {{"T", team}, {"M", month}},
+      "SELECT X.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS, SUM(X.PLANNED) AS PLANNED, "
+      "SUM(X.WORKED) AS WORKED FROM ("
+      "SELECT PO.CDPROCESSO, PO.VRPERCTEMPOEST * O.VRHORASDIA AS PLANNED, "
+      "CAST(0 AS DOUBLE PRECISION) AS WORKED "
+      "FROM OPERADOR O JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR "
+      "WHERE O.CDEQUIPETRAB = :T AND PO.DTPLAMESEQUIPE = :M "
+      "UNION ALL "
+      "SELECT A.CDPROCESSO, CAST(0 AS DOUBLE PRECISION), A.VRHORAS "
+      "FROM OPERADOR O JOIN APONTAMENTO A ON A.CDOPERADOR = O.CDOPERADOR "
+      "WHERE O.CDEQUIPETRAB = :T AND A.DTAPONTAMENTO >= :D0 AND A.DTAPONTAMENTO < :D1"
+      ") X JOIN PROCESSO P ON P.CDPROCESSO = X.CDPROCESSO "
+      "GROUP BY X.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS",
+      {{"T", team}, {"M", month}, {"D0", month}, {"D1", planning::NextPlanningDate(date)}},
       [&](const SqlRow& r) {
-        Line& l = lines[r.Text(0)];
-        l.name = r.Text(1);
-        l.tree = r.Text(2);
-        l.estimated += r.Float(3) / 100.0 * days * r.Float(4);
+        lines.push_back({r.Text(0), r.Text(1), r.Text(2), r.Float(3) / 100.0 * days, r.Float(4)});
       },
-      {{"VRPERCTEMPOEST", FieldType::Float}, {"VRHORASDIA", FieldType::Float}});
-  db->Query(
-      "SELECT A.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS, A.VRHORAS "
-      "FROM APONTAMENTO A JOIN OPERADOR O ON O.CDOPERADOR = A.CDOPERADOR "
-      "JOIN PROCESSO P ON P.CDPROCESSO = A.CDPROCESSO "
-      "WHERE O.CDEQUIPETRAB = :T AND A.DTAPONTAMENTO >= :D0 AND A.DTAPONTAMENTO < :D1",
-      {{"T", team}, {"D0", month}, {"D1", planning::NextPlanningDate(date)}},
-      [&](const SqlRow& r) {
-        Line& l = lines[r.Text(0)];
-        l.name = r.Text(1);
-        l.tree = r.Text(2);
-        l.realized += r.Float(3);
-      },
-      {{"VRHORAS", FieldType::Float}});
-  std::vector<std::pair<std::string, const Line*>> ordered;
-  for (const auto& [code, line] : lines) ordered.emplace_back(code, &line);
-  std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const auto& a, const auto& b) { return a.second->tree < b.second->tree; });
+      {{"PLANNED", FieldType::Float}, {"WORKED", FieldType::Float}});
+  std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+    return std::tie(a.tree, a.code) < std::tie(b.tree, b.code);
+  });
   DataPacket p;
   p.fields = {{"CDPROCESSO", FieldType::String, 10},
               {"NMPROCESSO", FieldType::String, 100},
               {"ESTIMADO", FieldType::Float, 0},
               {"REALIZADO", FieldType::Float, 0}};
-  for (const auto& [code, line] : ordered) {
-    p.rows.push_back(
-        {Variant(code), Variant(line->name), Variant(line->estimated), Variant(line->realized)});
+  for (Line& line : lines) {
+    p.rows.push_back({Variant(std::move(line.code)), Variant(std::move(line.name)),
+                      Variant(line.estimated), Variant(line.realized)});
   }
   FitSizes(p);
   return p;
