@@ -174,7 +174,8 @@ TEST(MonthExport, TeamSheetSumsAndChartsTheTeamPlan) {
   // Without processes: no total, no chart over an empty range.
   MonthExport empty = Sample();
   empty.team_plan.clear();
-  const auto& bare = MonthWorkbook(empty).sheets[0];
+  const auto bare_book = MonthWorkbook(empty);
+  const auto& bare = bare_book.sheets[0];
   EXPECT_EQ(bare.rows.size(), 3u);
   EXPECT_TRUE(bare.charts.empty());
 }
