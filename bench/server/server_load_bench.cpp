@@ -41,6 +41,7 @@
 #include "platform/core/datetime.h"
 #include "platform/sql/database.h"
 #include "tests/support/raw_http.h"
+#include "tests/support/scratch_database.h"
 
 namespace {
 
@@ -123,7 +124,8 @@ struct LoadResult {
 // `connections` threads each send `per_connection` requests made by `make(thread, i)`
 // and check each answer with `check`.
 template <class Make, class Check>
-LoadResult RunLoad(uint16_t port, int connections, int per_connection, Make make, Check check) {
+LoadResult RunLoad(const std::vector<uint16_t>& ports, int connections, int per_connection,
+                   Make make, Check check) {
   LoadResult result;
   std::mutex mu;
   std::vector<std::thread> threads;
@@ -134,7 +136,7 @@ LoadResult RunLoad(uint16_t port, int connections, int per_connection, Make make
       std::vector<double> mine;
       int errors = 0;
       try {
-        testsupport::RawConnection c(port, kReadTimeout);
+        testsupport::RawConnection c(ports[static_cast<size_t>(t) % ports.size()], kReadTimeout);
         for (int i = 0; i < per_connection && Clock::now() < cap; ++i) {
           const std::string request = make(t, i);
           const auto t0 = Clock::now();
@@ -154,6 +156,12 @@ LoadResult RunLoad(uint16_t port, int connections, int per_connection, Make make
   result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   std::sort(result.latencies_us.begin(), result.latencies_us.end());
   return result;
+}
+
+// The same with every connection on one port.
+template <class Make, class Check>
+LoadResult RunLoad(uint16_t port, int connections, int per_connection, Make make, Check check) {
+  return RunLoad(std::vector<uint16_t>{port}, connections, per_connection, make, check);
 }
 
 void Report(benchmark::State& state, const LoadResult& r) {
@@ -186,7 +194,7 @@ class World {
   std::string db_url, get_request, get_answer;
   fs::path dir;
 
-  std::string SetBody(int writer, double old_value, double new_value) const {
+  static std::string SetBody(int writer, double old_value, double new_value) {
     char buf[1024];
     const std::string op = "BW" + std::to_string(100 + writer);
     std::snprintf(
@@ -551,6 +559,133 @@ void BM_SetPlanOper_BareSoci(benchmark::State& state) {
   Report(state, r);
 }
 
+// ---- scale-out: several servers over one PostgreSQL database --------------------------
+
+constexpr int kInstances = 4;
+constexpr int kScaleWriters = 128;
+
+// The demo data in a scratch PostgreSQL schema (PLANNER_TEST_PG_URL, as under
+// scripts/with-postgres) and kInstances servers of 4 threads over it, each on a port
+// of its own.
+class PgWorld {
+ public:
+  static PgWorld* Get() {
+    if (!testsupport::ScratchDatabase::Available(platform::SqlDialect::PostgreSQL)) {
+      return nullptr;
+    }
+    static PgWorld w;
+    return &w;
+  }
+  std::vector<uint16_t> ports;
+  std::string get_request, get_answer;
+  fs::path dir;
+  // The writer rows' current percentages, per writer (10 or 11).
+  std::vector<double> values = std::vector<double>(kScaleWriters, 10);
+
+  ~PgWorld() {
+    for (pid_t pid : pids_) {
+      kill(pid, SIGTERM);
+      Wait(pid);
+    }
+    fs::remove_all(dir);
+  }
+
+ private:
+  PgWorld() : scratch_(platform::SqlDialect::PostgreSQL, "scaleout") {
+    dir = fs::temp_directory_path() / ("planner-scaleout-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string url = scratch_.Url();
+    if (Wait(Spawn({PLANNER_SERVER_PATH, "--db", url, "--today", kToday, "--demo-data"},
+                   dir / "demo.log")) != 0) {
+      throw std::runtime_error("demo data failed");
+    }
+    {
+      auto db = scratch_.Connect();
+      db->Execute("INSERT INTO PROCESSO VALUES ('P105', '0105', 'Carga', 2)");
+      db->Execute("INSERT INTO PROCESSO VALUES ('PB01', '010501', 'Carga', 3)");
+      for (int w = 0; w < kScaleWriters; ++w) {
+        const std::string op = "BW" + std::to_string(100 + w);
+        db->Execute("INSERT INTO OPERADOR VALUES (:O, 'Carga', '0000000001', 8)", {{"O", op}});
+        db->Execute("INSERT INTO PLANOPER VALUES (:O, :M, 'PB01', '0000000001', 10)",
+                    {{"O", op}, {"M", platform::FromIsoText(kMonth)}});
+      }
+      db->Execute("ANALYZE");
+    }
+    for (int i = 0; i < kInstances; ++i) {
+      const fs::path port_file = dir / ("port" + std::to_string(i));
+      pids_.push_back(Spawn({PLANNER_SERVER_PATH, "--db", url, "--today", kToday, "--listen",
+                             "127.0.0.1:0", "--port-file", port_file.string(), "--threads", "4"},
+                            dir / ("server" + std::to_string(i) + ".log")));
+      for (int k = 0; k < 3000 && !fs::exists(port_file); ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      uint16_t port = 0;
+      std::ifstream(port_file) >> port;
+      if (!port) throw std::runtime_error("planner-server did not start over PostgreSQL");
+      ports.push_back(port);
+    }
+    get_request = Post(
+        R"({"jsonrpc":"2.0","id":1,"method":"GetPlanOper","params":["OP0001","2024-03-01T00:00:00"]})");
+    get_answer = RoundTrip(ports[0], get_request);
+  }
+
+  testsupport::ScratchDatabase scratch_;
+  std::vector<pid_t> pids_;
+};
+
+void SkipWithoutPg(benchmark::State& state) {
+  state.SkipWithError("PLANNER_TEST_PG_URL not set (run under scripts/with-postgres)");
+  for (auto _ : state) {
+  }
+}
+
+// GetPlanOper with wrk: range(0) instances, range(1) connections spread evenly.
+void BM_ScaleOut_GetPlanOper(benchmark::State& state) {
+  PgWorld* w = PgWorld::Get();
+  if (!w) return SkipWithoutPg(state);
+  if (!HaveWrk()) {
+    state.SkipWithError("wrk not installed (apt-get install wrk)");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  const std::vector<uint16_t> ports(w->ports.begin(), w->ports.begin() + state.range(0));
+  WrkResult r;
+  for (auto _ : state) {
+    r = RunWrk(ports, static_cast<int>(state.range(1)),
+               WrkScript(w->dir, "get", PlainBody(w->get_request)), w->dir);
+  }
+  for (uint16_t port : ports) {
+    if (RoundTrip(port, w->get_request) != w->get_answer) state.SkipWithError("answers differ");
+  }
+  ReportWrk(state, r, nullptr);
+}
+
+// SetPlanOper, each connection updating a row of an operator of its own (so no two
+// wait for one another), spread over range(0) instances; range(1) connections.
+void BM_ScaleOut_SetPlanOper(benchmark::State& state) {
+  PgWorld* w = PgWorld::Get();
+  if (!w) return SkipWithoutPg(state);
+  const std::vector<uint16_t> ports(w->ports.begin(), w->ports.begin() + state.range(0));
+  const int conns = static_cast<int>(state.range(1));
+  LoadResult r;
+  for (auto _ : state) {
+    r = RunLoad(
+        ports, conns, 50,
+        [&](int t, int) {
+          const double v = w->values[static_cast<size_t>(t)];
+          return Post(World::SetBody(t, v, v == 10 ? 11 : 10));
+        },
+        [&](int t, int, const std::string& body) {
+          double& v = w->values[static_cast<size_t>(t)];
+          v = v == 10 ? 11 : 10;
+          return body.find("\"status\":\"ok\"") != std::string::npos;
+        });
+  }
+  Report(state, r);
+}
+
 BENCHMARK(BM_Wrk_GetPlanOper_Nginx)
     ->Arg(1)
     ->Arg(32)
@@ -578,6 +713,16 @@ BENCHMARK(BM_GetPlanOper_Nginx)
 BENCHMARK(BM_SetPlanOper_Server)
     ->Arg(1)
     ->Arg(32)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaleOut_GetPlanOper)
+    ->ArgsProduct({{1, 2, 4}, {32, 128}})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaleOut_SetPlanOper)
+    ->ArgsProduct({{1, 2, 4}, {1, 32}})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
