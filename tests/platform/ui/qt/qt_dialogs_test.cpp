@@ -3,10 +3,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <thread>
 
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -104,6 +106,31 @@ TEST_F(QtDialogsTest, AConfirmationDefaultsToNo) {
     box.button(QMessageBox::Yes)->click();
   });
   EXPECT_TRUE(dialogs.Confirm("Confirma exclusão?"));
+}
+
+TEST_F(QtDialogsTest, TheSaveDialogGivesThePathChosenWithTheDefaultSuffix) {
+  SaveFileRequest r;
+  r.title = "Exportar o planejamento do mês";
+  r.suggested_name = "planejamento.xlsx";
+  r.filters = {{"Pasta de trabalho", "*.xlsx"}, {"Texto separado por delimitador", "*.csv"}};
+  r.default_suffix = "xlsx";
+  const std::string folder = ::testing::TempDir();
+  OnModal([&](QWidget& w) {
+    auto& d = dynamic_cast<QFileDialog&>(w);
+    EXPECT_EQ(d.windowTitle().toStdString(), r.title);
+    EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(d.nameFilters(), (QStringList{"Pasta de trabalho (*.xlsx)",
+                                            "Texto separado por delimitador (*.csv)"}));
+    d.selectFile(QString::fromStdString(folder + "/plano"));
+    QMetaObject::invokeMethod(&d, "accept");  // as the dialog's Save button does
+  });
+  const std::optional<std::string> chosen = dialogs.SaveFileName(r);
+  ASSERT_TRUE(chosen);
+  EXPECT_TRUE(chosen->ends_with("/plano.xlsx")) << *chosen;
+  // Nothing is written by the dialog itself.
+  EXPECT_FALSE(std::filesystem::exists(*chosen));
+  OnModal([](QWidget& w) { dynamic_cast<QFileDialog&>(w).reject(); });
+  EXPECT_FALSE(dialogs.SaveFileName(r));
 }
 
 TEST_F(QtDialogsTest, TheSearchListFiltersAsTheUserTypesAndEnterChooses) {
