@@ -74,28 +74,28 @@ void WriteCell(lxw_worksheet* ws, int r, int col, const Cell& c, const Formats& 
   }
 }
 
-void AddChart(lxw_workbook* wb, lxw_worksheet* ws, const Sheet& sheet, const BarChart& spec) {
+void AddChart(lxw_workbook* wb, lxw_worksheet* ws, const Sheet& sheet, const BarChart& bars) {
   lxw_chart* chart = workbook_add_chart(wb, LXW_CHART_COLUMN);
   if (!chart) throw Exception("the chart could not be created");
   const char* name = sheet.name.c_str();
-  const auto first = static_cast<lxw_row_t>(spec.first_row);
-  const auto last = static_cast<lxw_row_t>(spec.last_row);
-  const auto categories = static_cast<lxw_col_t>(spec.categories_column);
-  for (int column : spec.series_columns) {
+  const auto first = static_cast<lxw_row_t>(bars.first_row);
+  const auto last = static_cast<lxw_row_t>(bars.last_row);
+  const auto categories = static_cast<lxw_col_t>(bars.categories_column);
+  for (int column : bars.series_columns) {
     lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
     const auto c = static_cast<lxw_col_t>(column);
     chart_series_set_categories(series, name, first, categories, last, categories);
     chart_series_set_values(series, name, first, c, last, c);
-    chart_series_set_name_range(series, name, static_cast<lxw_row_t>(spec.name_row), c);
+    chart_series_set_name_range(series, name, static_cast<lxw_row_t>(bars.name_row), c);
   }
-  if (!spec.title.empty()) chart_title_set_name(chart, spec.title.c_str());
-  if (spec.hours_axis) chart_axis_set_num_format(chart->y_axis, "[h]:mm");
+  if (!bars.title.empty()) chart_title_set_name(chart, bars.title.c_str());
+  if (bars.hours_axis) chart_axis_set_num_format(chart->y_axis, "[h]:mm");
   chart_legend_set_position(chart, LXW_CHART_LEGEND_BOTTOM);
   lxw_chart_options options{};
   options.x_scale = 1.6;
   options.y_scale = 1.4;
-  Check(worksheet_insert_chart_opt(ws, static_cast<lxw_row_t>(spec.anchor_row),
-                                   static_cast<lxw_col_t>(spec.anchor_column), chart, &options),
+  Check(worksheet_insert_chart_opt(ws, static_cast<lxw_row_t>(bars.anchor_row),
+                                   static_cast<lxw_col_t>(bars.anchor_column), chart, &options),
         "placing the chart");
 }
 
