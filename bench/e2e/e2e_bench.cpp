@@ -15,6 +15,7 @@
 // calls differ from the bare list fails instead of being measured.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -48,8 +49,8 @@ class Env {
   testsupport::RawConnection bare{world.Port()};
   std::vector<std::string> calls;
   double seconds_in_calls = 0;  // inside the client's blocking calls: wire and server
-  // Mean seconds per step, by "step size" and side.
-  std::map<std::string, std::map<std::string, double>> results;
+  // Mean seconds per step of every run, by "step size" and side.
+  std::map<std::string, std::map<std::string, std::vector<double>>> results;
 
   // The operator list of `s` loaded, its first operator's plan shown.
   void ShowTeam(const TeamSize& s) {
@@ -113,12 +114,12 @@ void Record(benchmark::State& state, const std::string& step, const TeamSize& s,
             double seconds) {
   Env& env = Env::Get();
   const double n = static_cast<double>(state.iterations());
-  env.results[step + " " + s.Name()][side] = seconds / n;
+  env.results[step + " " + s.Name()][side].push_back(seconds / n);
   state.counters["ms"] = seconds / n * 1e3;
   if (std::string(side) == "screen") {
     // The part of the step spent inside the client's calls (request out, answer in,
     // the server's work); the rest is the screen's own, decoding included.
-    env.results[step + " " + s.Name()]["in_calls"] = env.seconds_in_calls / n;
+    env.results[step + " " + s.Name()]["in_calls"].push_back(env.seconds_in_calls / n);
     state.counters["in_calls_ms"] = env.seconds_in_calls / n * 1e3;
   }
 }
@@ -211,8 +212,10 @@ void ScreenDelete(benchmark::State& state, TeamSize s) {
     seconds += std::chrono::duration<double>(Clock::now() - t0).count();
     if (!Same(env.calls, kSaveCalls)) state.SkipWithError(("calls " + Joined(env.calls)).c_str());
     state.PauseTiming();
+    const double in_calls = env.seconds_in_calls;
     Reinsert(s, s.Operator(0), "P1101");
     e2e::RunOrThrow(*env.runner, reload);
+    env.seconds_in_calls = in_calls;
     state.ResumeTiming();
   }
   e2e::ExpectQuiet(*env.runner);
@@ -316,6 +319,12 @@ void RegisterAll() {
   }
 }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Medians over the runs of each benchmark (--benchmark_repetitions=N gives N of them).
 void PrintRatios() {
   std::printf("\n%-24s %12s %12s %8s %14s\n", "step", "screen ms", "bare ms", "ratio",
               "in calls ms");
@@ -324,8 +333,9 @@ void PrintRatios() {
     const auto b = sides.find("bare");
     if (s == sides.end() || b == sides.end()) continue;
     const auto in = sides.find("in_calls");
-    std::printf("%-24s %12.3f %12.3f %8.2f %14.3f\n", key.c_str(), s->second * 1e3, b->second * 1e3,
-                s->second / b->second, in == sides.end() ? 0.0 : in->second * 1e3);
+    const double screen = Median(s->second), bare = Median(b->second);
+    std::printf("%-24s %12.3f %12.3f %8.2f %14.3f\n", key.c_str(), screen * 1e3, bare * 1e3,
+                screen / bare, in == sides.end() ? 0.0 : Median(in->second) * 1e3);
   }
 }
 
