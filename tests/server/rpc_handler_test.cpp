@@ -201,6 +201,76 @@ TEST_F(RpcHandlerTest, ResultEnvelopeAndNotifications) {
   EXPECT_TRUE(n.body.empty());
 }
 
+// The network loops run calls this way: what needs no wait is answered, anything that
+// might wait (a writer, a read finding every connection lent) comes back unanswered,
+// with nothing of it done, so that a worker can run it whole.
+TEST_F(RpcHandlerTest, WithoutWaitingAnswersOnlyWhatNeedsNoWait) {
+  {
+    auto db = pool_.Acquire();
+    db->Execute("INSERT INTO EQUIPETRAB VALUES ('T1', 'Um')");
+    db->Execute("INSERT INTO PROCESSO VALUES ('P1', '01', 'Raiz', 1)");
+    db->Execute("INSERT INTO PROCESSO VALUES ('P11', '0101', 'Folha', 2)");
+    db->Execute("INSERT INTO OPERADOR VALUES ('O1', 'Ana', 'T1', 8)");
+  }
+  const auto rpc = [](const std::string& method, const json& params) {
+    return HttpRequest{
+        "POST", "/rpc/KDM05800.rdmPlanejEquip",
+        json{{"jsonrpc", "2.0"}, {"id", 7}, {"method", method}, {"params", params}}.dump()};
+  };
+  const json fields = json::parse(R"([{"name":"CDARVPROCESS","type":"string","size":20},
+      {"name":"CDOPERADOR","type":"string","size":12},{"name":"CDPROCESSO","type":"string","size":10},
+      {"name":"NMPROCESSO","type":"string","size":100},{"name":"VRPERCTEMPOEST","type":"float"},
+      {"name":"CDEQUIPETRAB","type":"string","size":10},{"name":"DTPLAMESEQUIPE","type":"datetime"}])");
+  const HttpRequest write = rpc(
+      "SetPlanOper",
+      json::array(
+          {{{"fields", fields},
+            {"changes", json::array({{{"op", "insert"},
+                                      {"row", json::array({"0101", "O1", "P11", "Folha", 40, "T1",
+                                                           "2024-03-01T00:00:00"})}}})}}}));
+  const auto stored = [this] {
+    int n = 0;
+    pool_.Acquire()->Query("SELECT CDOPERADOR FROM PLANOPER", {},
+                           [&](const platform::SqlRow&) { ++n; });
+    return n;
+  };
+  struct {
+    const char* what;
+    HttpRequest request;
+    bool answered;
+  } cases[] = {
+      {"health", {"GET", "/health", ""}, true},
+      {"not found", {"GET", "/nothing", ""}, true},
+      {"today", rpc("GetDataAtual", json::array()), true},
+      {"a read", rpc("GetPlanOper", json::array({"O1", "2024-03-01T00:00:00"})), true},
+      {"a write", write, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CallRecord rec;
+    rec.outcome = "untouched";
+    const std::optional<HttpResponse> r = handler_.HandleWithoutWaiting(c.request, rec);
+    EXPECT_EQ(r.has_value(), c.answered);
+    if (!c.answered) {
+      EXPECT_EQ(rec.outcome, "untouched");
+    }
+  }
+  EXPECT_EQ(stored(), 0) << "the write was not begun";
+  // Where waiting is allowed the same request is run, once.
+  CallRecord rec;
+  EXPECT_EQ(json::parse(handler_.Handle(write, &rec).body)["result"]["status"], "ok");
+  EXPECT_EQ(stored(), 1);
+
+  // Every connection lent: a read would wait, so it is left for a worker.
+  auto first = pool_.Acquire();
+  auto second = pool_.Acquire();
+  CallRecord busy;
+  EXPECT_FALSE(handler_.HandleWithoutWaiting(
+      rpc("GetPlanOper", json::array({"O1", "2024-03-01T00:00:00"})), busy));
+  // The service's own calls on this thread may wait again afterwards.
+  EXPECT_TRUE(PlanningService::MayWait());
+}
+
 // The SQLite file (or its log) removed or replaced under the pool: the connections would
 // write to a file nobody will open again, so writes are refused and /health says why.
 TEST(DatabaseFile, RemovedOrReplacedStopsWritesAndHealth) {
