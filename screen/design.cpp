@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "protocol/remote_methods.h"
+#include "client/planning_client.h"
 
 namespace screen::design {
 
@@ -274,7 +274,7 @@ constexpr std::array kQueries{
     QuerySpec{OWN(qryVd_Processo), .sql = kSqlVdProcesso, .params = kParamsVdProcesso},
 };
 
-constexpr ConnectionSpec kConnection{OWN(netPlanejEquip), .server_name = protocol::kServerName,
+constexpr ConnectionSpec kConnection{OWN(netPlanejEquip), .server_name = client::kServerName,
                                      .throw_exception = false};
 
 constexpr std::array<std::string_view, 24> kMessages{

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "client/planning_client.h"
 #include "framework/mko/adoibquery.h"
 #include "framework/mko/mens_erro.h"
 #include "framework/mko/showavi.h"
@@ -20,7 +21,6 @@
 #include "platform/ui/edit.h"
 #include "screen/frm_planej_equip.h"
 #include "screen/globals.h"
-#include "service/planning_client.h"
 
 namespace screen {
 

@@ -1,12 +1,12 @@
 #include "screen/frm_planej_equip.h"
 
+#include "client/planning_client.h"
 #include "framework/mko/hostcfg.h"
 #include "framework/mko/netconnection.h"
 #include "platform/data/field.h"
 #include "screen/builder.h"
 #include "screen/design.h"
 #include "screen/globals.h"
-#include "service/planning_client.h"
 
 namespace screen {
 
@@ -15,7 +15,7 @@ using platform::TObject;
 TfrmPlanejEquip::TfrmPlanejEquip(platform::TComponent* owner) : TfrmPadraoGrid(owner) {
   BuildDesign(*this);
   NameMonthCommands();
-  service_ = std::make_unique<service::PlanningClient>(*netPlanejEquip);
+  service_ = std::make_unique<client::PlanningClient>(*netPlanejEquip);
 }
 
 TfrmPlanejEquip::~TfrmPlanejEquip() {

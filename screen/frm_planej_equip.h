@@ -55,9 +55,9 @@ class TBtnPesquisa;
 class TNetConnection;
 }  // namespace framework
 
-namespace service {
+namespace client {
 class PlanningClient;
-}  // namespace service
+}  // namespace client
 
 namespace screen {
 
@@ -256,7 +256,7 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   std::string RealTostTime(double Hours);
 
   // The planning service, over netPlanejEquip.
-  service::PlanningClient& Service() { return *service_; }
+  client::PlanningClient& Service() { return *service_; }
 
  private:
   // Captions and hints of the two month commands.
@@ -283,7 +283,7 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // that cannot move never replaces the error under way.
   void FocusAfterFailure(platform::TField& field) noexcept;
 
-  std::unique_ptr<service::PlanningClient> service_;
+  std::unique_ptr<client::PlanningClient> service_;
   bool settling_plan_line_ = false;
 };
 

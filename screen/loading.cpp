@@ -3,6 +3,7 @@
 // standard commands act on (dtsPadrao) following the page and grid in use.
 #include <string>
 
+#include "client/planning_client.h"
 #include "framework/mko/showavi.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/pagecontrol.h"
 #include "screen/frm_planej_equip.h"
 #include "screen/globals.h"
-#include "service/planning_client.h"
 
 namespace screen {
 

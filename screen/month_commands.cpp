@@ -6,6 +6,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "client/planning_client.h"
 #include "framework/mko/adoibquery.h"
 #include "framework/mko/hostcfg.h"
 #include "framework/mko/mko_msg.h"
@@ -29,7 +30,6 @@
 #include "screen/globals.h"
 #include "screen/month_copy.h"
 #include "screen/month_export.h"
-#include "service/planning_client.h"
 
 namespace screen {
 

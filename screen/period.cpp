@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "client/planning_client.h"
 #include "framework/mko/showavi.h"
 #include "planning/planning_date.h"
 #include "platform/core/format.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/spinedit.h"
 #include "screen/frm_planej_equip.h"
 #include "screen/globals.h"
-#include "service/planning_client.h"
 
 namespace screen {
 

@@ -1,11 +1,11 @@
 // Sending plan changes to the planning service: after every post and every delete the
 // whole change log of the operator plan goes out, is merged when the service accepts
 // it, and the plans are reloaded.
+#include "client/planning_client.h"
 #include "framework/mko/showavi.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/application.h"
 #include "screen/frm_planej_equip.h"
-#include "service/planning_client.h"
 
 namespace screen {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/remote_methods.h"
 #include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/packet.h"
@@ -16,7 +17,6 @@
 #include "server/database_pool.h"
 #include "server/planning_service.h"
 #include "server/rpc_handler.h"
-#include "service/remote_methods.h"
 #include "tests/server/unit_db.h"
 
 namespace protocol {
@@ -76,7 +76,7 @@ TEST_F(BothEndsTest, WhatTheClientSendsTheServerReads) {
     SCOPED_TRACE(std::string(m.name));
     std::vector<Variant> args;
     for (const RemoteArg& a : m.args) args.push_back(Sample(a.kind));
-    EXPECT_NO_THROW(service::CheckCall(m.name, args));
+    EXPECT_NO_THROW(client::CheckCall(m.name, args));
     const json answer = Send(m.name, args);
     EXPECT_TRUE(answer.contains("result")) << answer.dump();
   }
@@ -89,7 +89,7 @@ TEST_F(BothEndsTest, AnArgumentOfAnotherKindIsRefusedAtBothEnds) {
       std::vector<Variant> args;
       for (const RemoteArg& a : m.args) args.push_back(Sample(a.kind));
       args[wrong] = Other(m.args[wrong].kind);
-      EXPECT_THROW(service::CheckCall(m.name, args), platform::Exception);
+      EXPECT_THROW(client::CheckCall(m.name, args), platform::Exception);
       const json answer = Send(m.name, args);
       ASSERT_TRUE(answer.contains("error")) << answer.dump();
       EXPECT_EQ(answer["error"]["code"], -32602);

@@ -21,7 +21,7 @@ namespace framework {
 class TNetConnection;
 }  // namespace framework
 
-namespace service {
+namespace client {
 
 // Steps 1 to 3. `method` must be one of the remote method table's and `args` must fit
 // its arguments in number and kind (remote_methods.h); otherwise platform::Exception
@@ -36,4 +36,4 @@ platform::Variant CallServer(framework::TNetConnection& connection, const std::s
 void LoadDataSet(framework::TNetConnection& connection, const std::string& method,
                  const std::vector<platform::Variant>& args, platform::TClientDataSet& target);
 
-}  // namespace service
+}  // namespace client

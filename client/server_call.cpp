@@ -1,12 +1,12 @@
-#include "service/server_call.h"
+#include "client/server_call.h"
 
+#include "client/remote_methods.h"
 #include "framework/mko/netconnection.h"
 #include "framework/mko/result_check.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/dataset.h"
-#include "service/remote_methods.h"
 
-namespace service {
+namespace client {
 
 using platform::Variant;
 
@@ -30,4 +30,4 @@ void LoadDataSet(framework::TNetConnection& connection, const std::string& metho
   target.SetData(data);
 }
 
-}  // namespace service
+}  // namespace client

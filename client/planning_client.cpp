@@ -1,8 +1,8 @@
-#include "service/planning_client.h"
+#include "client/planning_client.h"
 
-#include "service/server_call.h"
+#include "client/server_call.h"
 
-namespace service {
+namespace client {
 
 using platform::TClientDataSet;
 using platform::TDateTime;
@@ -45,4 +45,4 @@ void PlanningClient::SetPlanOper(const Variant& delta) {
   CallServer(connection_, "SetPlanOper", {delta});
 }
 
-}  // namespace service
+}  // namespace client

@@ -1,10 +1,10 @@
-#include "service/remote_methods.h"
+#include "client/remote_methods.h"
 
 #include <string>
 
 #include "platform/core/exceptions.h"
 
-namespace service {
+namespace client {
 
 namespace {
 
@@ -45,4 +45,4 @@ const protocol::RemoteMethod& CheckCall(std::string_view method,
   return *remote;
 }
 
-}  // namespace service
+}  // namespace client

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/core/datetime.h"
 #include "platform/core/variant.h"
+#include "protocol/remote_methods.h"
 
 namespace platform {
 class TClientDataSet;
@@ -18,7 +20,11 @@ namespace framework {
 class TNetConnection;
 }  // namespace framework
 
-namespace service {
+namespace client {
+
+// The name the planning service is registered under on the application server: the
+// screen's connection asks for it.
+inline constexpr std::string_view kServerName = protocol::kServerName;
 
 class PlanningClient {
  public:
@@ -52,4 +58,4 @@ class PlanningClient {
   framework::TNetConnection& connection_;
 };
 
-}  // namespace service
+}  // namespace client

@@ -9,11 +9,11 @@
 #include "platform/core/variant.h"
 #include "protocol/remote_methods.h"
 
-namespace service {
+namespace client {
 
 // The method `method` names, once `args` fit it in number and, one by one, in kind.
 // Throws platform::Exception, naming the method and the argument, otherwise.
 const protocol::RemoteMethod& CheckCall(std::string_view method,
                                         std::span<const platform::Variant> args);
 
-}  // namespace service
+}  // namespace client

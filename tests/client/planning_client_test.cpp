@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 
+#include "client/planning_client.h"
+#include "client/server_call.h"
 #include "framework/mko/netconnection.h"
 #include "framework/mko/result_check.h"
 #include "platform/core/datetime.h"
@@ -16,11 +18,9 @@
 #include "platform/core/packet.h"
 #include "platform/data/dataset.h"
 #include "protocol/remote_methods.h"
-#include "service/planning_client.h"
-#include "service/server_call.h"
 #include "tests/platform/net/test_server.h"
 
-namespace service {
+namespace client {
 namespace {
 
 using nlohmann::json;
@@ -215,4 +215,4 @@ TEST_F(ServiceClientTest, CallsOutsideTheTableAreRefusedBeforeSending) {
 }
 
 }  // namespace
-}  // namespace service
+}  // namespace client
