@@ -158,6 +158,50 @@ double TimeSet(testsupport::RawConnection& c, platform::Database& db) {
   });
 }
 
+// The plans the database chooses for the service's statements that read history, as
+// the service sends them (values written in), printed with PLANNER_HISTORY_EXPLAIN=1.
+void Explain(platform::Database& db, const char* label) {
+  const std::string op = "'" + bench::HistoryOperator(1) + "'",
+                    team = "'" + bench::HistoryTeam(1) + "'", m = "'2024-03-01'",
+                    next = "'2024-04-01'";
+  const std::pair<const char*, std::string> statements[] = {
+      {"GetPlanOper",
+       "SELECT O.CDEQUIPETRAB AS OPTEAM, P.CDARVPROCESS, PO.CDOPERADOR, PO.CDPROCESSO, "
+       "P.NMPROCESSO, PO.VRPERCTEMPOEST, PO.CDEQUIPETRAB, PO.DTPLAMESEQUIPE FROM OPERADOR O "
+       "LEFT JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR AND PO.DTPLAMESEQUIPE = " +
+           m + " LEFT JOIN PROCESSO P ON P.CDPROCESSO = PO.CDPROCESSO WHERE O.CDOPERADOR = " + op},
+      {"GetPlanEquip",
+       "SELECT X.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS, SUM(X.PLANNED) AS PLANNED, "
+       "SUM(X.WORKED) AS WORKED FROM (SELECT PO.CDPROCESSO, PO.VRPERCTEMPOEST * O.VRHORASDIA AS "
+       "PLANNED, CAST(0 AS DOUBLE PRECISION) AS WORKED FROM OPERADOR O JOIN PLANOPER PO ON "
+       "PO.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = " +
+           team + " AND PO.DTPLAMESEQUIPE = " + m +
+           " UNION ALL SELECT A.CDPROCESSO, CAST(0 AS DOUBLE PRECISION), A.VRHORAS FROM OPERADOR "
+           "O JOIN APONTAMENTO A ON A.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = " +
+           team + " AND A.DTAPONTAMENTO >= " + m + " AND A.DTAPONTAMENTO < " + next +
+           ") X JOIN PROCESSO P ON P.CDPROCESSO = X.CDPROCESSO GROUP BY X.CDPROCESSO, "
+           "P.NMPROCESSO, P.CDARVPROCESS"},
+      {"GetPlanEquipOper",
+       "SELECT O.CDOPERADOR, O.NMOPERADOR, O.VRHORASDIA, PO.CDPROCESSO, P.CDARVPROCESS, "
+       "P.NMPROCESSO, PO.VRPERCTEMPOEST FROM OPERADOR O LEFT JOIN PLANOPER PO ON PO.CDOPERADOR = "
+       "O.CDOPERADOR AND PO.DTPLAMESEQUIPE = " +
+           m +
+           " LEFT JOIN PROCESSO P ON P.CDPROCESSO = PO.CDPROCESSO WHERE O.CDEQUIPETRAB = " + team},
+      {"SetPlanOper (the month's sum)", "SELECT VRPERCTEMPOEST FROM PLANOPER WHERE CDOPERADOR = " +
+                                            op + " AND DTPLAMESEQUIPE = " + m},
+  };
+  const bool pg = db.Dialect() == platform::SqlDialect::PostgreSQL;
+  std::printf("\n%s, 60 months: query plans\n", label);
+  for (const auto& [name, sql] : statements) {
+    std::printf("\n%s:\n", name);
+    db.Query(pg ? "EXPLAIN " + sql : "EXPLAIN QUERY PLAN " + sql, {},
+             [&](const platform::SqlRow& r) {
+               std::printf("  %s\n", r[pg ? 0 : 3].DebugText().c_str());
+             });
+  }
+  std::fflush(stdout);
+}
+
 struct World {
   std::unique_ptr<testsupport::ScratchDatabase> scratch;
   std::unique_ptr<platform::Database> db;
@@ -199,6 +243,7 @@ void RunBackend(platform::SqlDialect dialect, const char* label) {
                 label, months, n.operators, n.plans, n.worked,
                 std::chrono::duration<double>(Clock::now() - t0).count());
     std::fflush(stdout);
+    if (months == 60 && std::getenv("PLANNER_HISTORY_EXPLAIN")) Explain(*w.db, label);
     w.server = std::make_unique<Server>(w.scratch->Url(), w.dir);
     w.client =
         std::make_unique<testsupport::RawConnection>(w.server->port(), std::chrono::seconds(10));
