@@ -160,7 +160,7 @@ class Monkey {
     const Context after = CurrentContext();
     const Stored stored_after = ReadStored();
     return CheckMonthSums(stored_after) &&
-           CheckChanges(stored_before, stored_after, before, after) &&
+           CheckChanges(stored_before, stored_after, before, after, TeamWide(line)) &&
            CheckReload(errors, stored_after) && CheckInsertBudget(state_before);
   }
 
@@ -260,12 +260,19 @@ class Monkey {
 
   // A row added or changed must carry the operator, team and month shown; a row
   // removed must be of the operator and month shown (its team is what it was).
-  bool CheckChanges(const Stored& a, const Stored& b, const Context& before, const Context& after) {
+  // The month copy fills the month of every operator of the team shown, not only the
+  // selected one's.
+  static bool TeamWide(const std::string& line) {
+    return line == "click sbtComandoA" || line == "click mnuComandoA";
+  }
+
+  bool CheckChanges(const Stored& a, const Stored& b, const Context& before, const Context& after,
+                    bool team_wide) {
     bool any = false;
     auto fits = [&](const Context& row, bool with_team) {
       for (const Context* c : {&before, &after}) {
-        if (row.op == c->op && row.month == c->month && (!with_team || row.team == c->team))
-          return true;
+        const bool op = team_wide ? TeamOf(row.op) == c->team : row.op == c->op;
+        if (op && row.month == c->month && (!with_team || row.team == c->team)) return true;
       }
       return false;
     };
@@ -453,7 +460,8 @@ class Monkey {
     static const char* const kClicks[] = {
         "sbtIncluir",  "sbtIncluir",   "sbtAlterar",   "sbtExcluir",  "sbtGravar",  "sbtGravar",
         "sbtCancelar", "sbtVerificar", "mnuIncluir",   "mnuAlterar",  "mnuExcluir", "mnuGravar",
-        "mnuCancelar", "mnuPlanOper",  "mnuPlanEquip", "tshPlanOper", "tshPadrao",  "btnEquipTrab"};
+        "mnuCancelar", "mnuPlanOper",  "mnuPlanEquip", "tshPlanOper", "tshPadrao",  "btnEquipTrab",
+        "sbtComandoA", "mnuComandoA",  "sbtComandoB"};
     static const char* const kColumns[] = {"CDARVPROCESS", "VRPERCTEMPOEST"};
     const int roll = Between(0, 99);
     if (roll < 10) return std::string("focus ") + Pick(kFocus);

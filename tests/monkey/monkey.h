@@ -10,8 +10,9 @@
 //     standard library or of no known kind), and the wait animation is hidden;
 //   - no operator-month in the database holds more than 100 whole percent;
 //   - every plan row the command added, changed or removed belongs to the operator
-//     selected in the operator list, the team in the team box and the selected month
-//     (as they stood before or after the command);
+//     selected in the operator list (any operator of the team for the month copy), the
+//     team in the team box and the selected month (as they stood before or after the
+//     command);
 //   - after a command that reloaded the operator plan without error, the plan dataset
 //     holds exactly the service's rows for that operator and month, the placeholder
 //     row with the free percentage included;
