@@ -173,20 +173,22 @@ DataPacket PlanningService::PlanEquip(DatabasePool::Lease& db, const std::string
   };
   std::vector<Line> lines;
   // Summed in the database, one row a process: the team's month may hold thousands of
-  // worked-hours rows, and each row fetched costs more than its addition there. Both
-  // parts read only the team's operators' rows of the month, through the indexes on
+  // worked-hours rows, and each row fetched costs more than its addition there. Each
+  // part is summed on its own before the two are put together (a few dozen rows), and
+  // reads only the team's operators' rows of the month, through the indexes on
   // (operator, month) and (operator, date).
   db->Query(
       "SELECT X.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS, SUM(X.PLANNED) AS PLANNED, "
       "SUM(X.WORKED) AS WORKED FROM ("
-      "SELECT PO.CDPROCESSO, PO.VRPERCTEMPOEST * O.VRHORASDIA AS PLANNED, "
+      "SELECT PO.CDPROCESSO, SUM(PO.VRPERCTEMPOEST * O.VRHORASDIA) AS PLANNED, "
       "CAST(0 AS DOUBLE PRECISION) AS WORKED "
       "FROM OPERADOR O JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR "
-      "WHERE O.CDEQUIPETRAB = :T AND PO.DTPLAMESEQUIPE = :M "
+      "WHERE O.CDEQUIPETRAB = :T AND PO.DTPLAMESEQUIPE = :M GROUP BY PO.CDPROCESSO "
       "UNION ALL "
-      "SELECT A.CDPROCESSO, CAST(0 AS DOUBLE PRECISION), A.VRHORAS "
+      "SELECT A.CDPROCESSO, CAST(0 AS DOUBLE PRECISION), SUM(A.VRHORAS) "
       "FROM OPERADOR O JOIN APONTAMENTO A ON A.CDOPERADOR = O.CDOPERADOR "
-      "WHERE O.CDEQUIPETRAB = :T AND A.DTAPONTAMENTO >= :D0 AND A.DTAPONTAMENTO < :D1"
+      "WHERE O.CDEQUIPETRAB = :T AND A.DTAPONTAMENTO >= :D0 AND A.DTAPONTAMENTO < :D1 "
+      "GROUP BY A.CDPROCESSO"
       ") X JOIN PROCESSO P ON P.CDPROCESSO = X.CDPROCESSO "
       "GROUP BY X.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS",
       {{"T", team}, {"M", month}, {"D0", month}, {"D1", planning::NextPlanningDate(date)}},

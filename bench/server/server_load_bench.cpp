@@ -429,6 +429,12 @@ void BM_GetPlanOper_Nginx(benchmark::State& state) {
   Report(state, r);
 }
 
+// The server's wrk figures of GetPlanOper in this run, by connection count.
+std::map<int, WrkResult>& ServerWrk() {
+  static std::map<int, WrkResult> results;
+  return results;
+}
+
 // nginx's wrk figures of this run, by connection count, for the server's ratios.
 std::map<int, WrkResult>& NginxWrk() {
   static std::map<int, WrkResult> results;
@@ -470,8 +476,33 @@ void BM_Wrk_GetPlanOper_Server(benchmark::State& state) {
   if (RoundTrip(w.server_port, w.get_request) != w.get_answer) {
     state.SkipWithError("the answer changed");
   }
+  ServerWrk()[conns] = r;
   auto n = NginxWrk().find(conns);
   ReportWrk(state, r, n == NginxWrk().end() ? nullptr : &n->second);
+}
+
+// The team plan of the demo's largest team on one connection, beside GetPlanOper's
+// ("of_getplanoper"); its answer must not change during the load.
+void BM_Wrk_GetPlanEquip_Server(benchmark::State& state) {
+  World& w = World::Get();
+  if (!HaveWrk()) {
+    state.SkipWithError("wrk not installed (apt-get install wrk)");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  const std::string request = Post(
+      R"({"jsonrpc":"2.0","id":1,"method":"GetPlanEquip","params":["0000000001","2024-03-01T00:00:00"]})");
+  const std::string answer = RoundTrip(w.server_port, request);
+  WrkResult r;
+  for (auto _ : state) {
+    r = RunWrk({w.server_port}, 1, WrkScript(w.dir, "equip", PlainBody(request)), w.dir);
+  }
+  if (RoundTrip(w.server_port, request) != answer) state.SkipWithError("the answer changed");
+  ReportWrk(state, r, nullptr);
+  if (auto get = ServerWrk().find(1); get != ServerWrk().end() && get->second.p50_us > 0) {
+    state.counters["of_getplanoper"] = r.p50_us / get->second.p50_us;
+  }
 }
 
 void BM_SetPlanOper_Server(benchmark::State& state) {
@@ -698,6 +729,7 @@ BENCHMARK(BM_Wrk_GetPlanOper_Server)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Wrk_GetPlanEquip_Server)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetPlanOper_Server)
     ->Arg(1)
     ->Arg(32)
