@@ -172,15 +172,16 @@ void Explain(platform::Database& db, const char* label) {
            m + " LEFT JOIN PROCESSO P ON P.CDPROCESSO = PO.CDPROCESSO WHERE O.CDOPERADOR = " + op},
       {"GetPlanEquip",
        "SELECT X.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS, SUM(X.PLANNED) AS PLANNED, "
-       "SUM(X.WORKED) AS WORKED FROM (SELECT PO.CDPROCESSO, PO.VRPERCTEMPOEST * O.VRHORASDIA AS "
-       "PLANNED, CAST(0 AS DOUBLE PRECISION) AS WORKED FROM OPERADOR O JOIN PLANOPER PO ON "
-       "PO.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = " +
+       "SUM(X.WORKED) AS WORKED FROM (SELECT PO.CDPROCESSO, SUM(PO.VRPERCTEMPOEST * "
+       "O.VRHORASDIA) AS PLANNED, CAST(0 AS DOUBLE PRECISION) AS WORKED FROM OPERADOR O JOIN "
+       "PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = " +
            team + " AND PO.DTPLAMESEQUIPE = " + m +
-           " UNION ALL SELECT A.CDPROCESSO, CAST(0 AS DOUBLE PRECISION), A.VRHORAS FROM OPERADOR "
-           "O JOIN APONTAMENTO A ON A.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = " +
+           " GROUP BY PO.CDPROCESSO UNION ALL SELECT A.CDPROCESSO, CAST(0 AS DOUBLE "
+           "PRECISION), SUM(A.VRHORAS) FROM OPERADOR O JOIN APONTAMENTO A ON A.CDOPERADOR = "
+           "O.CDOPERADOR WHERE O.CDEQUIPETRAB = " +
            team + " AND A.DTAPONTAMENTO >= " + m + " AND A.DTAPONTAMENTO < " + next +
-           ") X JOIN PROCESSO P ON P.CDPROCESSO = X.CDPROCESSO GROUP BY X.CDPROCESSO, "
-           "P.NMPROCESSO, P.CDARVPROCESS"},
+           " GROUP BY A.CDPROCESSO) X JOIN PROCESSO P ON P.CDPROCESSO = X.CDPROCESSO GROUP BY "
+           "X.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS"},
       {"GetPlanEquipOper",
        "SELECT O.CDOPERADOR, O.NMOPERADOR, O.VRHORASDIA, PO.CDPROCESSO, P.CDARVPROCESS, "
        "P.NMPROCESSO, PO.VRPERCTEMPOEST FROM OPERADOR O LEFT JOIN PLANOPER PO ON PO.CDOPERADOR = "
@@ -244,6 +245,10 @@ void RunBackend(platform::SqlDialect dialect, const char* label) {
                 std::chrono::duration<double>(Clock::now() - t0).count());
     std::fflush(stdout);
     if (months == 60 && std::getenv("PLANNER_HISTORY_EXPLAIN")) Explain(*w.db, label);
+  }
+  // Servers and connections once every database is filled: a keep-alive connection left
+  // idle through a long fill would be closed by its server.
+  for (auto& [months, w] : worlds) {
     w.server = std::make_unique<Server>(w.scratch->Url(), w.dir);
     w.client =
         std::make_unique<testsupport::RawConnection>(w.server->port(), std::chrono::seconds(10));
