@@ -88,6 +88,8 @@ class PlanningService {
   };
   // False on a thread inside a WithoutWaiting.
   static bool MayWait();
+  // Whether any call can run inside a WithoutWaiting here: only on SQLite.
+  bool RunsCallsWithoutWaiting() const { return pool_.Dialect() == platform::SqlDialect::SQLite; }
 
  private:
   // Runs `f` with a lent connection; a failure that lost the connection is reported as

@@ -382,6 +382,8 @@ std::string RpcHandler::HandleRpc(std::string_view body, CallRecord& record) con
 
 std::optional<HttpResponse> RpcHandler::HandleWithoutWaiting(const HttpRequest& request,
                                                              CallRecord& record) const {
+  // Spares the parse of a call that would only find it must wait.
+  if (request.method == "POST" && !service_.RunsCallsWithoutWaiting()) return std::nullopt;
   PlanningService::WithoutWaiting scope;
   CallRecord attempt;
   try {
