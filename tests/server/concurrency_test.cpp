@@ -3,7 +3,9 @@
 // stored and every refused one is absent. Writers of distinct operators, spread the
 // same way, all succeed.
 #include <cmath>
+#include <latch>
 #include <map>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -140,6 +142,47 @@ TEST_P(RacingWriters, BudgetHoldsAndAcknowledgedChangesAreStored) { RaceOnOneOpe
 TEST_P(RacingWriters, BudgetHoldsAcrossTwoServers) {
   StartSecondServer();
   RaceOnOneOperator();
+}
+
+// All clients at once, half through each server, each adding 2 % to a month planned to
+// 90 %: exactly five fit. Writers that checked the sum side by side would let more in.
+TEST_P(RacingWriters, SimultaneousWritersAcrossTwoServersFillTheMonthExactly) {
+  StartSecondServer();
+  InsertRaceProcesses();
+  data_->Exec("INSERT INTO PLANOPER VALUES ('O3', '2024-03-01', 'R100', 'T2', 90)");
+  std::vector<std::unique_ptr<RawConnection>> connections;
+  for (int t = 0; t < kClients; ++t)
+    connections.push_back(std::make_unique<RawConnection>(PortOf(t)));
+  std::vector<std::string> answers(kClients);
+  std::latch start(kClients);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kClients; ++t) {
+    threads.emplace_back([&, t] {
+      const int i = 1 + t;
+      const json change = {{"op", "insert"},
+                           {"row", PlanRow(Tree(i), "O3", Process(i), 2, "T2", kMonth)}};
+      start.arrive_and_wait();
+      try {
+        json r = SetPlan(*connections[static_cast<size_t>(t)], json::array({change}));
+        answers[static_cast<size_t>(t)] = r["status"] == "ok" ? "ok" : r.value("message", r.dump());
+      } catch (const std::exception& e) {
+        answers[static_cast<size_t>(t)] = e.what();
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  int acknowledged = 0;
+  for (const std::string& a : answers) {
+    if (a == "ok") {
+      ++acknowledged;
+    } else {
+      EXPECT_EQ(a, kOverHundred);
+    }
+  }
+  EXPECT_EQ(acknowledged, 5);
+  EXPECT_EQ(std::stod(data_->Scalar("SELECT SUM(VRPERCTEMPOEST) FROM PLANOPER WHERE "
+                                    "CDOPERADOR = 'O3' AND DTPLAMESEQUIPE = '2024-03-01'")),
+            100.0);
 }
 
 // Each client plans an operator of its own, half of them through the other server:
