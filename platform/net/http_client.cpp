@@ -1,6 +1,10 @@
 #include "platform/net/http_client.h"
 
 #include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <optional>
 #include <utility>
@@ -13,9 +17,8 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/error.hpp>
-#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
-#include <boost/beast/http/write.hpp>
 
 #include "platform/core/exceptions.h"
 
@@ -131,6 +134,8 @@ void HttpClient::Open() {
   // Small request/answer exchanges: never wait for Nagle.
   impl_->stream->socket().set_option(tcp::no_delay(true), ec);
   impl_->stream->expires_never();
+  // Requests wait in poll with their own deadline (Post), never in a blocking call.
+  impl_->stream->socket().non_blocking(true, ec);
   ++open_count_;
 }
 
@@ -147,16 +152,50 @@ bool HttpClient::StillUsable() const {
   return r == 0;
 }
 
+namespace {
+
+// Waits until `fd` is ready for `events` or `deadline` has passed (false then). A poll
+// failure other than an interruption counts as ready: the next call reports it.
+bool WaitReady(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{};
+    p.fd = fd;
+    p.events = events;
+    const int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1 << 30)));
+    if (r > 0) return true;
+    if (r < 0 && errno != EINTR) return true;
+  }
+}
+
+bool HasLineBreak(const std::string& text) {
+  return text.find_first_of("\r\n") != std::string::npos;
+}
+
+}  // namespace
+
+// One request is one send and, once the answer is there, as few reads as it takes:
+// the socket is non-blocking and each wait is a poll bounded by the request's deadline,
+// so a call costs a handful of system calls and no timer.
 HttpResponse HttpClient::Post(const std::string& target, const std::string& body,
                               const std::string& what) {
-  http::request<http::string_body> req{http::verb::post, target, 11};
-  req.set(http::field::host, Address());
-  req.set(http::field::user_agent, "planner");
-  req.set(http::field::content_type, "application/json");
-  req.set(http::field::accept, "application/json");
-  req.keep_alive(true);
-  req.body() = body;
-  req.prepare_payload();
+  const std::string host = Address();
+  if (HasLineBreak(target) || HasLineBreak(host) || target.find(' ') != std::string::npos) {
+    throw ESocketError("The request for " + what + " names an address that cannot be sent");
+  }
+  std::string wire;
+  wire.reserve(body.size() + 192 + target.size());
+  wire += "POST ";
+  wire += target;
+  wire += " HTTP/1.1\r\nHost: ";
+  wire += host;
+  wire +=
+      "\r\nUser-Agent: planner\r\nContent-Type: application/json\r\nAccept: "
+      "application/json\r\nContent-Length: ";
+  wire += std::to_string(body.size());
+  wire += "\r\n\r\n";
+  wire += body;
 
   bool reused = IsOpen();
   if (reused && !StillUsable()) {
@@ -166,68 +205,116 @@ HttpResponse HttpClient::Post(const std::string& target, const std::string& body
   if (!IsOpen()) Open();
 
   const auto deadline = Clock::now() + options_.request_timeout;
-  error_code ec;
   for (;;) {
+    const int fd = impl_->stream->socket().native_handle();
     size_t written = 0;
-    impl_->stream->expires_at(deadline);
-    http::async_write(*impl_->stream, req, [&](const error_code& e, size_t n) {
-      ec = e;
-      written = n;
-    });
-    impl_->RunOnce();
-    if (!ec) break;
+    bool timed_out = false;
+    int failure = 0;
+    while (written < wire.size()) {
+      const ssize_t n = ::send(fd, wire.data() + written, wire.size() - written, MSG_NOSIGNAL);
+      if (n > 0) {
+        written += static_cast<size_t>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (!WaitReady(fd, POLLOUT, deadline)) {
+          timed_out = true;
+          break;
+        }
+      } else {
+        failure = n < 0 ? errno : EPIPE;
+        break;
+      }
+    }
+    if (written == wire.size()) break;
     Close();
     // The server dropped the idle connection and nothing of this request reached it:
     // sending it on a fresh connection cannot apply it twice.
-    if (reused && written == 0 && ec != beast::error::timeout) {
+    if (reused && written == 0 && !timed_out) {
       reused = false;
       Open();
       continue;
     }
-    if (ec == beast::error::timeout) {
-      throw ESocketError("Timed out sending " + what + " to the application server at " +
-                         Address() + " after " + Millis(options_.request_timeout));
+    if (timed_out) {
+      throw ESocketError("Timed out sending " + what + " to the application server at " + host +
+                         " after " + Millis(options_.request_timeout));
     }
-    throw ESocketError("Connection to the application server at " + Address() +
-                       " failed while sending " + what + ": " + ec.message());
+    throw ESocketError("Connection to the application server at " + host +
+                       " failed while sending " + what + ": " +
+                       error_code(failure, boost::system::system_category()).message());
   }
 
   http::response_parser<http::string_body> parser;
   parser.header_limit(kMaxHeaderBytes);
   parser.body_limit(options_.max_body_bytes);
-
-  // The header first: reading the whole message at once lets an oversized
-  // Content-Length through, as the parser's eager mode drops that error.
-  http::async_read_header(*impl_->stream, impl_->buffer, parser,
-                          [&](const error_code& e, size_t) { ec = e; });
-  impl_->RunOnce();
-  if (!ec) {
-    const auto length = parser.content_length();
-    if (length && *length > options_.max_body_bytes) {
-      ec = http::error::body_limit;
-    } else if (!parser.is_done()) {
-      http::async_read(*impl_->stream, impl_->buffer, parser,
-                       [&](const error_code& e, size_t) { ec = e; });
-      impl_->RunOnce();
+  parser.eager(true);
+  beast::flat_buffer& buffer = impl_->buffer;
+  const int fd = impl_->stream->socket().native_handle();
+  error_code ec;
+  bool timed_out = false;
+  bool closed_early = false;
+  for (;;) {
+    // Parse what has arrived; a parser that wants more says so and uses nothing.
+    while (buffer.size() > 0 && !parser.is_done()) {
+      error_code pec;
+      const size_t used = parser.put(buffer.data(), pec);
+      buffer.consume(used);
+      if (pec == http::error::need_more) break;
+      if (pec) {
+        ec = pec;
+        break;
+      }
+      if (used == 0) break;
+    }
+    if (!ec && parser.is_header_done()) {
+      // Checked here as well: the eager parser does not always report an oversized
+      // Content-Length before the body arrives.
+      const auto length = parser.content_length();
+      if (length && *length > options_.max_body_bytes) ec = http::error::body_limit;
+    }
+    if (ec || parser.is_done()) break;
+    const auto room = buffer.prepare(16 * 1024);
+    const ssize_t n = ::recv(fd, room.data(), room.size(), 0);
+    if (n > 0) {
+      buffer.commit(static_cast<size_t>(n));
+    } else if (n == 0) {
+      // An answer delimited by the end of the connection ends here; anything else was
+      // cut off.
+      error_code pec;
+      if (parser.is_header_done() && parser.need_eof()) parser.put_eof(pec);
+      if (!parser.is_done()) closed_early = true;
+      break;
+    } else if (errno == EINTR) {
+      continue;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      if (!WaitReady(fd, POLLIN, deadline)) {
+        timed_out = true;
+        break;
+      }
+    } else if (errno == ECONNRESET) {
+      closed_early = true;
+      break;
+    } else {
+      ec = error_code(errno, boost::system::system_category());
+      break;
     }
   }
-  if (ec) {
+  if (ec || timed_out || closed_early) {
     Close();
-    if (ec == beast::error::timeout) {
-      throw ESocketError("No answer to " + what + " from the application server at " + Address() +
+    if (timed_out) {
+      throw ESocketError("No answer to " + what + " from the application server at " + host +
                          " within " + Millis(options_.request_timeout));
     }
+    if (closed_early) {
+      throw ESocketError("The application server at " + host +
+                         " closed the connection before answering " + what);
+    }
     if (ec == http::error::body_limit) {
-      throw ESocketError("The answer to " + what + " from the application server at " + Address() +
+      throw ESocketError("The answer to " + what + " from the application server at " + host +
                          " is larger than the limit of " + std::to_string(options_.max_body_bytes) +
                          " bytes");
     }
-    if (ec == http::error::end_of_stream || ec == asio::error::eof ||
-        ec == asio::error::connection_reset) {
-      throw ESocketError("The application server at " + Address() +
-                         " closed the connection before answering " + what);
-    }
-    throw ESocketError("Connection to the application server at " + Address() +
+    throw ESocketError("Connection to the application server at " + host +
                        " failed while receiving the answer to " + what + ": " + ec.message());
   }
 
@@ -237,11 +324,7 @@ HttpResponse HttpClient::Post(const std::string& target, const std::string& body
   out.reason = std::string(res.reason());
   out.content_type = std::string(res[http::field::content_type]);
   out.body = std::move(res.body());
-  if (res.keep_alive()) {
-    impl_->stream->expires_never();
-  } else {
-    Close();
-  }
+  if (!res.keep_alive()) Close();
   return out;
 }
 
