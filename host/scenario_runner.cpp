@@ -538,8 +538,8 @@ void ScenarioRunner::Expect(const Command& cmd) {
   if (first == "trace" && !cmd.has_value) {
     const std::vector<std::string> wanted = TraceEntries(s);
     std::vector<std::string> made;
+    // Calls stay for the next `expect calls`, which counts from the previous one.
     made.swap(trace_);
-    calls_.clear();
     if (made != wanted) throw ExpectationFailed{ListText(made)};
     return;
   }

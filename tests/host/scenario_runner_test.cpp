@@ -132,10 +132,12 @@ TEST_F(RunnerTest, TraceShowsCallsInsideTheAnimationInOrder) {
       Run("expect trace none\n"
           "expect trace show 6, GetTempPlanOper, show 6, GetPlanOper, hide, GetPlanEquip, hide\n"
           "expect trace none\n"
-          "expect calls GetDataAtual\n"
+          // A trace check leaves the calls for the next calls check...
+          "expect calls GetTempPlanOper, GetPlanOper, GetPlanEquip, GetDataAtual\n"
+          // ...and a calls check starts the trace afresh.
           "expect trace none\n"
           "expect trace show 1,SetPlanOper,hide\n"
-          "expect calls none\n",
+          "expect calls SetPlanOper\n",
           {{2, team_load}, {4, call("GetDataAtual")}, {6, deletion}}))
       << report_.str();
 
