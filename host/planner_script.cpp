@@ -3,18 +3,13 @@
 // every expectation holds, 1 when a line fails (reported as FILE:N: ...), 2 for a
 // wrong command line or a file that is no scenario (a folder, unreadable, empty).
 #include <algorithm>
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "framework/mko/host_config.h"
-#include "host/host_paths.h"
 #include "host/scenario.h"
+#include "host/scenario_file.h"
 #include "host/scenario_runner.h"
 
 namespace {
@@ -55,40 +50,6 @@ std::string FileArgument(int argc, char** argv) {
   return files[0];
 }
 
-// The text of the scenario file `file`. A folder, a path that cannot be read and an empty
-// file are refused before anything starts: running them would pass without checking
-// anything.
-std::string ReadScenarioFile(const std::string& file) {
-  std::error_code ec;
-  const std::filesystem::file_status st = std::filesystem::status(file, ec);
-  if (ec || !std::filesystem::exists(st)) {
-    throw Refusal{"cannot read " + file + ": " + (ec ? ec.message() : std::string("no such file"))};
-  }
-  if (std::filesystem::is_directory(st)) throw Refusal{file + " is a folder, not a scenario file"};
-  errno = 0;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    const int err = errno;  // why the open failed (permission, say), when the library says
-    throw Refusal{"cannot read " + file +
-                  (err != 0 ? ": " + std::error_code(err, std::generic_category()).message()
-                            : std::string())};
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw Refusal{"cannot read " + file};
-  if (text.str().empty()) throw Refusal{file + " is empty: a scenario holds at least one command"};
-  return text.str();
-}
-
-// The message of a parse error without its "line N: " prefix, which the report's
-// FILE:N: already gives.
-std::string WithoutLinePrefix(const host::ScenarioError& e) {
-  const std::string prefix = "line " + std::to_string(e.line()) + ": ";
-  std::string message = e.what();
-  if (message.starts_with(prefix)) message.erase(0, prefix.size());
-  return message;
-}
-
 bool UsesAService(const std::vector<host::Command>& commands) {
   return std::any_of(commands.begin(), commands.end(),
                      [](const host::Command& c) { return c.verb == "service"; });
@@ -109,11 +70,11 @@ int main(int argc, char** argv) {
   std::vector<host::Command> commands;
   try {
     file = FileArgument(argc, argv);
-    const std::string text = ReadScenarioFile(file);
+    const std::string text = host::ReadScenarioFile(file);
     try {
       commands = host::ParseScenario(text);
     } catch (const host::ScenarioError& e) {
-      std::cerr << file << ":" << e.line() << ": " << WithoutLinePrefix(e) << "\n";
+      std::cerr << host::ParseErrorLine(file, e) << "\n";
       return 1;
     }
     if (commands.empty()) {
@@ -122,16 +83,15 @@ int main(int argc, char** argv) {
   } catch (const Refusal& r) {
     std::cerr << "planner-script: " << r.message << "\n";
     return 2;
+  } catch (const host::ScenarioFileRefused& r) {
+    std::cerr << "planner-script: " << r.what() << "\n";
+    return 2;
   }
 
   bool defaults_only = false;  // no configuration file was read
   bool passed = false;
   try {
-    const std::filesystem::path program_dir = host::ProgramDir();
-    host::RunnerOptions options;
-    options.server_executable = host::ServerExecutable(program_dir);
-    options.package_path = host::PackagePath(program_dir);
-    options.scenario_name = file;
+    host::RunnerOptions options = host::HostRunnerOptions(file);
     framework::HostConfig config = framework::HostConfig::LoadDefault();
     defaults_only = config.FilePath().empty();
     host::ScenarioRunner runner(std::move(options), std::move(config));

@@ -10,10 +10,8 @@
 // a wrong command line.
 #include <clocale>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +24,7 @@
 #include "host/planner/desktop_host.h"
 #include "host/planner/main_window.h"
 #include "host/scenario.h"
+#include "host/scenario_file.h"
 #include "host/scenario_runner.h"
 #include "platform/ui/qt/qt_backend.h"
 #include "platform/ui/qt/qt_dialogs.h"
@@ -80,18 +79,14 @@ void UseUserLocaleForQt() {
 }
 
 int RunScript(const std::string& file, const std::optional<std::string>& screenshot) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::cerr << "planner: cannot read " << file << "\n";
-    return 2;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
   std::vector<host::Command> commands;
   try {
-    commands = host::ParseScenario(text.str());
+    commands = host::ParseScenario(host::ReadScenarioFile(file));
+  } catch (const host::ScenarioFileRefused& e) {
+    std::cerr << "planner: " << e.what() << "\n";
+    return 2;
   } catch (const host::ScenarioError& e) {
-    std::cerr << file << ":" << e.line() << ": " << e.what() << "\n";
+    std::cerr << host::ParseErrorLine(file, e) << "\n";
     return 1;
   }
 
@@ -108,11 +103,7 @@ int RunScript(const std::string& file, const std::optional<std::string>& screens
 
   bool ok = false;
   try {
-    const std::filesystem::path program_dir = host::ProgramDir();
-    host::RunnerOptions options;
-    options.server_executable = host::ServerExecutable(program_dir);
-    options.package_path = host::PackagePath(program_dir);
-    options.scenario_name = file;
+    host::RunnerOptions options = host::HostRunnerOptions(file);
     options.backend = &backend;
     options.dialogs = &dialogs;
     host::ScenarioRunner runner(std::move(options), framework::HostConfig::LoadDefault());
