@@ -29,6 +29,16 @@ void OpenLoadingAnimation(framework::ShowAviShowing& wait) {
   wait.Open(platform::Application->MainForm(), framework::TShowAvi::saCarga);
 }
 
+// The selected operator's plan into `plan`, under a loading showing of its own that is
+// closed as soon as the plan is in (the caller's next steps run without it).
+void LoadOperatorPlan(client::PlanningClient& service, const std::string& operator_code,
+                      platform::TDateTime date, platform::TClientDataSet& plan,
+                      framework::ShowAviShowing& wait) {
+  OpenLoadingAnimation(wait);
+  service.GetPlanOper(operator_code, date, plan);
+  wait.Close();
+}
+
 // The active control of the screen as the global sees it.
 platform::TWinControl* ScreenActiveControl() {
   return frmPlanejEquip != nullptr ? frmPlanejEquip->ActiveControl() : nullptr;
@@ -62,9 +72,7 @@ void TfrmPlanejEquip::cdsTempPlanOperAfterScroll(TDataSet& /*DataSet*/) {
   const platform::TDateTime date = DataPlanej();
   framework::ShowAviShowing wait;
   try {
-    OpenLoadingAnimation(wait);
-    Service().GetPlanOper(cdsTempPlanOperCDOPERADOR->AsString(), date, *cdsPlanOper);
-    wait.Close();
+    LoadOperatorPlan(Service(), cdsTempPlanOperCDOPERADOR->AsString(), date, *cdsPlanOper, wait);
     VerificaCds();
     cdsPlanOper->First();
   } catch (...) {
@@ -79,9 +87,7 @@ void TfrmPlanejEquip::sbtVerificarClick(TObject& /*Sender*/) {
   const platform::TDateTime date = DataPlanej();
   framework::ShowAviShowing wait;
   try {
-    OpenLoadingAnimation(wait);
-    Service().GetPlanOper(cdsTempPlanOperCDOPERADOR->AsString(), date, *cdsPlanOper);
-    wait.Close();
+    LoadOperatorPlan(Service(), cdsTempPlanOperCDOPERADOR->AsString(), date, *cdsPlanOper, wait);
     cdsPlanOper->First();
     // The team plan without the animation: it is the last step of every save.
     Service().GetPlanEquip(edtCdEquip->Text(), date, *cdsPlanEquip);
