@@ -193,6 +193,21 @@ void PlanApplier::OnUpdate(const Row& old_row, const Row& row) {
   const bool moved = old.key.op != v.key.op || old.key.process != v.key.process ||
                      old.key.month->Value != v.key.month->Value;
   if (moved && Stored(v.key)) Refuse(messages::kAlreadyPlanned);
+  if (!moved) {
+    // The usual edit, a new percentage: setting only the columns outside the key
+    // leaves the key's index (and the operator's and process's references) untouched,
+    // so the commit writes one page instead of two.
+    db_.Execute(
+        "UPDATE PLANOPER SET CDEQUIPETRAB = :T, VRPERCTEMPOEST = :V "
+        "WHERE CDOPERADOR = :OP AND DTPLAMESEQUIPE = :M AND CDPROCESSO = :P",
+        {{"T", *v.team},
+         {"V", *v.percent},
+         {"OP", *v.key.op},
+         {"M", *v.key.month},
+         {"P", *v.key.process}});
+    touched_.emplace(*v.key.op, v.key.month->Value);
+    return;
+  }
   db_.Execute(
       "UPDATE PLANOPER SET CDOPERADOR = :OP, DTPLAMESEQUIPE = :M, CDPROCESSO = :P, "
       "CDEQUIPETRAB = :T, VRPERCTEMPOEST = :V "

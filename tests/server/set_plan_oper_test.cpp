@@ -65,6 +65,10 @@ TEST_P(SetPlanOper, ChangesOfOneDeltaSeeEachOther) {
                                           PlanRow("010104", "O1", "P114", 11, "T1", kMonth))})));
   EXPECT_NE(PlanTable().find("O1|2024-03-01|P114|T1|11\n"), std::string::npos) << PlanTable();
   EXPECT_EQ(PlanTable().find("O1|2024-03-01|P111|"), std::string::npos) << PlanTable();
+  // An update that keeps its key stores both the other columns it changes.
+  ExpectOk(SetPlan(c, json::array({Update(PlanRow("010104", "O1", "P114", 11, "T1", kMonth),
+                                          PlanRow("010104", "O1", "P114", 12, "T2", kMonth))})));
+  EXPECT_NE(PlanTable().find("O1|2024-03-01|P114|T2|12\n"), std::string::npos) << PlanTable();
 }
 
 TEST_P(SetPlanOper, EachRuleRefusedWithItsMessageAndNothingWritten) {
