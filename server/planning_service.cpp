@@ -82,11 +82,13 @@ void ReadPlanRows(platform::Database& db, const std::string& op, TDateTime month
 
 }  // namespace
 
-PlanningService::PlanningService(DatabasePool& pool, Clock today)
+PlanningService::PlanningService(DatabasePool& pool, Clock today,
+                                 std::chrono::microseconds slow_commit)
     : pool_(pool),
       today_(std::move(today)),
       max_writers_(pool.Dialect() == platform::SqlDialect::SQLite ? 1
-                                                                  : std::max(1, pool.Size() - 1)) {}
+                                                                  : std::max(1, pool.Size() - 1)),
+      slow_commit_us_(slow_commit.count()) {}
 
 namespace {
 thread_local bool without_waiting = false;
@@ -298,9 +300,9 @@ DataPacket PlanningService::GetPlanEquipOper(const std::string& team, TDateTime 
 }
 
 void PlanningService::SetPlanOper(const platform::ChangePacket& delta) {
-  if (!MayWait()) throw MustWait();   // a writer may wait for another
   if (delta.changes.empty()) return;  // the delete path may send an empty log
   CheckChangeCount(delta.changes.size());
+  if (!MayWait()) return SetPlanOperWithoutWaiting(delta);
   CheckStore();
   // Every wait of a writer ends by this deadline: the writer queue, a free connection,
   // and (below) the database's own lock wait, which is bounded by the same time-out.
@@ -309,16 +311,69 @@ void PlanningService::SetPlanOper(const platform::ChangePacket& delta) {
   WithDatabase(
       [&](DatabasePool::Lease& db) {
         platform::SqlTransaction tx(*db, platform::SqlLock::Immediate);
-        PlanApplier applier(*db, today_());
-        applier.Prepare(delta);
-        delta.Accept(applier);
-        applier.Finish();
-        // Checked again last: a file removed while the delta ran must not be acknowledged.
-        CheckStore();
-        tx.Commit();
+        Apply(*db, delta, tx);
         return 0;
       },
       deadline);
+}
+
+// On a network loop: the write runs here only when nothing stands in its way (SQLite,
+// the turn and a connection free, the write lock granted at once, the last commit
+// quick); anything else is MustWait before a row is touched, and a worker runs it.
+// Saves the hand-over to a worker and back and a second decoding of the packet.
+void PlanningService::SetPlanOperWithoutWaiting(const platform::ChangePacket& delta) {
+  if (pool_.Dialect() != platform::SqlDialect::SQLite || delta.changes.size() > kMaxChangesOnLoop ||
+      last_commit_us_.load(std::memory_order_relaxed) > slow_commit_us_) {
+    throw MustWait();
+  }
+  CheckStore();
+  WriterTurn turn(*this);  // MustWait when another writer of this server holds it
+  WithDatabase([&](DatabasePool::Lease& db) {
+    // Another process's writer (a second server on the file) would keep BEGIN in the
+    // busy handler: ask for the lock without waiting, for this transaction only.
+    NoBusyWait no_wait(*db, pool_.Options().busy_timeout);
+    std::optional<platform::SqlTransaction> tx;
+    try {
+      tx.emplace(*db, platform::SqlLock::Immediate);
+    } catch (const platform::EDatabaseError& e) {
+      if (std::string_view(e.what()).find("database is locked") != std::string_view::npos) {
+        throw MustWait();
+      }
+      throw;
+    }
+    Apply(*db, delta, *tx);
+    return 0;
+  });
+}
+
+void PlanningService::Apply(platform::Database& db, const platform::ChangePacket& delta,
+                            platform::SqlTransaction& tx) {
+  PlanApplier applier(db, today_());
+  applier.Prepare(delta);
+  delta.Accept(applier);
+  applier.Finish();
+  // Checked again last: a file removed while the delta ran must not be acknowledged.
+  CheckStore();
+  const auto start = std::chrono::steady_clock::now();
+  tx.Commit();
+  last_commit_us_.store(std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count(),
+                        std::memory_order_relaxed);
+}
+
+PlanningService::NoBusyWait::NoBusyWait(platform::Database& db,
+                                        std::chrono::milliseconds busy_timeout)
+    : db_(db), restore_("PRAGMA busy_timeout = " + std::to_string(busy_timeout.count())) {
+  db_.Execute("PRAGMA busy_timeout = 0");
+}
+
+PlanningService::NoBusyWait::~NoBusyWait() {
+  try {
+    db_.Execute(restore_);
+  } catch (...) {
+    // Only a broken connection refuses a pragma; it is replaced on its next loan.
+  }
 }
 
 const char* PlanningService::TimedOut(std::string_view error,
@@ -363,6 +418,12 @@ PlanningService::WriterTurn::WriterTurn(PlanningService& s,
     throw ServiceUnavailable(messages::kBusy,
                              "the writer queue did not move within the busy time-out");
   }
+  ++s_.writers_;
+}
+
+PlanningService::WriterTurn::WriterTurn(PlanningService& s) : s_(s) {
+  std::lock_guard lock(s_.writers_mutex_);
+  if (s_.writers_ >= s_.max_writers_) throw MustWait();
   ++s_.writers_;
 }
 

@@ -10,6 +10,7 @@
 // other database failure.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -28,9 +29,11 @@ namespace server {
 class PlanningService {
  public:
   // `today` gives the service's current date each time it is asked (a fixed date
-  // under --today). The pool must outlive the service.
+  // under --today). The pool must outlive the service. A network loop runs a write
+  // itself only while the last commit took at most `slow_commit`.
   using Clock = std::function<platform::TDateTime()>;
-  PlanningService(DatabasePool& pool, Clock today);
+  PlanningService(DatabasePool& pool, Clock today,
+                  std::chrono::microseconds slow_commit = std::chrono::milliseconds(2));
 
   // MES string 2 ("01".."12"), ANO string 4, DATA datetime: today, one row.
   platform::DataPacket GetDataAtual();
@@ -67,6 +70,9 @@ class PlanningService {
   void SetPlanOper(const platform::ChangePacket& delta);
 
   static constexpr size_t kMaxChanges = 1000;
+  // The most changes a network loop writes itself; larger deltas (a month copied) would
+  // hold the loop too long, and a worker runs them.
+  static constexpr size_t kMaxChangesOnLoop = 32;
   // Throws BadArguments for a change packet of more than kMaxChanges changes.
   static void CheckChangeCount(size_t changes);
 
@@ -77,8 +83,10 @@ class PlanningService {
 
   // While one lives on a thread, calls of the service made on that thread run only
   // when they need not wait for anything: on SQLite, a read that finds a connection
-  // free at once (readers never wait for a writer there). Any other call throws
-  // MustWait before it touches the database. The network loops run calls this way.
+  // free at once (readers never wait for a writer there), and a write of at most
+  // kMaxChangesOnLoop changes that gets the writer's turn, a connection and the write
+  // lock at once while the last commit was quick. Any other call throws MustWait
+  // before it writes anything. The network loops run calls this way.
   class WithoutWaiting {
    public:
     WithoutWaiting();
@@ -130,10 +138,31 @@ class PlanningService {
   // Throws ServiceUnavailable when the database file is no longer the one served.
   void CheckStore();
 
+  void SetPlanOperWithoutWaiting(const platform::ChangePacket& delta);
+  // Checks and writes the delta in the open write transaction `tx`, and commits it.
+  void Apply(platform::Database& db, const platform::ChangePacket& delta,
+             platform::SqlTransaction& tx);
+
+  // While one lives, an SQLite connection's statements fail at once with "database is
+  // locked" instead of waiting in the busy handler.
+  class NoBusyWait {
+   public:
+    NoBusyWait(platform::Database& db, std::chrono::milliseconds busy_timeout);
+    ~NoBusyWait();
+    NoBusyWait(const NoBusyWait&) = delete;
+    NoBusyWait& operator=(const NoBusyWait&) = delete;
+
+   private:
+    platform::Database& db_;
+    std::string restore_;
+  };
+
   // A writer's place among the writers allowed at once (max_writers_).
   class WriterTurn {
    public:
     WriterTurn(PlanningService& s, std::chrono::steady_clock::time_point deadline);
+    // At once or MustWait.
+    explicit WriterTurn(PlanningService& s);
     ~WriterTurn();
     WriterTurn(const WriterTurn&) = delete;
     WriterTurn& operator=(const WriterTurn&) = delete;
@@ -148,6 +177,10 @@ class PlanningService {
   std::mutex writers_mutex_;
   std::condition_variable writers_free_;
   int writers_ = 0;
+  // How long the last commit took. A loop runs writes only while commits are quick: a
+  // disk that takes long to sync would stall the loop's other connections.
+  const int64_t slow_commit_us_;
+  std::atomic<int64_t> last_commit_us_{0};
 };
 
 }  // namespace server

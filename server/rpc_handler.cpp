@@ -341,13 +341,6 @@ std::string RpcHandler::HandleRpc(std::string_view body, CallRecord& record) con
     if (m == methods.end()) throw RpcError(kMethodNotFound, "Method not found: " + record.method);
 
     const Method& call = m->second;
-    // A method that takes a change packet writes, and a writer may wait for another:
-    // sent on before its packet is decoded.
-    if (!PlanningService::MayWait() && call.remote) {
-      for (const protocol::RemoteArg& arg : call.remote->args) {
-        if (arg.kind == protocol::ArgKind::ChangePacket) throw MustWait();
-      }
-    }
     std::string result;
     try {
       result = call.run(service_, call.remote ? DecodeArgs(*call.remote, *params) : Args{});

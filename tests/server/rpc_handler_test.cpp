@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/core/datetime.h"
 #include "unit_db.h"
@@ -18,7 +20,10 @@ class RpcHandlerTest : public ::testing::Test {
  protected:
   RpcHandlerTest()
       : pool_(db_.url(), 2),
-        service_(pool_, [] { return platform::EncodeDate(2024, 3, 15); }),
+        // Loops write whatever the disk's speed, so that where a write runs does not
+        // depend on the machine.
+        service_(
+            pool_, [] { return platform::EncodeDate(2024, 3, 15); }, std::chrono::hours(1)),
         handler_(service_) {}
 
   HttpResponse Post(const std::string& body, CallRecord* rec = nullptr) {
@@ -221,19 +226,26 @@ TEST_F(RpcHandlerTest, WithoutWaitingAnswersOnlyWhatNeedsNoWait) {
       {"name":"CDOPERADOR","type":"string","size":12},{"name":"CDPROCESSO","type":"string","size":10},
       {"name":"NMPROCESSO","type":"string","size":100},{"name":"VRPERCTEMPOEST","type":"float"},
       {"name":"CDEQUIPETRAB","type":"string","size":10},{"name":"DTPLAMESEQUIPE","type":"datetime"}])");
-  const HttpRequest write = rpc(
-      "SetPlanOper",
-      json::array(
-          {{{"fields", fields},
-            {"changes", json::array({{{"op", "insert"},
-                                      {"row", json::array({"0101", "O1", "P11", "Folha", 40, "T1",
-                                                           "2024-03-01T00:00:00"})}}})}}}));
+  const json insert = {
+      {"op", "insert"},
+      {"row", json::array({"0101", "O1", "P11", "Folha", 40, "T1", "2024-03-01T00:00:00"})}};
+  const auto set_plan = [&](const json& changes) {
+    return rpc("SetPlanOper", json::array({{{"fields", fields}, {"changes", changes}}}));
+  };
+  const HttpRequest write = set_plan(json::array({insert}));
+  json many = json::array();
+  for (size_t i = 0; i <= PlanningService::kMaxChangesOnLoop; ++i) many.push_back(insert);
   const auto stored = [this] {
     int n = 0;
     pool_.Acquire()->Query("SELECT CDOPERADOR FROM PLANOPER", {},
                            [&](const platform::SqlRow&) { ++n; });
     return n;
   };
+  // Another writer (as another server on the file would) holds the write lock; a
+  // write on the loop must not wait for it in the busy handler (which would end in an
+  // answered "busy" error after the busy time-out).
+  auto other = platform::Database::Open(db_.url());
+  other->Begin(platform::SqlLock::Immediate);
   struct {
     const char* what;
     HttpRequest request;
@@ -243,7 +255,8 @@ TEST_F(RpcHandlerTest, WithoutWaitingAnswersOnlyWhatNeedsNoWait) {
       {"not found", {"GET", "/nothing", ""}, true},
       {"today", rpc("GetDataAtual", json::array()), true},
       {"a read", rpc("GetPlanOper", json::array({"O1", "2024-03-01T00:00:00"})), true},
-      {"a write", write, false},
+      {"a write while another holds the write lock", write, false},
+      {"a delta too large for a loop", set_plan(many), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -256,10 +269,28 @@ TEST_F(RpcHandlerTest, WithoutWaitingAnswersOnlyWhatNeedsNoWait) {
     }
   }
   EXPECT_EQ(stored(), 0) << "the write was not begun";
+  other->Rollback();
   // Where waiting is allowed the same request is run, once.
   CallRecord rec;
   EXPECT_EQ(json::parse(handler_.Handle(write, &rec).body)["result"]["status"], "ok");
   EXPECT_EQ(stored(), 1);
+  // With the lock free a small write needs no wait: it is answered on the loop, its
+  // rules checked there like anywhere else.
+  const json stored_row = insert["row"];
+  json changed = stored_row;
+  changed[4] = 45;
+  for (const auto& [old_row, expected] : {std::pair{stored_row, "ok"}, {stored_row, "error"}}) {
+    CallRecord loop;
+    const std::optional<HttpResponse> r = handler_.HandleWithoutWaiting(
+        set_plan(json::array({{{"op", "update"}, {"old", old_row}, {"row", changed}}})), loop);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(json::parse(r->body)["result"]["status"], expected) << r->body;
+    EXPECT_EQ(loop.outcome, std::string(expected) == "ok" ? "ok" : "refused");
+  }
+  double percent = 0;
+  pool_.Acquire()->Query("SELECT VRPERCTEMPOEST FROM PLANOPER", {},
+                         [&](const platform::SqlRow& r) { percent = r.Float(0); });
+  EXPECT_EQ(percent, 45);
 
   // Every connection lent: a read would wait, so it is left for a worker.
   auto first = pool_.Acquire();
@@ -269,6 +300,87 @@ TEST_F(RpcHandlerTest, WithoutWaitingAnswersOnlyWhatNeedsNoWait) {
       rpc("GetPlanOper", json::array({"O1", "2024-03-01T00:00:00"})), busy));
   // The service's own calls on this thread may wait again afterwards.
   EXPECT_TRUE(PlanningService::MayWait());
+}
+
+// One SQLite connection shared by the loop's writes and the worker's, and a write of
+// one new plan row.
+class WriteOnTheLoop : public ::testing::Test {
+ protected:
+  explicit WriteOnTheLoop(std::chrono::microseconds slow_commit = std::chrono::hours(1))
+      : pool_(db_.url(), 1),
+        service_(
+            pool_, [] { return platform::EncodeDate(2024, 3, 15); }, slow_commit),
+        handler_(service_) {
+    auto c = pool_.Acquire();
+    c->Execute("INSERT INTO EQUIPETRAB VALUES ('T1', 'Um')");
+    c->Execute("INSERT INTO PROCESSO VALUES ('P1', '01', 'Raiz', 1)");
+    c->Execute("INSERT INTO PROCESSO VALUES ('P11', '0101', 'Folha', 2)");
+    c->Execute("INSERT INTO PROCESSO VALUES ('P12', '0102', 'Folha', 2)");
+    c->Execute("INSERT INTO OPERADOR VALUES ('O1', 'Ana', 'T1', 8)");
+  }
+
+  static HttpRequest Insert(const char* process) {
+    const json fields = json::parse(R"([{"name":"CDARVPROCESS","type":"string","size":20},
+      {"name":"CDOPERADOR","type":"string","size":12},{"name":"CDPROCESSO","type":"string","size":10},
+      {"name":"NMPROCESSO","type":"string","size":100},{"name":"VRPERCTEMPOEST","type":"float"},
+      {"name":"CDEQUIPETRAB","type":"string","size":10},{"name":"DTPLAMESEQUIPE","type":"datetime"}])");
+    const json row = {"01", "O1", process, "Folha", 40, "T1", "2024-03-01T00:00:00"};
+    const json changes = json::array({{{"op", "insert"}, {"row", row}}});
+    return HttpRequest{"POST", "/rpc/KDM05800.rdmPlanejEquip",
+                       json{{"jsonrpc", "2.0"},
+                            {"id", 1},
+                            {"method", "SetPlanOper"},
+                            {"params", json::array({{{"fields", fields}, {"changes", changes}}})}}
+                           .dump()};
+  }
+
+  static std::string Status(const HttpResponse& r) {
+    return json::parse(r.body)["result"]["status"].get<std::string>();
+  }
+
+  UnitDb db_;
+  DatabasePool pool_;
+  PlanningService service_;
+  RpcHandler handler_;
+};
+
+// The loop asks for the write lock without waiting for its own transaction alone: the
+// connection waits for another writer again afterwards, as a worker's write must (else
+// it would fail at once with "busy").
+TEST_F(WriteOnTheLoop, LeavesItsConnectionWaitingForOtherWriters) {
+  CallRecord loop;
+  const std::optional<HttpResponse> first = handler_.HandleWithoutWaiting(Insert("P11"), loop);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(Status(*first), "ok") << first->body;
+
+  auto other = platform::Database::Open(db_.url());
+  other->Begin(platform::SqlLock::Immediate);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other->Rollback();
+  });
+  CallRecord worker;
+  const HttpResponse second = handler_.Handle(Insert("P12"), &worker);
+  release.join();
+  EXPECT_EQ(Status(second), "ok") << second.body << " " << worker.detail;
+}
+
+// A disk slow to sync would stall the loop's other connections: once a commit took
+// longer than the limit (here any commit), the next write is left for a worker.
+class WriteOnTheLoopAfterSlowCommit : public WriteOnTheLoop {
+ protected:
+  WriteOnTheLoopAfterSlowCommit() : WriteOnTheLoop(std::chrono::microseconds(0)) {}
+};
+
+TEST_F(WriteOnTheLoopAfterSlowCommit, GoesToAWorker) {
+  CallRecord rec;
+  const std::optional<HttpResponse> first = handler_.HandleWithoutWaiting(Insert("P11"), rec);
+  ASSERT_TRUE(first.has_value()) << "no commit yet";
+  EXPECT_EQ(Status(*first), "ok");
+  EXPECT_FALSE(handler_.HandleWithoutWaiting(Insert("P12"), rec).has_value());
+  // The worker's commit is as slow: the loop keeps leaving writes to workers.
+  EXPECT_EQ(Status(handler_.Handle(Insert("P12"), &rec)), "ok");
+  EXPECT_FALSE(handler_.HandleWithoutWaiting(Insert("P11"), rec).has_value());
 }
 
 // The SQLite file (or its log) removed or replaced under the pool: the connections would
