@@ -194,17 +194,19 @@ void PlanApplier::OnUpdate(const Row& old_row, const Row& row) {
                      old.key.month->Value != v.key.month->Value;
   if (moved && Stored(v.key)) Refuse(messages::kAlreadyPlanned);
   if (!moved) {
-    // The usual edit, a new percentage: setting only the columns outside the key
-    // leaves the key's index (and the operator's and process's references) untouched,
-    // so the commit writes one page instead of two.
-    db_.Execute(
-        "UPDATE PLANOPER SET CDEQUIPETRAB = :T, VRPERCTEMPOEST = :V "
-        "WHERE CDOPERADOR = :OP AND DTPLAMESEQUIPE = :M AND CDPROCESSO = :P",
-        {{"T", *v.team},
-         {"V", *v.percent},
-         {"OP", *v.key.op},
-         {"M", *v.key.month},
-         {"P", *v.key.process}});
+    // The usual edit, a new percentage: setting only the columns that change leaves
+    // the key's index and the references' checks alone, so the commit writes one page
+    // instead of two.
+    const bool same_team = old.team == v.team;
+    db_.Execute(same_team ? "UPDATE PLANOPER SET VRPERCTEMPOEST = :V "
+                            "WHERE CDOPERADOR = :OP AND DTPLAMESEQUIPE = :M AND CDPROCESSO = :P"
+                          : "UPDATE PLANOPER SET CDEQUIPETRAB = :T, VRPERCTEMPOEST = :V "
+                            "WHERE CDOPERADOR = :OP AND DTPLAMESEQUIPE = :M AND CDPROCESSO = :P",
+                {{"T", *v.team},
+                 {"V", *v.percent},
+                 {"OP", *v.key.op},
+                 {"M", *v.key.month},
+                 {"P", *v.key.process}});
     touched_.emplace(*v.key.op, v.key.month->Value);
     return;
   }

@@ -413,8 +413,11 @@ PlanningService::WriterTurn::WriterTurn(PlanningService& s,
   // handler's sleeps, holding no connection, so readers always find one. PostgreSQL
   // writers of different operators run in parallel, but never take the last
   // connection, which stays for readers while writers wait for row locks.
-  if (!s_.writers_free_.wait_until(lock, deadline,
-                                   [this] { return s_.writers_ < s_.max_writers_; })) {
+  ++s_.queued_;
+  const bool turn =
+      s_.writers_free_.wait_until(lock, deadline, [this] { return s_.writers_ < s_.max_writers_; });
+  --s_.queued_;
+  if (!turn) {
     throw ServiceUnavailable(messages::kBusy,
                              "the writer queue did not move within the busy time-out");
   }
@@ -423,7 +426,8 @@ PlanningService::WriterTurn::WriterTurn(PlanningService& s,
 
 PlanningService::WriterTurn::WriterTurn(PlanningService& s) : s_(s) {
   std::lock_guard lock(s_.writers_mutex_);
-  if (s_.writers_ >= s_.max_writers_) throw MustWait();
+  // Queued writers go first: a stream of writes on the loops must not starve them.
+  if (s_.writers_ >= s_.max_writers_ || s_.queued_ > 0) throw MustWait();
   ++s_.writers_;
 }
 

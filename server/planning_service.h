@@ -161,7 +161,7 @@ class PlanningService {
   class WriterTurn {
    public:
     WriterTurn(PlanningService& s, std::chrono::steady_clock::time_point deadline);
-    // At once or MustWait.
+    // At once, when no writer is queued, or MustWait.
     explicit WriterTurn(PlanningService& s);
     ~WriterTurn();
     WriterTurn(const WriterTurn&) = delete;
@@ -177,6 +177,7 @@ class PlanningService {
   std::mutex writers_mutex_;
   std::condition_variable writers_free_;
   int writers_ = 0;
+  int queued_ = 0;  // writers waiting for their turn
   // How long the last commit took. A loop runs writes only while commits are quick: a
   // disk that takes long to sync would stall the loop's other connections.
   const int64_t slow_commit_us_;

@@ -555,14 +555,13 @@ void BM_SetPlanOper_BareSoci(benchmark::State& state) {
       (s.prepare << "SELECT CDEQUIPETRAB, VRPERCTEMPOEST FROM PLANOPER WHERE CDOPERADOR = :O AND "
                     "DTPLAMESEQUIPE = :M AND CDPROCESSO = :P",
        soci::use(op), soci::use(month), soci::use(process), soci::into(team), soci::into(pct));
-  // The server's statement for an update that keeps its key, word for word, so both
-  // write the same pages with the same durability (WAL, synchronous=FULL, one sync a
-  // commit) into the same file.
+  // The server's statement for an update that keeps its key and team, word for word, so
+  // both write the same page with the same durability (WAL, synchronous=FULL, one sync
+  // a commit) into the same file.
   soci::statement update =
-      (s.prepare << "UPDATE PLANOPER SET CDEQUIPETRAB = :T, VRPERCTEMPOEST = :V WHERE "
-                    "CDOPERADOR = :O AND DTPLAMESEQUIPE = :M AND CDPROCESSO = :P",
-       soci::use(team_in), soci::use(new_value), soci::use(op), soci::use(month),
-       soci::use(process));
+      (s.prepare << "UPDATE PLANOPER SET VRPERCTEMPOEST = :V "
+                    "WHERE CDOPERADOR = :O AND DTPLAMESEQUIPE = :M AND CDPROCESSO = :P",
+       soci::use(new_value), soci::use(op), soci::use(month), soci::use(process));
   soci::statement sum =
       (s.prepare << "SELECT VRPERCTEMPOEST FROM PLANOPER WHERE CDOPERADOR = :O AND "
                     "DTPLAMESEQUIPE = :M",
