@@ -505,15 +505,20 @@ void BM_Wrk_GetPlanEquip_Server(benchmark::State& state) {
   }
 }
 
+// Untimed writes before each SetPlanOper measurement, server or bare: enough for the
+// write-ahead log to go round its cycle (checkpoint, restart) and reach its steady
+// size, so that neither figure includes growing the log's file (which makes a sync
+// slower) or depends on how far the other measurement left it.
+constexpr int kWalWarmUp = 2500;
+
 void BM_SetPlanOper_Server(benchmark::State& state) {
   World& w = World::Get();
   const int conns = static_cast<int>(state.range(0));
   // Each connection flips its own row between 10 and 11; every update must pass.
   std::vector<double> value(kWriters, 10);
-  LoadResult r;
-  for (auto _ : state) {
-    r = RunLoad(
-        w.server_port, conns, conns == 1 ? 1500 : 100,
+  const auto load = [&](int per_connection) {
+    return RunLoad(
+        w.server_port, conns, per_connection,
         [&](int t, int) {
           const double next = value[static_cast<size_t>(t)] == 10 ? 11 : 10;
           return Post(w.SetBody(t, value[static_cast<size_t>(t)], next));
@@ -522,7 +527,10 @@ void BM_SetPlanOper_Server(benchmark::State& state) {
           value[static_cast<size_t>(t)] = value[static_cast<size_t>(t)] == 10 ? 11 : 10;
           return body.find("\"status\":\"ok\"") != std::string::npos;
         });
-  }
+  };
+  if (load(kWalWarmUp / conns).errors) state.SkipWithError("a warm-up write failed");
+  LoadResult r;
+  for (auto _ : state) r = load(conns == 1 ? 1500 : 100);
   Report(state, r);
 }
 
@@ -566,10 +574,7 @@ void BM_SetPlanOper_BareSoci(benchmark::State& state) {
       (s.prepare << "SELECT VRPERCTEMPOEST FROM PLANOPER WHERE CDOPERADOR = :O AND "
                     "DTPLAMESEQUIPE = :M",
        soci::use(op), soci::use(month), soci::into(pct));
-  std::vector<double> latencies;
-  const auto start = Clock::now();
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
+  const auto transaction = [&] {
     s << "BEGIN IMMEDIATE";
     lock_op.execute(true);
     holiday.execute(true);
@@ -584,6 +589,13 @@ void BM_SetPlanOper_BareSoci(benchmark::State& state) {
     benchmark::DoNotOptimize(total);
     s << "COMMIT";
     std::swap(old_value, new_value);
+  };
+  for (int i = 0; i < kWalWarmUp; ++i) transaction();
+  std::vector<double> latencies;
+  const auto start = Clock::now();
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    transaction();
     latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
   LoadResult r;
