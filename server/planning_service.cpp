@@ -331,7 +331,7 @@ void PlanningService::SetPlanOperWithoutWaiting(const platform::ChangePacket& de
   WithDatabase([&](DatabasePool::Lease& db) {
     // Another process's writer (a second server on the file) would keep BEGIN in the
     // busy handler: ask for the lock without waiting, for this transaction only.
-    NoBusyWait no_wait(*db, pool_.Options().busy_timeout);
+    platform::NoLockWait no_wait;
     std::optional<platform::SqlTransaction> tx;
     try {
       tx.emplace(*db, platform::SqlLock::Immediate);
@@ -360,20 +360,6 @@ void PlanningService::Apply(platform::Database& db, const platform::ChangePacket
                             std::chrono::steady_clock::now() - start)
                             .count(),
                         std::memory_order_relaxed);
-}
-
-PlanningService::NoBusyWait::NoBusyWait(platform::Database& db,
-                                        std::chrono::milliseconds busy_timeout)
-    : db_(db), restore_("PRAGMA busy_timeout = " + std::to_string(busy_timeout.count())) {
-  db_.Execute("PRAGMA busy_timeout = 0");
-}
-
-PlanningService::NoBusyWait::~NoBusyWait() {
-  try {
-    db_.Execute(restore_);
-  } catch (...) {
-    // Only a broken connection refuses a pragma; it is replaced on its next loan.
-  }
 }
 
 const char* PlanningService::TimedOut(std::string_view error,

@@ -143,20 +143,6 @@ class PlanningService {
   void Apply(platform::Database& db, const platform::ChangePacket& delta,
              platform::SqlTransaction& tx);
 
-  // While one lives, an SQLite connection's statements fail at once with "database is
-  // locked" instead of waiting in the busy handler.
-  class NoBusyWait {
-   public:
-    NoBusyWait(platform::Database& db, std::chrono::milliseconds busy_timeout);
-    ~NoBusyWait();
-    NoBusyWait(const NoBusyWait&) = delete;
-    NoBusyWait& operator=(const NoBusyWait&) = delete;
-
-   private:
-    platform::Database& db_;
-    std::string restore_;
-  };
-
   // A writer's place among the writers allowed at once (max_writers_).
   class WriterTurn {
    public:

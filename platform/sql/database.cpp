@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <unordered_map>
 
 #include "platform/core/datetime.h"
@@ -162,6 +163,33 @@ FieldType NativeType(soci::data_type t) {
   }
 }
 
+thread_local bool no_lock_wait = false;
+
+// SQLite's own busy handler (as set by its busy time-out), but giving up at once on a
+// thread inside a NoLockWait: sleeps 1, 2, 5 ... 100 ms between tries until the
+// time-out is spent.
+int BusyHandler(void* timeout_ms, int count) {
+  if (no_lock_wait) return 0;
+  static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+  static constexpr int kTotals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
+  constexpr int kN = static_cast<int>(std::size(kDelays));
+  const int timeout = *static_cast<const int*>(timeout_ms);
+  int delay = 0, prior = 0;
+  if (count < kN) {
+    delay = kDelays[count];
+    prior = kTotals[count];
+  } else {
+    delay = kDelays[kN - 1];
+    prior = kTotals[kN - 1] + delay * (count - (kN - 1));
+  }
+  if (prior + delay > timeout) {
+    delay = timeout - prior;
+    if (delay <= 0) return 0;
+  }
+  sqlite_api::sqlite3_sleep(delay);
+  return 1;
+}
+
 class SociDatabase final : public Database {
  public:
   SociDatabase(const DatabaseTarget& target, const DatabaseOptions& options)
@@ -173,7 +201,10 @@ class SociDatabase final : public Database {
           throw EDatabaseError("SQLite file name must not contain '=': " + target.sqlite_path);
         }
         session_.open(*soci::factory_sqlite3(), target.sqlite_path);
-        session_ << "PRAGMA busy_timeout = " + std::to_string(options.busy_timeout.count());
+        busy_timeout_ms_ = static_cast<int>(options.busy_timeout.count());
+        sqlite3_busy_handler(
+            static_cast<soci::sqlite3_session_backend*>(session_.get_backend())->conn_,
+            &BusyHandler, &busy_timeout_ms_);
         std::string mode;
         session_ << "PRAGMA journal_mode = WAL", soci::into(mode);
         session_ << (options.full_sync ? "PRAGMA synchronous = FULL"
@@ -427,6 +458,7 @@ class SociDatabase final : public Database {
     }
   }
 
+  int busy_timeout_ms_ = 0;  // read by BusyHandler, so it outlives the session
   soci::session session_;
   std::unordered_map<std::string, Entry> cache_;  // before nothing that outlives it
   bool in_tx_ = false;
@@ -434,6 +466,9 @@ class SociDatabase final : public Database {
 };
 
 }  // namespace
+
+NoLockWait::NoLockWait() { no_lock_wait = true; }
+NoLockWait::~NoLockWait() { no_lock_wait = false; }
 
 std::unique_ptr<Database> Database::Open(const std::string& url, const DatabaseOptions& options) {
   // SQLite's memory statistics take one process-wide lock on every allocation, on which

@@ -100,6 +100,18 @@ class Database {
 
 // Begins a transaction and rolls it back on destruction unless Commit() ran: an
 // exception leaves nothing half-written.
+// While one lives on a thread, SQLite statements run on that thread fail at once with
+// "database is locked" where they would wait for another connection's lock (the busy
+// time-out). For callers that must never wait: they try, and on failure hand the work
+// to a thread that may. No effect on PostgreSQL.
+class NoLockWait {
+ public:
+  NoLockWait();
+  ~NoLockWait();
+  NoLockWait(const NoLockWait&) = delete;
+  NoLockWait& operator=(const NoLockWait&) = delete;
+};
+
 class SqlTransaction {
  public:
   explicit SqlTransaction(Database& db, SqlLock lock = SqlLock::Deferred) : db_(db) {

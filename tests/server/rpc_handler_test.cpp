@@ -363,6 +363,17 @@ TEST_F(WriteOnTheLoop, LeavesItsConnectionWaitingForOtherWriters) {
   const HttpResponse second = handler_.Handle(Insert("P12"), &worker);
   release.join();
   EXPECT_EQ(Status(second), "ok") << second.body << " " << worker.detail;
+
+  // And the loop's next write on the same connection still does not wait: it is left
+  // for a worker, nothing of it done (a wait would end in an answered "busy").
+  other->Begin(platform::SqlLock::Immediate);
+  CallRecord again;
+  EXPECT_FALSE(handler_.HandleWithoutWaiting(Insert("P11"), again).has_value());
+  other->Rollback();
+  int rows = 0;
+  pool_.Acquire()->Query("SELECT CDPROCESSO FROM PLANOPER", {},
+                         [&](const platform::SqlRow&) { ++rows; });
+  EXPECT_EQ(rows, 2);
 }
 
 // A disk slow to sync would stall the loop's other connections: once a commit took

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "platform/core/datetime.h"
@@ -308,6 +309,39 @@ TEST_F(SqliteOnlyTest, BusyTimeoutThenClearError) {
   a->Commit();
   EXPECT_NO_THROW(b->Begin(SqlLock::Immediate));
   b->Rollback();
+}
+
+// Another connection's write lock, let go after a moment: waited for, except on a
+// thread inside a NoLockWait, which fails at once and waits again once it ends.
+TEST_F(SqliteOnlyTest, LockWaitedForUnlessNoLockWait) {
+  DatabaseOptions patient;
+  patient.busy_timeout = std::chrono::seconds(5);
+  auto a = Database::Open(url_, patient);
+  auto b = Database::Open(url_, patient);
+  a->Execute("CREATE TABLE X (N INTEGER)");
+  const auto begin_while_held = [&](bool no_wait) {
+    a->Begin(SqlLock::Immediate);
+    std::thread release([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      a->Rollback();
+    });
+    std::string error;
+    {
+      std::optional<NoLockWait> scope;
+      if (no_wait) scope.emplace();
+      try {
+        b->Begin(SqlLock::Immediate);
+        b->Rollback();
+      } catch (const EDatabaseError& e) {
+        error = e.what();
+      }
+    }
+    release.join();
+    return error;
+  };
+  EXPECT_EQ(begin_while_held(false), "");
+  EXPECT_NE(begin_while_held(true).find("database is locked"), std::string::npos);
+  EXPECT_EQ(begin_while_held(false), "");
 }
 
 TEST(DatabaseOpen, UnreachableServerAndBadFileFailWithoutPassword) {
