@@ -174,30 +174,21 @@ DataPacket PlanningService::PlanEquip(DatabasePool::Lease& db, const std::string
     double estimated = 0, realized = 0;
   };
   std::vector<Line> lines;
-  // Summed in the database, one row a process: the team's month may hold thousands of
-  // worked-hours rows, and each row fetched costs more than its addition there. Each
-  // part is summed on its own before the two are put together (a few dozen rows), and
-  // reads only the team's operators' rows of the month, through the indexes on
-  // (operator, month) and (operator, date).
+  // The team's month comes summed by process from RESUMOEQUIPE, which the database
+  // keeps beside the plan and worked-hours rows (server/schema.cpp): a few dozen rows
+  // through its key, however many rows lie behind them. A process planned but not
+  // worked, or worked but not planned, has a null on the other side.
   db->Query(
-      "SELECT X.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS, SUM(X.PLANNED) AS PLANNED, "
-      "SUM(X.WORKED) AS WORKED FROM ("
-      "SELECT PO.CDPROCESSO, SUM(PO.VRPERCTEMPOEST * O.VRHORASDIA) AS PLANNED, "
-      "CAST(0 AS DOUBLE PRECISION) AS WORKED "
-      "FROM OPERADOR O JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR "
-      "WHERE O.CDEQUIPETRAB = :T AND PO.DTPLAMESEQUIPE = :M GROUP BY PO.CDPROCESSO "
-      "UNION ALL "
-      "SELECT A.CDPROCESSO, CAST(0 AS DOUBLE PRECISION), SUM(A.VRHORAS) "
-      "FROM OPERADOR O JOIN APONTAMENTO A ON A.CDOPERADOR = O.CDOPERADOR "
-      "WHERE O.CDEQUIPETRAB = :T AND A.DTAPONTAMENTO >= :D0 AND A.DTAPONTAMENTO < :D1 "
-      "GROUP BY A.CDPROCESSO"
-      ") X JOIN PROCESSO P ON P.CDPROCESSO = X.CDPROCESSO "
-      "GROUP BY X.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS",
-      {{"T", team}, {"M", month}, {"D0", month}, {"D1", planning::NextPlanningDate(date)}},
+      "SELECT R.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS, R.VRESTIMADO, R.VRREALIZADO "
+      "FROM RESUMOEQUIPE R JOIN PROCESSO P ON P.CDPROCESSO = R.CDPROCESSO "
+      "WHERE R.CDEQUIPETRAB = :T AND R.DTMES = :M",
+      {{"T", team}, {"M", month}},
       [&](const SqlRow& r) {
-        lines.push_back({r.Text(0), r.Text(1), r.Text(2), r.Float(3) / 100.0 * days, r.Float(4)});
+        const double planned = r[3].IsNull() ? 0.0 : r.Float(3);
+        lines.push_back({r.Text(0), r.Text(1), r.Text(2), planned / 100.0 * days,
+                         r[4].IsNull() ? 0.0 : r.Float(4)});
       },
-      {{"PLANNED", FieldType::Float}, {"WORKED", FieldType::Float}});
+      {{"VRESTIMADO", FieldType::Float}, {"VRREALIZADO", FieldType::Float}});
   std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
     return std::tie(a.tree, a.code) < std::tie(b.tree, b.code);
   });

@@ -11,10 +11,12 @@ namespace server {
 // The number of the newest migration this build knows.
 int LatestSchemaVersion();
 
-// Brings the database up to LatestSchemaVersion(). Tables that already exist (the
-// lookup tables of the general database) are kept. Throws EDatabaseError when the
-// database carries a newer schema than this build knows.
-void MigrateSchema(platform::Database& db);
+// Brings the database up to `up_to` (a database already there or past it is left as
+// it is). Tables that already exist (the lookup tables of the general database) are
+// kept. Throws EDatabaseError when the database carries a newer schema than this
+// build knows. An older `up_to` makes the databases of earlier releases, to upgrade.
+void MigrateSchema(platform::Database& db, int up_to);
+inline void MigrateSchema(platform::Database& db) { MigrateSchema(db, LatestSchemaVersion()); }
 
 // The applied number; 0 for a database without SCHEMA_VERSION.
 int CurrentSchemaVersion(platform::Database& db);
