@@ -163,7 +163,7 @@ double TimeSet(testsupport::RawConnection& c, platform::Database& db) {
 void Explain(platform::Database& db, const char* label) {
   const std::string op = "'" + bench::HistoryOperator(1) + "'",
                     team = "'" + bench::HistoryTeam(1) + "'", m = "'2024-03-01'",
-                    next = "'2024-04-01'";
+                    process = "'" + bench::HistoryProcess(8) + "'", next = "'2024-04-01'";
   const std::pair<const char*, std::string> statements[] = {
       {"GetPlanOper",
        "SELECT O.CDEQUIPETRAB AS OPTEAM, P.CDARVPROCESS, PO.CDOPERADOR, PO.CDPROCESSO, "
@@ -171,17 +171,19 @@ void Explain(platform::Database& db, const char* label) {
        "LEFT JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR AND PO.DTPLAMESEQUIPE = " +
            m + " LEFT JOIN PROCESSO P ON P.CDPROCESSO = PO.CDPROCESSO WHERE O.CDOPERADOR = " + op},
       {"GetPlanEquip",
-       "SELECT X.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS, SUM(X.PLANNED) AS PLANNED, "
-       "SUM(X.WORKED) AS WORKED FROM (SELECT PO.CDPROCESSO, SUM(PO.VRPERCTEMPOEST * "
-       "O.VRHORASDIA) AS PLANNED, CAST(0 AS DOUBLE PRECISION) AS WORKED FROM OPERADOR O JOIN "
-       "PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = " +
-           team + " AND PO.DTPLAMESEQUIPE = " + m +
-           " GROUP BY PO.CDPROCESSO UNION ALL SELECT A.CDPROCESSO, CAST(0 AS DOUBLE "
-           "PRECISION), SUM(A.VRHORAS) FROM OPERADOR O JOIN APONTAMENTO A ON A.CDOPERADOR = "
-           "O.CDOPERADOR WHERE O.CDEQUIPETRAB = " +
-           team + " AND A.DTAPONTAMENTO >= " + m + " AND A.DTAPONTAMENTO < " + next +
-           " GROUP BY A.CDPROCESSO) X JOIN PROCESSO P ON P.CDPROCESSO = X.CDPROCESSO GROUP BY "
-           "X.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS"},
+       "SELECT R.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS, R.VRESTIMADO, R.VRREALIZADO FROM "
+       "RESUMOEQUIPE R JOIN PROCESSO P ON P.CDPROCESSO = R.CDPROCESSO WHERE R.CDEQUIPETRAB = " +
+           team + " AND R.DTMES = " + m},
+      // What a worked-hours row written costs the triggers: the team month of its process.
+      {"APONTAMENTO trigger (worked hours of a team month)",
+       "SELECT SUM(A.VRHORAS) FROM OPERADOR O JOIN APONTAMENTO A ON A.CDOPERADOR = "
+       "O.CDOPERADOR WHERE O.CDEQUIPETRAB = " +
+           team + " AND A.CDPROCESSO = " + process + " AND A.DTAPONTAMENTO >= " + m +
+           " AND A.DTAPONTAMENTO < " + next},
+      {"PLANOPER trigger (plan of a team month)",
+       "SELECT SUM(PO.VRPERCTEMPOEST * O.VRHORASDIA) FROM OPERADOR O JOIN PLANOPER PO ON "
+       "PO.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = " +
+           team + " AND PO.DTPLAMESEQUIPE = " + m + " AND PO.CDPROCESSO = " + process},
       {"GetPlanEquipOper",
        "SELECT O.CDOPERADOR, O.NMOPERADOR, O.VRHORASDIA, PO.CDPROCESSO, P.CDARVPROCESS, "
        "P.NMPROCESSO, PO.VRPERCTEMPOEST FROM OPERADOR O LEFT JOIN PLANOPER PO ON PO.CDOPERADOR = "

@@ -61,7 +61,10 @@ std::string HistoryTree(int i) {
 
 HistoryCounts FillHistory(platform::Database& db, platform::TDateTime today,
                           const HistoryShape& shape) {
-  server::MigrateSchema(db);
+  // Filled as a database of the first release and then upgraded, as a factory's
+  // history arrives: the upgrade sums the team months from the rows (row by row
+  // through the triggers, 2.6 million rows would take minutes).
+  server::MigrateSchema(db, 1);
   HistoryCounts n;
   platform::SqlTransaction tx(db, platform::SqlLock::Immediate);
   {
@@ -137,6 +140,7 @@ HistoryCounts FillHistory(platform::Database& db, platform::TDateTime today,
   plans.Flush();
   worked.Flush();
   tx.Commit();
+  server::MigrateSchema(db);
   return n;
 }
 

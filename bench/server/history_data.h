@@ -22,9 +22,10 @@ struct HistoryCounts {
   long operators = 0, plans = 0, worked = 0;
 };
 
-// Creates the schema (the server's migrations, with their indexes) and fills an empty
-// database. Operators are "H0001".."H1000", teams "HT01".."HT25", leaf processes
-// "HP01".."HP64" with tree codes "aabbcc". Throws EDatabaseError.
+// Creates the schema of the first release, fills the empty database and then brings
+// it up to date with the server's migrations (their indexes and sums). Operators are
+// "H0001".."H1000", teams "HT01".."HT25", leaf processes "HP01".."HP64" with tree codes "aabbcc".
+// Throws EDatabaseError.
 HistoryCounts FillHistory(platform::Database& db, platform::TDateTime today,
                           const HistoryShape& shape);
 

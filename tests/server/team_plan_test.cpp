@@ -1,0 +1,215 @@
+// GetPlanEquip against the team plan summed straight from the base tables, after
+// writes made with plain SQL beside the service (as the factory floor's systems write
+// worked hours), and after an upgrade from a database of the first schema.
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <thread>
+#include <tuple>
+
+#include "plan_fixture.h"
+#include "server/schema.h"
+
+namespace server_test {
+namespace {
+
+const char* const kTeams[] = {"T1", "T2", "T9"};
+struct Month {
+  const char* first;
+  const char* next;
+};
+const Month kMonths[] = {
+    {"2024-02-01", "2024-03-01"}, {"2024-03-01", "2024-04-01"}, {"2024-04-01", "2024-05-01"}};
+
+// The team plan computed from PLANOPER, APONTAMENTO, OPERADOR and PROCESSO alone: each
+// part summed by process over the team's operators' rows, as the service did before it
+// kept sums, then the same arithmetic and order as the service's answer.
+json Reference(platform::Database& db, RawConnection& c, const std::string& team,
+               const Month& month) {
+  const platform::TDateTime m = platform::FromIsoText(month.first);
+  const double days = static_cast<double>(
+      c.Call("GetDiasUteis", json::array({month.first}))["result"]["data"]["rows"].size());
+  struct Line {
+    std::string tree, code, name;
+    std::optional<double> planned, worked;
+  };
+  std::map<std::string, Line> lines;
+  db.Query(
+      "SELECT PO.CDPROCESSO, SUM(PO.VRPERCTEMPOEST * O.VRHORASDIA) AS S FROM OPERADOR O "
+      "JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = :T AND "
+      "PO.DTPLAMESEQUIPE = :M GROUP BY PO.CDPROCESSO",
+      {{"T", team}, {"M", m}},
+      [&](const platform::SqlRow& r) { lines[r.Text(0)].planned = r.Float(1); },
+      {{"S", platform::FieldType::Float}});
+  db.Query(
+      "SELECT A.CDPROCESSO, SUM(A.VRHORAS) AS S FROM OPERADOR O JOIN APONTAMENTO A ON "
+      "A.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = :T AND A.DTAPONTAMENTO >= :M "
+      "AND A.DTAPONTAMENTO < :N GROUP BY A.CDPROCESSO",
+      {{"T", team}, {"M", m}, {"N", platform::FromIsoText(month.next)}},
+      [&](const platform::SqlRow& r) { lines[r.Text(0)].worked = r.Float(1); },
+      {{"S", platform::FieldType::Float}});
+  std::vector<Line> sorted;
+  db.Query("SELECT CDPROCESSO, NMPROCESSO, CDARVPROCESS FROM PROCESSO", {},
+           [&](const platform::SqlRow& r) {
+             auto it = lines.find(r.Text(0));
+             if (it == lines.end()) return;
+             it->second.code = r.Text(0);
+             it->second.name = r.Text(1);
+             it->second.tree = r.Text(2);
+             sorted.push_back(it->second);
+           });
+  std::sort(sorted.begin(), sorted.end(), [](const Line& a, const Line& b) {
+    return std::tie(a.tree, a.code) < std::tie(b.tree, b.code);
+  });
+  json rows = json::array();
+  for (const Line& l : sorted) {
+    rows.push_back(
+        {l.code, l.name, l.planned.value_or(0.0) / 100.0 * days, l.worked.value_or(0.0)});
+  }
+  return rows;
+}
+
+class TeamPlan : public PlanServerTest {
+ protected:
+  // Every team and month of the fixture's answer against the reference, values
+  // compared exactly and floats kept floats.
+  void ExpectAllMatch() {
+    RawConnection c = Connect();
+    for (const char* team : kTeams) {
+      for (const Month& month : kMonths) {
+        SCOPED_TRACE(std::string(team) + " " + month.first);
+        json r =
+            c.Call("GetPlanEquip", json::array({team, std::string(month.first) + "T00:00:00"}));
+        ASSERT_EQ(r["result"]["status"], "ok") << r.dump();
+        const json& rows = r["result"]["data"]["rows"];
+        EXPECT_EQ(rows, Reference(data_->db(), c, team, month));
+        for (const json& row : rows) {
+          EXPECT_TRUE(row[2].is_number_float() && row[3].is_number_float()) << row.dump();
+        }
+      }
+    }
+  }
+};
+
+TEST_P(TeamPlan, MatchesBaseTablesAfterPlainSqlWrites) {
+  struct Case {
+    const char* name;
+    const char* sql;  // run on the database beside the server, after the fixture
+  } cases[] = {
+      {"the fixture as inserted", ""},
+      {"worked rows moved between months",
+       "UPDATE APONTAMENTO SET DTAPONTAMENTO = '2024-04-02' WHERE CDOPERADOR = 'O2' AND "
+       "DTAPONTAMENTO = '2024-03-06';"
+       "UPDATE APONTAMENTO SET DTAPONTAMENTO = '2024-03-28' WHERE CDOPERADOR = 'O1' AND "
+       "DTAPONTAMENTO = '2024-02-29'"},
+      {"worked rows moved between operators, teams and processes",
+       "UPDATE APONTAMENTO SET CDOPERADOR = 'O3' WHERE CDOPERADOR = 'O1' AND DTAPONTAMENTO = "
+       "'2024-03-04';"
+       "UPDATE APONTAMENTO SET CDPROCESSO = 'P114' WHERE CDOPERADOR = 'O2' AND DTAPONTAMENTO = "
+       "'2024-03-31'"},
+      {"an operator moves to another team with its plans and hours",
+       "UPDATE OPERADOR SET CDEQUIPETRAB = 'T2' WHERE CDOPERADOR = 'O2'"},
+      {"an operator's hours a day change",
+       "UPDATE OPERADOR SET VRHORASDIA = 7.5 WHERE CDOPERADOR = 'O1'"},
+      {"the last worked row of a process removed, and all of a month",
+       "DELETE FROM APONTAMENTO WHERE CDPROCESSO = 'P113';"
+       "DELETE FROM APONTAMENTO WHERE DTAPONTAMENTO >= '2024-04-01'"},
+      {"worked only and planned only",
+       "INSERT INTO APONTAMENTO VALUES ('O1', 'P114', '2024-04-03', 2.25);"
+       "INSERT INTO PLANOPER VALUES ('O3', '2024-04-01', 'P112', 'T2', 12.5)"},
+      // Summed again from the rows, never by adding differences: 0.1 + 0.2 - 0.1 is
+      // 0.20000000000000004, the row left says 0.2.
+      {"hours added, taken back and changed",
+       "INSERT INTO APONTAMENTO VALUES ('O1', 'P114', '2024-03-11', 0.1);"
+       "INSERT INTO APONTAMENTO VALUES ('O1', 'P114', '2024-03-12', 0.2);"
+       "DELETE FROM APONTAMENTO WHERE CDPROCESSO = 'P114' AND DTAPONTAMENTO = '2024-03-11';"
+       "UPDATE APONTAMENTO SET VRHORAS = 0.3 WHERE CDOPERADOR = 'O1' AND DTAPONTAMENTO = "
+       "'2024-03-04'"},
+      {"plan rows moved, changed and removed",
+       "UPDATE PLANOPER SET DTPLAMESEQUIPE = '2024-04-01' WHERE CDOPERADOR = 'O1' AND "
+       "CDPROCESSO = 'P112';"
+       "UPDATE PLANOPER SET VRPERCTEMPOEST = 37.5 WHERE CDOPERADOR = 'O2';"
+       "UPDATE PLANOPER SET CDOPERADOR = 'O3' WHERE CDOPERADOR = 'O1' AND CDPROCESSO = 'P111';"
+       "DELETE FROM PLANOPER WHERE DTPLAMESEQUIPE = '2024-02-01'"},
+      // The team plan matches the month's first day only; such a row counts nowhere.
+      {"a plan dated off the month's first day",
+       "INSERT INTO PLANOPER VALUES ('O1', '2024-03-05', 'P114', 'T1', 40)"},
+      {"a team emptied", "UPDATE OPERADOR SET CDEQUIPETRAB = 'T2' WHERE CDEQUIPETRAB = 'T1'"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    data_->Exec(k.sql);
+    ExpectAllMatch();
+    // Each case starts again from the fixture.
+    data_->Exec(
+        "DELETE FROM APONTAMENTO; DELETE FROM PLANOPER; DELETE FROM FERIADO; "
+        "DELETE FROM OPERADOR");
+    const std::string fixture = kFixtureSql;
+    data_->Exec(fixture.substr(fixture.find("INSERT INTO OPERADOR")));
+  }
+}
+
+// Writes through the service itself go through the same triggers.
+TEST_P(TeamPlan, FollowsSetPlanOper) {
+  RawConnection c = Connect();
+  json insert = {{"op", "insert"},
+                 {"row", PlanRow("010104", "O1", "P114", 25, "T1", "2024-03-01")}};
+  ASSERT_EQ(SetPlan(c, json::array({insert}))["status"], "ok");
+  ExpectAllMatch();
+}
+
+// Two writers of the same team month at once, each in its own transaction: the second
+// waits for the first at the sum's row and then sums what the first committed too.
+TEST_P(TeamPlan, ConcurrentWritersOfOneGroup) {
+  auto first = platform::Database::Open(data_->url());
+  auto second = platform::Database::Open(data_->url());
+  first->Begin(platform::SqlLock::Immediate);
+  first->Execute("INSERT INTO APONTAMENTO VALUES ('O1', 'P112', '2024-03-07', 1.5)");
+  std::thread other([&] {
+    second->Begin(platform::SqlLock::Immediate);
+    second->Execute("INSERT INTO APONTAMENTO VALUES ('O2', 'P112', '2024-03-08', 2.5)");
+    second->Commit();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  first->Commit();
+  other.join();
+  ExpectAllMatch();
+  RawConnection c = Connect();
+  json rows =
+      c.Call("GetPlanEquip", json::array({"T1", "2024-03-01T00:00:00"}))["result"]["data"]["rows"];
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1][0], "P112");
+  EXPECT_EQ(rows[1][3], 4.0);
+}
+
+PLAN_BACKENDS(TeamPlan);
+
+// A database of the first schema, filled before the sums existed: the upgrade the
+// server makes at start sums every team month from the rows already there.
+class TeamPlanUpgrade : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(TeamPlanUpgrade, SumsTheRowsAlreadyThere) {
+  if (!TestDatabase::Available(GetParam())) GTEST_SKIP() << "PLANNER_TEST_PG_URL not set";
+  TestDatabase data(GetParam());
+  server::MigrateSchema(data.db(), 1);
+  data.Exec(kFixtureSql);
+  data.Exec(
+      "INSERT INTO APONTAMENTO VALUES ('O1', 'P114', '2024-04-03', 0.1);"
+      "INSERT INTO PLANOPER VALUES ('O3', '2024-04-01', 'P112', 'T2', 12.5)");
+  ServerProcess server(data.url(), "2024-03-15");
+  EXPECT_EQ(data.Scalar("SELECT MAX(VERSION) FROM SCHEMA_VERSION"),
+            std::to_string(server::LatestSchemaVersion()));
+  RawConnection c(server.port());
+  for (const char* team : kTeams) {
+    for (const Month& month : kMonths) {
+      SCOPED_TRACE(std::string(team) + " " + month.first);
+      json r = c.Call("GetPlanEquip", json::array({team, std::string(month.first) + "T00:00:00"}));
+      EXPECT_EQ(r["result"]["data"]["rows"], Reference(data.db(), c, team, month));
+    }
+  }
+}
+
+PLAN_BACKENDS(TeamPlanUpgrade);
+
+}  // namespace
+}  // namespace server_test
