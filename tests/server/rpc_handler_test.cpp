@@ -442,8 +442,8 @@ TEST(DatabaseFile, RemovedOrReplacedStopsWritesAndHealth) {
 }
 
 TEST_F(RpcHandlerTest, DatabaseFailureIsInternalErrorWithDetailOnlyInLog) {
-  // A table the call needs is gone.
-  platform::Database::Open(db_.url())->Execute("DROP TABLE APONTAMENTO");
+  // A table the call needs is gone (the team plan reads its sums).
+  platform::Database::Open(db_.url())->Execute("DROP TABLE RESUMOEQUIPE");
   CallRecord rec;
   HttpResponse r = Post(
       "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"GetPlanEquip\",\"params\":[\"T1\",\"2024-03-01\"]"
@@ -451,8 +451,8 @@ TEST_F(RpcHandlerTest, DatabaseFailureIsInternalErrorWithDetailOnlyInLog) {
       &rec);
   json j = json::parse(r.body);
   EXPECT_EQ(j["error"]["code"], -32603);
-  EXPECT_EQ(j["error"]["message"].get<std::string>().find("APONTAMENTO"), std::string::npos);
-  EXPECT_NE(rec.detail.find("APONTAMENTO"), std::string::npos) << rec.detail;
+  EXPECT_EQ(j["error"]["message"].get<std::string>().find("RESUMOEQUIPE"), std::string::npos);
+  EXPECT_NE(rec.detail.find("RESUMOEQUIPE"), std::string::npos) << rec.detail;
 }
 
 }  // namespace
