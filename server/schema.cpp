@@ -78,26 +78,31 @@ const std::vector<Migration>& Migrations() {
 // again from the base rows rather than adding the difference, so the row holds exactly
 // what a sum over the base rows gives (adding and taking back 0.1 would leave a trace).
 
+// Above every date of the month that `e` (a date of it) falls in: on SQLite, where dates
+// are texts, the month's "YYYY-MM" and the character after '-', so that an index reads
+// the month's rows and no function runs on each of them.
+std::string MonthEnd(SqlDialect d, const std::string& e) {
+  return d == SqlDialect::PostgreSQL ? "CAST(" + e + " + INTERVAL '1 month' AS DATE)"
+                                     : "substr(" + e + ", 1, 7) || '.'";
+}
+
 // The first day of the month a worked-hours date falls in; on SQLite null for a value
-// that is not a date text, which the team plan never counted in any month.
+// that is not a date text ("YYYY-MM-DD", with or without a time), which counts in no
+// month. Kept to what MonthEnd bounds, so that a row's group and the rows a group sums
+// are the same.
 std::string MonthOf(SqlDialect d, const std::string& e) {
   if (d == SqlDialect::PostgreSQL) {
     return "CAST(date_trunc('month', CAST(" + e + " AS TIMESTAMP)) AS DATE)";
   }
   const std::string first = "substr(" + e + ", 1, 7) || '-01'";
-  return "(CASE WHEN typeof(" + e + ") = 'text' AND date(" + first + ") IS NOT NULL AND " + e +
-         " >= " + first + " THEN " + first + " END)";
+  return "(CASE WHEN typeof(" + e + ") = 'text' AND " + e + " >= " + first + " AND " + e + " < " +
+         MonthEnd(d, e) + " AND date(" + first + ") IS NOT NULL THEN " + first + " END)";
 }
 
 // A plan's month is its DTPLAMESEQUIPE when that is a month's first day (as the service
 // writes it); any other value is in no month, as the team plan matches it exactly.
 std::string PlanMonthOf(SqlDialect d, const std::string& e) {
   return "(CASE WHEN " + MonthOf(d, e) + " = " + e + " THEN " + e + " END)";
-}
-
-std::string NextMonth(SqlDialect d, const std::string& e) {
-  return d == SqlDialect::PostgreSQL ? "CAST(" + e + " + INTERVAL '1 month' AS DATE)"
-                                     : "date(" + e + ", '+1 month')";
 }
 
 enum Parts { kPlanned = 1, kWorked = 2, kBoth = 3 };
@@ -124,10 +129,7 @@ std::vector<std::string> SumAgain(SqlDialect d, const std::string& groups, Parts
         "A.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = RESUMOEQUIPE.CDEQUIPETRAB AND "
         "A.CDPROCESSO = RESUMOEQUIPE.CDPROCESSO AND A.DTAPONTAMENTO >= RESUMOEQUIPE.DTMES AND "
         "A.DTAPONTAMENTO < " +
-        NextMonth(d, "RESUMOEQUIPE.DTMES") +
-        (d == SqlDialect::SQLite ? " AND " + MonthOf(d, "A.DTAPONTAMENTO") + " = RESUMOEQUIPE.DTMES"
-                                 : std::string()) +
-        ")";
+        MonthEnd(d, "RESUMOEQUIPE.DTMES") + ")";
   }
   return {
       "INSERT INTO RESUMOEQUIPE (CDEQUIPETRAB, DTMES, CDPROCESSO) SELECT DISTINCT G.T, G.M, G.P "
