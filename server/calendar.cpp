@@ -9,13 +9,19 @@ namespace server {
 using platform::TDateTime;
 
 std::vector<TDateTime> WorkingDays(platform::Database& db, TDateTime date) {
+  std::vector<TDateTime> holidays;
+  db.Query("SELECT DTFERIADO FROM FERIADO WHERE DTFERIADO >= :D0 AND DTFERIADO < :D1",
+           {{"D0", planning::PlanningDateOf(date)}, {"D1", planning::NextPlanningDate(date)}},
+           [&](const platform::SqlRow& r) { holidays.push_back(r.Date(0)); },
+           {{"DTFERIADO", platform::FieldType::DateTime}});
+  return WorkingDays(date, holidays);
+}
+
+std::vector<TDateTime> WorkingDays(TDateTime date, const std::vector<TDateTime>& dates) {
   const TDateTime first = planning::PlanningDateOf(date);
   const TDateTime next = planning::NextPlanningDate(date);
   std::set<double> holidays;
-  db.Query("SELECT DTFERIADO FROM FERIADO WHERE DTFERIADO >= :D0 AND DTFERIADO < :D1",
-           {{"D0", first}, {"D1", next}},
-           [&](const platform::SqlRow& r) { holidays.insert(platform::DateOf(r.Date(0)).Value); },
-           {{"DTFERIADO", platform::FieldType::DateTime}});
+  for (TDateTime d : dates) holidays.insert(platform::DateOf(d).Value);
   std::vector<TDateTime> days;
   for (TDateTime d = first; d < next; d = d + 1.0) {
     const int dow = platform::DayOfWeek(d);

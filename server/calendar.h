@@ -11,6 +11,10 @@ namespace server {
 
 // Monday to Friday of the month of `date`, in order, less the dates in FERIADO.
 std::vector<platform::TDateTime> WorkingDays(platform::Database& db, platform::TDateTime date);
+// The same with the month's FERIADO dates already read (by a statement of the caller's
+// that reads them with its own rows); the time of day of a date is ignored.
+std::vector<platform::TDateTime> WorkingDays(platform::TDateTime date,
+                                             const std::vector<platform::TDateTime>& holidays);
 
 // Whether `day` (its date part) is a working day: Monday to Friday and not in FERIADO.
 bool IsWorkingDay(platform::Database& db, platform::TDateTime day);

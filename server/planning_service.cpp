@@ -168,27 +168,37 @@ DataPacket PlanningService::GetPlanEquip(const std::string& team, TDateTime date
 DataPacket PlanningService::PlanEquip(DatabasePool::Lease& db, const std::string& team,
                                       TDateTime date) {
   const TDateTime month = planning::PlanningDateOf(date);
-  const double days = static_cast<double>(WorkingDays(*db, date).size());
   struct Line {
     std::string code, name, tree;
-    double estimated = 0, realized = 0;
+    double planned = 0, realized = 0;
   };
   std::vector<Line> lines;
+  std::vector<TDateTime> holidays;
   // The team's month comes summed by process from RESUMOEQUIPE, which the database
   // keeps beside the plan and worked-hours rows (server/schema.cpp): a few dozen rows
   // through its key, however many rows lie behind them. A process planned but not
-  // worked, or worked but not planned, has a null on the other side.
+  // worked, or worked but not planned, has a null on the other side. The month's
+  // holidays come in the same statement, after them (CDPROCESSO null), for the hours.
   db->Query(
-      "SELECT R.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS, R.VRESTIMADO, R.VRREALIZADO "
-      "FROM RESUMOEQUIPE R JOIN PROCESSO P ON P.CDPROCESSO = R.CDPROCESSO "
-      "WHERE R.CDEQUIPETRAB = :T AND R.DTMES = :M",
-      {{"T", team}, {"M", month}},
+      "SELECT R.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS, R.VRESTIMADO, R.VRREALIZADO, "
+      "NULL AS DTFERIADO FROM RESUMOEQUIPE R JOIN PROCESSO P ON P.CDPROCESSO = R.CDPROCESSO "
+      "WHERE R.CDEQUIPETRAB = :T AND R.DTMES = :M "
+      "UNION ALL SELECT NULL, NULL, NULL, NULL, NULL, F.DTFERIADO FROM FERIADO F "
+      "WHERE F.DTFERIADO >= :M AND F.DTFERIADO < :N",
+      {{"T", team}, {"M", month}, {"N", planning::NextPlanningDate(date)}},
       [&](const SqlRow& r) {
-        const double planned = r[3].IsNull() ? 0.0 : r.Float(3);
-        lines.push_back({r.Text(0), r.Text(1), r.Text(2), planned / 100.0 * days,
+        if (r[0].IsNull()) {
+          holidays.push_back(r.Date(5));
+          return;
+        }
+        lines.push_back({r.Text(0), r.Text(1), r.Text(2), r[3].IsNull() ? 0.0 : r.Float(3),
                          r[4].IsNull() ? 0.0 : r.Float(4)});
       },
-      {{"VRESTIMADO", FieldType::Float}, {"VRREALIZADO", FieldType::Float}});
+      {{"VRESTIMADO", FieldType::Float},
+       {"VRREALIZADO", FieldType::Float},
+       {"DTFERIADO", FieldType::DateTime}});
+  const double days = static_cast<double>(WorkingDays(date, holidays).size());
+  for (Line& line : lines) line.planned = line.planned / 100.0 * days;
   std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
     return std::tie(a.tree, a.code) < std::tie(b.tree, b.code);
   });
@@ -199,7 +209,7 @@ DataPacket PlanningService::PlanEquip(DatabasePool::Lease& db, const std::string
               {"REALIZADO", FieldType::Float, 0}};
   for (Line& line : lines) {
     p.rows.push_back({Variant(std::move(line.code)), Variant(std::move(line.name)),
-                      Variant(line.estimated), Variant(line.realized)});
+                      Variant(line.planned), Variant(line.realized)});
   }
   FitSizes(p);
   return p;

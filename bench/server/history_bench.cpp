@@ -171,9 +171,13 @@ void Explain(platform::Database& db, const char* label) {
        "LEFT JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR AND PO.DTPLAMESEQUIPE = " +
            m + " LEFT JOIN PROCESSO P ON P.CDPROCESSO = PO.CDPROCESSO WHERE O.CDOPERADOR = " + op},
       {"GetPlanEquip",
-       "SELECT R.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS, R.VRESTIMADO, R.VRREALIZADO FROM "
-       "RESUMOEQUIPE R JOIN PROCESSO P ON P.CDPROCESSO = R.CDPROCESSO WHERE R.CDEQUIPETRAB = " +
-           team + " AND R.DTMES = " + m},
+       "SELECT R.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS, R.VRESTIMADO, R.VRREALIZADO, NULL AS "
+       "DTFERIADO FROM RESUMOEQUIPE R JOIN PROCESSO P ON P.CDPROCESSO = R.CDPROCESSO WHERE "
+       "R.CDEQUIPETRAB = " +
+           team + " AND R.DTMES = " + m +
+           " UNION ALL SELECT NULL, NULL, NULL, NULL, NULL, F.DTFERIADO FROM FERIADO F WHERE "
+           "F.DTFERIADO >= " +
+           m + " AND F.DTFERIADO < " + next},
       // What a worked-hours row written costs the triggers: the team month of its process.
       {"APONTAMENTO trigger (worked hours of a team month)",
        "SELECT SUM(A.VRHORAS) FROM OPERADOR O JOIN APONTAMENTO A ON A.CDOPERADOR = "
