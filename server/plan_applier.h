@@ -31,7 +31,7 @@ class PlanApplier : public platform::DeltaVisitor {
 
   // Checks the packet's columns (BadArguments when a needed one is missing or of the
   // wrong type), then locks every operator the packet names, in code order, so two
-  // writers of one operator take turns and two deltas never deadlock.
+  // writers of one operator take turns and never deadlock over operators.
   void Prepare(const platform::ChangePacket& delta);
 
   void OnInsert(const platform::Row& row) override;

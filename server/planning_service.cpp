@@ -311,9 +311,20 @@ void PlanningService::SetPlanOper(const platform::ChangePacket& delta) {
   WriterTurn turn(*this, deadline);
   WithDatabase(
       [&](DatabasePool::Lease& db) {
-        platform::SqlTransaction tx(*db, platform::SqlLock::Immediate);
-        Apply(*db, delta, tx);
-        return 0;
+        for (int attempt = 1;; ++attempt) {
+          try {
+            platform::SqlTransaction tx(*db, platform::SqlLock::Immediate);
+            Apply(*db, delta, tx);
+            return 0;
+          } catch (const platform::EDatabaseConflict&) {
+            // PostgreSQL ended the transaction against another writer (the team's sums
+            // are kept by triggers, whose row locks two writers may take in another
+            // order); nothing of it was kept, so the whole delta runs again.
+            if (attempt >= kConflictAttempts || std::chrono::steady_clock::now() >= deadline) {
+              throw;
+            }
+          }
+        }
       },
       deadline);
 }

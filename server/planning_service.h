@@ -66,8 +66,12 @@ class PlanningService {
   // ServiceRefusal when any change breaks a rule. Concurrent writers of one operator
   // are serialised. More than kMaxChanges changes are BadArguments (no plan is that
   // large, and one such delta would hold the write lock for long). Each wait for other
-  // writers is bounded by the pool's busy time-out (ServiceUnavailable after it).
+  // writers is bounded by the pool's busy time-out (ServiceUnavailable after it). A
+  // transaction the database ends against another writer (a deadlock on PostgreSQL) is
+  // run again, up to kConflictAttempts times in all within that time-out.
   void SetPlanOper(const platform::ChangePacket& delta);
+
+  static constexpr int kConflictAttempts = 3;
 
   static constexpr size_t kMaxChanges = 1000;
   // The most changes a network loop writes itself; larger deltas (a month copied) would

@@ -40,6 +40,12 @@ class EDatabaseError : public Exception {
   using Exception::Exception;
 };
 
+// The database ended a transaction to break a deadlock or a serialization conflict with
+// another one: nothing of it was kept, and run again from its start it may succeed.
+class EDatabaseConflict : public EDatabaseError {
+  using EDatabaseError::EDatabaseError;
+};
+
 // A malformed data or change packet.
 class EPacketError : public Exception {
   using Exception::Exception;

@@ -212,6 +212,9 @@ class SociDatabase final : public Database {
         session_ << "PRAGMA foreign_keys = ON";
       } else {
         session_.open(*soci::factory_postgresql(), target.conninfo);
+        // The SQLSTATE in every error text, so that a conflict is known whatever the
+        // server's language, also where the driver loses the failed result.
+        PQsetErrorVerbosity(PgConnection(), PQERRORS_VERBOSE);
       }
     } catch (const soci::soci_error& e) {
       throw EDatabaseError("Cannot open database " + target.safe_url + ": " + Clean(e.what()));
@@ -272,8 +275,32 @@ class SociDatabase final : public Database {
   // The back end's message without the connection string it sometimes repeats.
   static std::string Clean(std::string msg) {
     if (size_t p = msg.find("password="); p != std::string::npos) msg = msg.substr(0, p) + "...";
+    // PostgreSQL's verbose texts name the server's source line: of no use to anyone here.
+    for (size_t p; (p = msg.find("LOCATION:")) != std::string::npos;) {
+      const size_t end = msg.find('\n', p);
+      msg.erase(p, end == std::string::npos ? std::string::npos : end - p + 1);
+    }
     while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
     return msg;
+  }
+
+  // PostgreSQL's deadlock_detected and serialization_failure, known by their SQLSTATE
+  // (the text is in the server's language), which every error text of the connection
+  // carries after its severity: "ERROR:  40P01: deadlock detected".
+  static bool IsConflict(std::string_view text) {
+    return text.find(":  40P01:") != std::string_view::npos ||
+           text.find(":  40001:") != std::string_view::npos;
+  }
+  static bool IsConflict(const soci::soci_error& e) {
+    if (const auto* pg = dynamic_cast<const soci::postgresql_soci_error*>(&e)) {
+      const std::string state = pg->sqlstate();
+      if (state == "40P01" || state == "40001") return true;
+    }
+    return IsConflict(e.what());
+  }
+
+  PGconn* PgConnection() {
+    return static_cast<soci::postgresql_session_backend*>(session_.get_backend())->conn_;
   }
 
   void CheckConnection() noexcept {
@@ -402,6 +429,7 @@ class SociDatabase final : public Database {
       CheckConnection();
       if (broken_)
         throw EDatabaseError("The connection to the database was lost: " + Clean(e.what()));
+      if (IsConflict(e)) throw EDatabaseConflict(Clean(e.what()));
       throw EDatabaseError(Clean(e.what()));
     } catch (const std::bad_cast&) {
       Forget(entry, kinds);
@@ -414,10 +442,15 @@ class SociDatabase final : public Database {
       }
       // SOCI's PostgreSQL back end sometimes fails while reporting a server error
       // (and the server's text is lost); what reaches here is still a failed
-      // statement, or a lost connection.
+      // statement, or a lost connection. The connection still holds the server's last
+      // error text, SQLSTATE included, until the next statement (the failed one's own
+      // clean-up among them).
+      const std::string last =
+          Dialect() == SqlDialect::PostgreSQL ? PQerrorMessage(PgConnection()) : "";
       Forget(entry, kinds);
       CheckConnection();
       if (broken_) throw EDatabaseError("The connection to the database was lost");
+      if (IsConflict(last)) throw EDatabaseConflict(Clean(last));
       throw EDatabaseError("The database refused the statement: " + std::string(sql));
     }
   }

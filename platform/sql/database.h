@@ -10,7 +10,8 @@
 // date or timestamp parameter.
 //
 // A Database is used by one thread at a time. Errors of the back end are raised as
-// EDatabaseError with the back end's message (never the password).
+// EDatabaseError with the back end's message (never the password); a transaction the
+// database ended to break a deadlock or a serialization conflict as EDatabaseConflict.
 #pragma once
 
 #include <chrono>

@@ -182,6 +182,36 @@ TEST_P(TeamPlan, ConcurrentWritersOfOneGroup) {
   EXPECT_EQ(rows[1][3], 4.0);
 }
 
+// A writer of the factory floor holds one of the team's sums and then asks for another
+// that a SetPlanOper of the same team already holds, while the SetPlanOper waits for
+// the first: PostgreSQL ends one of the two, and the service runs its delta again, so
+// the planner's change is stored all the same.
+TEST_P(TeamPlan, DeadlockedChangeIsRunAgain) {
+  if (GetParam() != Backend::PostgreSQL) GTEST_SKIP() << "row locks of the sums: PostgreSQL";
+  auto floor = platform::Database::Open(data_->url());
+  floor->Begin(platform::SqlLock::Immediate);
+  floor->Execute("INSERT INTO APONTAMENTO VALUES ('O2', 'P114', '2024-03-07', 1)");
+  json answer;
+  std::thread planner([&] {
+    RawConnection c = Connect();
+    answer = SetPlan(
+        c, json::array({{{"op", "insert"},
+                         {"row", PlanRow("010103", "O1", "P113", 10, "T1", "2024-03-01")}},
+                        {{"op", "insert"},
+                         {"row", PlanRow("010104", "O1", "P114", 10, "T1", "2024-03-01")}}}));
+  });
+  // The planner's delta now holds P113's sum and waits for P114's.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  floor->Execute("INSERT INTO APONTAMENTO VALUES ('O2', 'P113', '2024-03-08', 1)");
+  floor->Commit();
+  planner.join();
+  EXPECT_EQ(answer["status"], "ok") << answer.dump() << server_->Log();
+  EXPECT_EQ(data_->Scalar("SELECT COUNT(*) FROM PLANOPER WHERE CDOPERADOR = 'O1' AND "
+                          "DTPLAMESEQUIPE = '2024-03-01'"),
+            "4");
+  ExpectAllMatch();
+}
+
 PLAN_BACKENDS(TeamPlan);
 
 // A database of the first schema, filled before the sums existed: the upgrade the
