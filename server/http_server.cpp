@@ -4,9 +4,10 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <array>
 #include <atomic>
+#include <charconv>
 #include <csignal>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -21,16 +22,6 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
-
-namespace {
-
-std::string Millis(std::chrono::steady_clock::duration d) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2fms", std::chrono::duration<double, std::milli>(d).count());
-  return buf;
-}
-
-}  // namespace
 
 class Session;
 
@@ -187,25 +178,34 @@ class HttpServer::Impl {
   uint16_t port_ = 0;
 };
 
+// A connection on one loop. Reads into one flat buffer and feeds the parser from it
+// (pipelined bytes simply stay there), writes each answer as one buffer, and keeps its
+// deadline in a field: the one timer is re-armed only when it fires, so a request costs
+// no timer calls.
 class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(tcp::socket&& socket, HttpServer::Impl& server)
-      : stream_(std::move(socket)),
+      : socket_(std::move(socket)),
         server_(server),
         buffer_(server.options_.header_limit + 64 * 1024),
-        queue_timer_(stream_.get_executor()) {
+        timer_(socket_.get_executor()),
+        queue_timer_(socket_.get_executor()),
+        tick_(std::min(server.options_.idle_timeout, server.options_.request_timeout)) {
     beast::error_code ec;
-    const tcp::endpoint remote = stream_.socket().remote_endpoint(ec);
+    const tcp::endpoint remote = socket_.remote_endpoint(ec);
     remote_ =
         ec ? std::string("?") : remote.address().to_string() + ":" + std::to_string(remote.port());
   }
   ~Session() { server_.Unregister(this); }
 
   void Start() {
-    asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->WaitForRequest(); });
+    asio::dispatch(socket_.get_executor(), [self = shared_from_this()] {
+      self->ArmTimer(Clock::now() + self->tick_);
+      self->WaitForRequest();
+    });
   }
 
-  asio::any_io_executor Executor() { return stream_.get_executor(); }
+  asio::any_io_executor Executor() { return socket_.get_executor(); }
 
   // Runs on the session's loop. An idle connection closes now; a request in progress
   // is finished and answered first.
@@ -215,54 +215,129 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
  private:
+  using Clock = std::chrono::steady_clock;
+
+  // What a passed deadline ends.
+  enum class Phase {
+    kIdle,     // waiting for a request: closed quietly
+    kRequest,  // reading one: closed unanswered and logged
+    kCall,     // the call runs: no deadline
+    kWriting,  // an answer or a refusal: closed
+    kDraining  // after the last answer: closed
+  };
+
   const HttpServerOptions& Options() const { return server_.options_; }
+
+  // The timer fires no later than any deadline set after it was armed: it is armed at
+  // most `tick_` ahead, and every deadline but the drain's is at least `tick_` away.
+  void SetDeadline(Phase phase, std::chrono::steady_clock::duration after) {
+    phase_ = phase;
+    deadline_ = phase == Phase::kCall ? Clock::time_point::max() : Clock::now() + after;
+    if (deadline_ < armed_for_) ArmTimer(deadline_);
+  }
+
+  void ArmTimer(Clock::time_point at) {
+    armed_for_ = at;
+    const unsigned generation = ++timer_generation_;
+    timer_.expires_at(at);
+    timer_.async_wait([self = shared_from_this(), generation](const beast::error_code& ec) {
+      if (!ec && generation == self->timer_generation_) self->OnTimer();
+    });
+  }
+
+  void OnTimer() {
+    if (closed_) return;
+    const auto now = Clock::now();
+    if (now < deadline_) return ArmTimer(std::min(deadline_, now + tick_));
+    if (phase_ == Phase::kRequest) {
+      server_.log_.Write(remote_ + " - - closed: request not complete in time");
+    }
+    Close();
+  }
 
   void WaitForRequest() {
     busy_ = false;
     if (stopping_ || server_.stopping_) return Close();
-    if (buffer_.size() > 0) return ReadHeader();  // pipelined request already here
-    stream_.expires_after(Options().idle_timeout);
-    stream_.async_read_some(buffer_.prepare(4096),
+    parser_.emplace();
+    parser_->header_limit(static_cast<std::uint32_t>(Options().header_limit));
+    parser_->body_limit(Options().body_limit);
+    header_checked_ = false;
+    blank_checked_ = false;
+    if (buffer_.size() > 0) {  // pipelined request already here
+      BeginRequest();
+      return Parse();
+    }
+    SetDeadline(Phase::kIdle, Options().idle_timeout);
+    Read();
+  }
+
+  // One deadline for the whole request, from its first byte: a client that sends
+  // slowly is cut off as surely as one that stops.
+  void BeginRequest() {
+    busy_ = true;
+    started_ = Clock::now();
+    SetDeadline(Phase::kRequest, Options().request_timeout);
+  }
+
+  void Read() {
+    const size_t room = buffer_.max_size() - buffer_.size();
+    if (room == 0) {
+      // Only a header can fill the buffer: a body is taken out of it as it is parsed.
+      return Refuse(http::status::request_header_fields_too_large, "request header too large");
+    }
+    socket_.async_read_some(buffer_.prepare(std::min<size_t>(room, 16 * 1024)),
                             [self = shared_from_this()](const beast::error_code& ec, size_t n) {
+                              // A peer that left, or the deadline that closed the socket.
                               if (ec) return self->Close();
                               self->buffer_.commit(n);
-                              self->ReadHeader();
+                              if (self->phase_ == Phase::kIdle) self->BeginRequest();
+                              self->Parse();
                             });
   }
 
-  void ReadHeader() {
-    busy_ = true;
-    started_ = std::chrono::steady_clock::now();
-    // One empty line before a request line is allowed (left over from a client that
-    // ended its previous body with CRLF).
-    {
+  // Feeds the parser what the buffer holds; reads more when it needs more.
+  void Parse() {
+    if (!blank_checked_) {
+      // One empty line before a request line is allowed (left over from a client that
+      // ended its previous body with CRLF).
       const auto data = buffer_.data();
       const std::string_view head(static_cast<const char*>(data.data()),
                                   std::min<size_t>(data.size(), 2));
+      if (head == "\r") return Read();  // which one it is comes with the next byte
       if (head.starts_with("\r\n")) {
         buffer_.consume(2);
       } else if (head.starts_with("\n")) {
         buffer_.consume(1);
       }
+      blank_checked_ = true;
     }
-    parser_.emplace();
-    parser_->header_limit(static_cast<std::uint32_t>(Options().header_limit));
-    parser_->body_limit(Options().body_limit);
-    // One deadline for the whole request, from its first byte: a client that sends
-    // slowly is cut off as surely as one that stops.
-    stream_.expires_after(Options().request_timeout);
-    http::async_read_header(
-        stream_, buffer_, *parser_,
-        [self = shared_from_this()](const beast::error_code& ec, size_t) { self->OnHeader(ec); });
+    while (!parser_->is_done()) {
+      if (buffer_.size() == 0) return Read();
+      beast::error_code ec;
+      const size_t used = parser_->put(buffer_.data(), ec);
+      buffer_.consume(used);
+      if (ec == http::error::need_more) return Read();
+      if (ec) return ParseFailed(ec);
+      if (parser_->is_header_done() && !header_checked_) {
+        header_checked_ = true;
+        if (!HeaderAccepted()) return;
+        if (beast::iequals(parser_->get()[http::field::expect], "100-continue")) {
+          // A client that waits for this before it sends the body.
+          out_ = "HTTP/1.1 100 Continue\r\n\r\n";
+          asio::async_write(socket_, asio::buffer(out_),
+                            [self = shared_from_this()](const beast::error_code& e, size_t) {
+                              if (e) return self->Close();
+                              self->Parse();
+                            });
+          return;
+        }
+      }
+      if (used == 0 && !parser_->is_done()) return Read();
+    }
+    Handle();
   }
 
-  bool Closed(const beast::error_code& ec) {
-    return ec == http::error::end_of_stream || ec == asio::error::eof ||
-           ec == asio::error::connection_reset || ec == asio::error::operation_aborted ||
-           ec == http::error::partial_message;
-  }
-
-  void OnHeader(const beast::error_code& ec) {
+  void ParseFailed(const beast::error_code& ec) {
     if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
       return Refuse(http::status::request_header_fields_too_large, "request header too large");
     }
@@ -270,11 +345,14 @@ class Session : public std::enable_shared_from_this<Session> {
     if (ec == http::error::body_limit) {
       return Refuse(http::status::payload_too_large, "request body too large");
     }
-    if (ec == beast::error::timeout) return TimedOut();
-    if (Closed(ec)) return Close();
-    if (ec) return Refuse(http::status::bad_request, "malformed request");
+    Refuse(http::status::bad_request, "malformed request");
+  }
+
+  // False when the request is refused for its header alone.
+  bool HeaderAccepted() {
     if (auto length = parser_->content_length(); length && *length > Options().body_limit) {
-      return Refuse(http::status::payload_too_large, "request body too large");
+      Refuse(http::status::payload_too_large, "request body too large");
+      return false;
     }
     const auto& req = parser_->get();
     // Body codings this server does not decode: the body would be read as something it
@@ -282,41 +360,18 @@ class Session : public std::enable_shared_from_this<Session> {
     for (auto it = req.find(http::field::transfer_encoding);
          it != req.end() && it->name() == http::field::transfer_encoding; ++it) {
       if (!beast::iequals(Trim(it->value()), "chunked")) {
-        return Refuse(http::status::not_implemented, "transfer encoding not supported");
+        Refuse(http::status::not_implemented, "transfer encoding not supported");
+        return false;
       }
     }
     for (auto it = req.find(http::field::content_encoding);
          it != req.end() && it->name() == http::field::content_encoding; ++it) {
       if (!beast::iequals(Trim(it->value()), "identity")) {
-        return Refuse(http::status::unsupported_media_type, "content encoding not supported");
+        Refuse(http::status::unsupported_media_type, "content encoding not supported");
+        return false;
       }
     }
-    if (beast::iequals(req[http::field::expect], "100-continue")) {
-      auto cont = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
-      http::async_write(stream_, *cont,
-                        [self = shared_from_this(), cont](const beast::error_code& e, size_t) {
-                          if (e) return self->Close();
-                          self->ReadBody();
-                        });
-      return;
-    }
-    ReadBody();
-  }
-
-  void ReadBody() {
-    http::async_read(
-        stream_, buffer_, *parser_,
-        [self = shared_from_this()](const beast::error_code& ec, size_t) { self->OnBody(ec); });
-  }
-
-  void OnBody(const beast::error_code& ec) {
-    if (ec == http::error::body_limit) {
-      return Refuse(http::status::payload_too_large, "request body too large");
-    }
-    if (ec == beast::error::timeout) return TimedOut();
-    if (Closed(ec)) return Close();
-    if (ec) return Refuse(http::status::bad_request, "malformed request");
-    Handle();
+    return true;
   }
 
   static beast::string_view Trim(beast::string_view v) {
@@ -326,6 +381,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void Handle() {
+    SetDeadline(Phase::kCall, {});
     auto& req = parser_->get();
     HttpRequest request{std::string(req.method_string()), std::string(req.target()),
                         std::move(req.body())};
@@ -333,7 +389,7 @@ class Session : public std::enable_shared_from_this<Session> {
       // Answers that need no database are made here, on the loop.
       CallRecord record;
       HttpResponse out = Run(request, record);
-      return Respond(std::move(request), std::move(out), std::move(record));
+      return Respond(request, std::move(out), record);
     }
     // A call that needs no wait (a read on a free SQLite connection) is answered here:
     // handing it to a worker and back would cost more than the call.
@@ -346,7 +402,7 @@ class Session : public std::enable_shared_from_this<Session> {
         record.detail = e.what();
         out = HttpResponse{500, "application/json", "{\"error\":\"internal error\"}", ""};
       }
-      if (out) return Respond(std::move(request), std::move(*out), std::move(record));
+      if (out) return Respond(request, std::move(*out), record);
     }
     // 0 queued, 1 running, 2 given up (answered busy).
     auto state = std::make_shared<std::atomic<int>>(0);
@@ -362,7 +418,7 @@ class Session : public std::enable_shared_from_this<Session> {
       record.outcome = "busy";
       record.detail = "no worker came free in time";
       self->Respond(HttpRequest{"POST", std::string(self->parser_->get().target()), {}},
-                    std::move(busy), std::move(record));
+                    std::move(busy), record);
     });
     asio::post(server_.workers_, [self, state, request = std::move(request)]() mutable {
       int queued = 0;
@@ -370,11 +426,11 @@ class Session : public std::enable_shared_from_this<Session> {
       ++self->server_.running_;
       CallRecord record;
       HttpResponse out = self->Run(request, record);
-      asio::post(self->stream_.get_executor(),
+      asio::post(self->socket_.get_executor(),
                  [self, request = std::move(request), out = std::move(out),
                   record = std::move(record)]() mutable {
                    self->queue_timer_.cancel();
-                   self->Respond(std::move(request), std::move(out), std::move(record));
+                   self->Respond(request, std::move(out), record);
                  });
       --self->server_.running_;
     });
@@ -389,58 +445,91 @@ class Session : public std::enable_shared_from_this<Session> {
     }
   }
 
-  void Respond(HttpRequest request, HttpResponse out, CallRecord record) {
+  // The status line, the header and the body into out_, for one write.
+  void Serialize(int status, unsigned version, bool keep, bool head, std::string_view content_type,
+                 std::string_view allow, std::string_view body) {
+    char number[24];
+    out_.clear();
+    out_.append(version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ");
+    out_.append(number, std::to_chars(number, number + sizeof number, status).ptr);
+    out_.push_back(' ');
+    const auto reason = http::obsolete_reason(static_cast<http::status>(status));
+    out_.append(reason.data(), reason.size());
+    out_.append("\r\nServer: planner-server\r\n");
+    if (!content_type.empty()) out_.append("Content-Type: ").append(content_type).append("\r\n");
+    if (!allow.empty()) out_.append("Allow: ").append(allow).append("\r\n");
+    if (status == 503) out_.append("Retry-After: 1\r\n");
+    // HTTP/1.1 keeps a connection unless told, HTTP/1.0 closes it unless told.
+    if (version >= 11 && !keep) out_.append("Connection: close\r\n");
+    if (version < 11 && keep) out_.append("Connection: keep-alive\r\n");
+    out_.append("Content-Length: ");
+    out_.append(number, std::to_chars(number, number + sizeof number, body.size()).ptr);
+    out_.append("\r\n");
+    out_.append("\r\n");
+    if (!head) out_.append(body);
+  }
+
+  void Respond(const HttpRequest& request, HttpResponse out, const CallRecord& record) {
     auto& req = parser_->get();
     const bool keep = req.keep_alive() && !stopping_ && !server_.stopping_;
-    auto res = std::make_shared<http::response<http::string_body>>(
-        static_cast<http::status>(out.status), req.version());
-    res->set(http::field::server, "planner-server");
-    if (!out.content_type.empty()) res->set(http::field::content_type, out.content_type);
-    if (!out.allow.empty()) res->set(http::field::allow, out.allow);
-    if (out.status == 503) res->set(http::field::retry_after, "1");
-    res->keep_alive(keep);
-    if (req.method() == http::verb::head) {
-      res->content_length(out.body.size());
-    } else {
-      res->body() = std::move(out.body);
-      res->prepare_payload();
-    }
-    std::string line = remote_ + " " + CallLog::Safe(request.method, 10) + " " +
-                       CallLog::Safe(request.target) + " " + std::to_string(out.status);
-    if (!record.method.empty()) line += " " + CallLog::Safe(record.method, 40);
-    if (!record.id.empty()) line += " id=" + CallLog::Safe(record.id, 24);
-    if (!record.outcome.empty()) line += " " + record.outcome;
-    line += " " + Millis(std::chrono::steady_clock::now() - started_);
-    if (!record.detail.empty()) line += " (" + CallLog::Safe(record.detail, 200, true) + ")";
-    server_.log_.Write(line);
-
-    stream_.expires_after(Options().request_timeout);
-    http::async_write(stream_, *res,
-                      [self = shared_from_this(), res, keep](const beast::error_code& ec, size_t) {
+    Serialize(out.status, req.version(), keep, req.method() == http::verb::head, out.content_type,
+              out.allow, out.body);
+    LogCall(request, out.status, record);
+    SetDeadline(Phase::kWriting, Options().request_timeout);
+    asio::async_write(socket_, asio::buffer(out_),
+                      [self = shared_from_this(), keep](const beast::error_code& ec, size_t) {
                         if (ec) return self->Close();
                         if (!keep) return self->LingeringClose();
                         self->WaitForRequest();
                       });
   }
 
-  // The stream has already closed the socket when its deadline passed.
-  void TimedOut() {
-    server_.log_.Write(remote_ + " - - closed: request not complete in time");
-    Close();
+  void LogCall(const HttpRequest& request, int status, const CallRecord& record) {
+    std::string line;
+    line.reserve(160);
+    line.append(remote_).push_back(' ');
+    CallLog::AppendSafe(line, request.method, 10);
+    line.push_back(' ');
+    CallLog::AppendSafe(line, request.target);
+    char number[32];
+    line.push_back(' ');
+    line.append(number, std::to_chars(number, number + sizeof number, status).ptr);
+    if (!record.method.empty()) {
+      line.push_back(' ');
+      CallLog::AppendSafe(line, record.method, 40);
+    }
+    if (!record.id.empty()) {
+      line.append(" id=");
+      CallLog::AppendSafe(line, record.id, 24);
+    }
+    if (!record.outcome.empty()) line.append(" ").append(record.outcome);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_);
+    // Milliseconds with two decimals.
+    const long long hundredths = (took.count() + 5) / 10;
+    line.push_back(' ');
+    line.append(number, std::to_chars(number, number + sizeof number, hundredths / 100).ptr);
+    line.push_back('.');
+    line.push_back(static_cast<char>('0' + hundredths / 10 % 10));
+    line.push_back(static_cast<char>('0' + hundredths % 10));
+    line.append("ms");
+    if (!record.detail.empty()) {
+      line.append(" (");
+      CallLog::AppendSafe(line, record.detail, 200, true);
+      line.push_back(')');
+    }
+    server_.log_.Write(line);
   }
 
   // Answers a request that is not read to its end, then closes.
   void Refuse(http::status status, const char* why) {
-    auto res = std::make_shared<http::response<http::string_body>>(status, 11);
-    res->set(http::field::server, "planner-server");
-    res->set(http::field::content_type, "application/json");
-    res->keep_alive(false);
-    res->body() = std::string("{\"error\":\"") + why + "\"}";
-    res->prepare_payload();
+    busy_ = true;
+    Serialize(static_cast<int>(status), 11, false, false, "application/json", {},
+              std::string("{\"error\":\"") + why + "\"}");
     server_.log_.Write(remote_ + " - - " + std::to_string(static_cast<int>(status)) + " " + why);
-    stream_.expires_after(Options().request_timeout);
-    http::async_write(stream_, *res,
-                      [self = shared_from_this(), res](const beast::error_code& ec, size_t) {
+    SetDeadline(Phase::kWriting, Options().request_timeout);
+    asio::async_write(socket_, asio::buffer(out_),
+                      [self = shared_from_this()](const beast::error_code& ec, size_t) {
                         if (ec) return self->Close();
                         self->LingeringClose();
                       });
@@ -452,13 +541,13 @@ class Session : public std::enable_shared_from_this<Session> {
   void LingeringClose() {
     busy_ = false;
     beast::error_code ec;
-    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
-    stream_.expires_after(std::chrono::seconds(2));
+    socket_.shutdown(tcp::socket::shutdown_send, ec);
+    SetDeadline(Phase::kDraining, std::chrono::seconds(2));
     Drain();
   }
 
   void Drain() {
-    stream_.async_read_some(asio::buffer(discard_),
+    socket_.async_read_some(asio::buffer(discard_),
                             [self = shared_from_this()](const beast::error_code& ec, size_t) {
                               if (ec) return self->Close();
                               self->Drain();
@@ -467,21 +556,34 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void Close() {
     busy_ = false;
+    if (closed_) return;
+    closed_ = true;
     beast::error_code ec;
-    stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
-    stream_.close();
+    socket_.shutdown(tcp::socket::shutdown_both, ec);
+    socket_.close(ec);
+    timer_.cancel();
   }
 
-  beast::tcp_stream stream_;
+  tcp::socket socket_;
   HttpServer::Impl& server_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
+  std::string out_;  // the answer being written
   std::array<char, 4096> discard_{};
+  asio::steady_timer timer_;
   asio::steady_timer queue_timer_;
+  const std::chrono::milliseconds tick_;  // the shortest deadline but the drain's
+  Clock::time_point deadline_ = Clock::time_point::max();
+  Clock::time_point armed_for_ = Clock::time_point::max();
+  unsigned timer_generation_ = 0;
+  Phase phase_ = Phase::kIdle;
   std::string remote_;
-  std::chrono::steady_clock::time_point started_;
+  Clock::time_point started_;
+  bool header_checked_ = false;
+  bool blank_checked_ = false;
   bool busy_ = false;
   bool stopping_ = false;
+  bool closed_ = false;
 };
 
 void HttpServer::Impl::Register(const std::shared_ptr<Session>& s) {
