@@ -28,12 +28,16 @@ class CallLog {
   // A client-given text made safe for one log line: printable ASCII kept (blanks only
   // when `blanks`), anything else as \xNN, at most `max` characters of input.
   static std::string Safe(std::string_view text, size_t max = 80, bool blanks = false);
+  // The same appended to `out`.
+  static void AppendSafe(std::string& out, std::string_view text, size_t max = 80,
+                         bool blanks = false);
 
  private:
   std::FILE* out_;
   std::mutex mutex_;               // guards pending_ and writing_
   std::condition_variable taken_;  // the writer took pending_
   std::string pending_;            // lines waiting for the writer
+  std::string batch_;              // the lines being written; only the writer touches it
   bool writing_ = false;
 };
 

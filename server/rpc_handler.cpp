@@ -94,7 +94,11 @@ std::vector<std::pair<std::string, std::string_view>> Members(std::string_view b
     if (i >= body.size() || body[i] != '"') break;  // '}' of an empty object
     const size_t key_start = i;
     skip_string();
-    std::string key = json::parse(body.substr(key_start, i - key_start)).get<std::string>();
+    const std::string_view raw_key = body.substr(key_start + 1, i - key_start - 2);
+    // Only a key with an escape needs decoding; the body is known to be valid JSON.
+    std::string key = raw_key.find('\\') == std::string_view::npos
+                          ? std::string(raw_key)
+                          : json::parse(body.substr(key_start, i - key_start)).get<std::string>();
     ws();
     ++i;  // ':'
     ws();
@@ -125,6 +129,22 @@ std::vector<std::pair<std::string, std::string_view>> Members(std::string_view b
     ++i;
   }
   return members;
+}
+
+// The first character of a valid JSON text past a byte order mark and blanks.
+char FirstToken(std::string_view body) {
+  size_t i = body.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  while (i < body.size() &&
+         (body[i] == ' ' || body[i] == '\t' || body[i] == '\n' || body[i] == '\r')) {
+    ++i;
+  }
+  return i < body.size() ? body[i] : '\0';
+}
+
+// The text of a JSON string value as sent (quotes included), decoded.
+std::string StringValue(std::string_view raw) {
+  if (raw.find('\\') == std::string_view::npos) return std::string(raw.substr(1, raw.size() - 2));
+  return json::parse(raw).get<std::string>();
 }
 
 // U+0000 ends a text in PostgreSQL's C interface and in many tools, so a code with one
@@ -285,12 +305,13 @@ std::string RpcHandler::HandleRpc(std::string_view body, CallRecord& record) con
   std::string id = "null";
   try {
     if (TooDeep(body)) throw RpcError(kParseError, "Parse error: nesting too deep");
-    json request = json::parse(body, nullptr, false);
-    if (request.is_discarded()) throw RpcError(kParseError, "Parse error: malformed JSON");
-    if (!request.is_object()) {
-      throw RpcError(kInvalidRequest, request.is_array()
-                                          ? "Invalid request: batches are not supported"
-                                          : "Invalid request: not an object");
+    // Checked whole without building it: only the arguments are needed as values, and
+    // each member's text is read directly from the body.
+    if (!json::accept(body)) throw RpcError(kParseError, "Parse error: malformed JSON");
+    const char first = FirstToken(body);
+    if (first != '{') {
+      throw RpcError(kInvalidRequest, first == '[' ? "Invalid request: batches are not supported"
+                                                   : "Invalid request: not an object");
     }
     const auto members = Members(body);
     for (size_t i = 0; i < members.size(); ++i) {
@@ -301,39 +322,44 @@ std::string RpcHandler::HandleRpc(std::string_view body, CallRecord& record) con
         }
       }
     }
-    const auto id_it = request.find("id");
-    const bool notification = id_it == request.end();
+    const auto member = [&members](std::string_view name) -> std::optional<std::string_view> {
+      for (const auto& [key, raw] : members) {
+        if (key == name) return raw;
+      }
+      return std::nullopt;
+    };
+    const auto raw_id = member("id");
+    const bool notification = !raw_id;
     if (!notification) {
-      if (!id_it->is_number() && !id_it->is_string() && !id_it->is_null()) {
+      const char c = raw_id->front();
+      if (c != '"' && c != 'n' && c != '-' && (c < '0' || c > '9')) {
         throw RpcError(kInvalidRequest, "Invalid request: id must be a number, a string or null");
       }
       // Echoed as sent: a number read and written again may change its spelling (1.50,
       // 1e2) or lose digits.
-      id = id_it->dump(-1, ' ', false, json::error_handler_t::replace);
-      for (const auto& [key, raw] : members) {
-        if (key == "id") id = std::string(raw);
-      }
+      id = std::string(*raw_id);
       record.id = id;
     }
-    const auto version = request.find("jsonrpc");
-    if (version == request.end() || *version != "2.0") {
+    const auto version = member("jsonrpc");
+    if (!version || !version->starts_with('"') || StringValue(*version) != "2.0") {
       throw RpcError(kInvalidRequest, "Invalid request: jsonrpc must be \"2.0\"");
     }
-    const auto method = request.find("method");
-    if (method == request.end() || !method->is_string()) {
+    const auto method = member("method");
+    if (!method || !method->starts_with('"')) {
       throw RpcError(kInvalidRequest, "Invalid request: method must be a string");
     }
-    const std::string& name = method->get_ref<const std::string&>();
+    const std::string name = StringValue(*method);
     record.method = name.substr(0, 64);
     static const json kNoParams = json::array();
-    const auto params_it = request.find("params");
+    json given;
     const json* params = &kNoParams;
-    if (params_it != request.end()) {
-      if (!params_it->is_array()) {
-        throw RpcError(params_it->is_object() ? kInvalidParams : kInvalidRequest,
+    if (const auto raw_params = member("params")) {
+      if (!raw_params->starts_with('[')) {
+        throw RpcError(raw_params->starts_with('{') ? kInvalidParams : kInvalidRequest,
                        "params must be an array of positional arguments");
       }
-      params = &*params_it;
+      given = json::parse(*raw_params);
+      params = &given;
     }
     for (size_t i = 0; i < params->size(); ++i) RefuseNul((*params)[i], i + 1);
     const auto& methods = Methods();
