@@ -2,6 +2,7 @@
 // and serves others, and a keep-alive connection survives an error reply.
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "plan_fixture.h"
 
@@ -189,6 +190,72 @@ TEST_P(BadInput, PipelinedRequestsAndExpectContinue) {
   EXPECT_EQ(c.Read().status, 100);
   ASSERT_TRUE(c.Send(kOkCall));
   EXPECT_EQ(c.Read().Json()["result"]["status"], "ok");
+}
+
+// However a request's bytes are cut into reads, or run together with the next ones,
+// each request is answered once and in order.
+TEST_P(BadInput, RequestsSplitOrRunTogetherAreEachAnsweredOnce) {
+  const auto request = [](int id) {
+    const std::string body = R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+                             R"(,"method":"GetDataAtual","params":[]})";
+    return "POST /rpc/KDM05800.rdmPlanejEquip HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  const std::string two = request(2), three = request(3);
+  const struct {
+    const char* what;
+    std::vector<std::string> sends;  // each sent apart, a little after the one before
+    std::vector<int> ids;            // the answers expected, in order
+  } cases[] = {
+      {"a byte at a time",
+       [&] {
+         std::vector<std::string> bytes;
+         for (char ch : request(1)) bytes.emplace_back(1, ch);
+         return bytes;
+       }(),
+       {1}},
+      {"header and body apart",
+       {two.substr(0, two.find("\r\n\r\n") + 4), two.substr(two.find("\r\n\r\n") + 4)},
+       {2}},
+      {"three at once, the last cut short",
+       {request(1) + two + three.substr(0, 30), three.substr(30)},
+       {1, 2, 3}},
+      {"an empty line split from its request", {"\r", "\n" + request(4)}, {4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawConnection conn = Connect();
+    for (const std::string& bytes : c.sends) {
+      ASSERT_TRUE(conn.Send(bytes));
+      std::this_thread::sleep_for(2ms);
+    }
+    for (int id : c.ids) {
+      HttpAnswer a = conn.Read();
+      ASSERT_EQ(a.status, 200) << a.body;
+      EXPECT_EQ(a.Json()["id"], id);
+    }
+    // Nothing more comes: the same connection answers the next call.
+    EXPECT_EQ(conn.Post(kOkCall).Json()["id"], 9);
+  }
+}
+
+// The idle time-out counts from the last answer and the request time-out from a
+// request's first byte, however many requests came before.
+TEST_P(BadInput, BusyConnectionOutlivesTheIdleTimeoutAndAStalledRequestIsCutOff) {
+  RawConnection c = Connect();
+  const auto start = std::chrono::steady_clock::now();
+  // Calls 400 ms apart for longer than the idle time-out (1.5 s) in all.
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_EQ(c.Post(kOkCall).status, 200) << "call " << i;
+    std::this_thread::sleep_for(400ms);
+  }
+  EXPECT_GT(std::chrono::steady_clock::now() - start, 2s);
+  // Then a request that never ends: closed by its own deadline (0.6 s), well before
+  // the idle time-out would have.
+  ASSERT_TRUE(c.Send("POST /rpc/KDM05800.rdmPlanejEquip HTTP/1.1\r\nHost: x\r\n"));
+  EXPECT_TRUE(c.ClosedWithin(1300ms));
+  EXPECT_NE(server_->Log().find("closed: request not complete in time"), std::string::npos)
+      << server_->Log();
 }
 
 // Body codings the server does not decode are refused rather than read as plain JSON

@@ -172,6 +172,45 @@ TEST_F(RpcHandlerTest, IdIsEchoedExactlyAsSent) {
             22u);
 }
 
+// Members are read from the call's text: escapes, blanks and a byte order mark mean what
+// they mean in JSON, and a member's place in the object does not matter.
+TEST_F(RpcHandlerTest, MembersReadAsJsonWhateverTheirSpelling) {
+  const struct {
+    const char* body;
+    const char* status;  // of the result, or null for an error
+    int code;
+  } cases[] = {
+      {"{\"jsonrpc\":\"2\\u002e0\",\"id\":1,\"method\":\"GetDataAtual\"}", "ok", 0},
+      {"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"GetDataAtu\\u0061l\"}", "ok", 0},
+      {"{\"j\\u0073onrpc\":\"2.0\",\"id\":1,\"method\":\"GetDataAtual\"}", "ok", 0},
+      {"\xEF\xBB\xBF {\n\"params\" : [ ] ,\"method\":\"GetDataAtual\", \"id\" "
+       ":1,\"jsonrpc\":\"2.0\"}\n",
+       "ok", 0},
+      {"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"GetPlanOper\",\"params\":[\"a\\\"],\",\"2024-03-"
+       "01\"]}",
+       "ok", 0},
+      {"{\"jsonrpc\":\"2.0 \",\"id\":1,\"method\":\"GetDataAtual\"}", nullptr, -32600},
+      {"{\"jsonrpc\":\"2.0\",\"id\":true,\"method\":\"GetDataAtual\"}", nullptr, -32600},
+      {"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"GetDataAtual\",\"params\":null}", nullptr,
+       -32600},
+      {"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"GetDataAtual\\u0000\"}", nullptr, -32601},
+      {"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"GetDataAtual\"} x", nullptr, -32700},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    const json j = json::parse(Post(c.body).body);
+    // No id is echoed from a body that is not JSON, nor an id of the wrong type.
+    const bool echoed =
+        c.code != -32700 && std::string_view(c.body).find("true") == std::string_view::npos;
+    EXPECT_EQ(j["id"], echoed ? json(1) : json());
+    if (c.status) {
+      EXPECT_EQ(j["result"]["status"], c.status) << j.dump();
+    } else {
+      EXPECT_EQ(j["error"]["code"], c.code) << j.dump();
+    }
+  }
+}
+
 TEST_F(RpcHandlerTest, DeepNestingIsRefusedBeforeParsing) {
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   json j = json::parse(Post(deep).body);
