@@ -7,8 +7,8 @@
 // Reads are measured twice: with wrk (when installed), an event-driven generator that
 // pushes nginx far past the server, so the rate seen is the server's and not the
 // client's; and with the tests' own blocking client, whose rate against nginx shows
-// where such a client tops out. Each wrk figure is reported beside nginx's in the
-// same run ("of_nginx").
+// where such a client tops out. The server's wrk figures of GetPlanOper come from
+// rounds taken in turn with nginx's, reported as medians beside nginx's ("of_nginx").
 //
 // Every load is a fixed number of requests or a fixed few seconds, on 127.0.0.1 only.
 #include <arpa/inet.h>
@@ -27,6 +27,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -352,9 +353,9 @@ fs::path WrkScript(const fs::path& dir, const std::string& name, const std::stri
 }
 
 // `connections` spread evenly over `ports` (one wrk a port, all at once), for
-// kWrkSeconds. Rates add up; latencies are those of the first port's wrk.
+// `seconds`. Rates add up; latencies are those of the first port's wrk.
 WrkResult RunWrk(const std::vector<uint16_t>& ports, int connections, const fs::path& script,
-                 const fs::path& dir) {
+                 const fs::path& dir, int seconds = kWrkSeconds) {
   std::vector<pid_t> pids;
   std::vector<fs::path> outs;
   const int each = std::max(1, connections / static_cast<int>(ports.size()));
@@ -362,7 +363,7 @@ WrkResult RunWrk(const std::vector<uint16_t>& ports, int connections, const fs::
   for (size_t i = 0; i < ports.size(); ++i) {
     outs.push_back(dir / ("wrk-" + std::to_string(i) + ".out"));
     pids.push_back(Spawn({kWrk, "-t", std::to_string(threads), "-c", std::to_string(each), "-d",
-                          std::to_string(kWrkSeconds) + "s", "--timeout", "5s", "--latency", "-s",
+                          std::to_string(seconds) + "s", "--timeout", "5s", "--latency", "-s",
                           script.string(), "http://127.0.0.1:" + std::to_string(ports[i]) + "/"},
                          outs.back()));
   }
@@ -435,12 +436,6 @@ std::map<int, WrkResult>& ServerWrk() {
   return results;
 }
 
-// nginx's wrk figures of this run, by connection count, for the server's ratios.
-std::map<int, WrkResult>& NginxWrk() {
-  static std::map<int, WrkResult> results;
-  return results;
-}
-
 void BM_Wrk_GetPlanOper_Nginx(benchmark::State& state) {
   World& w = World::Get();
   const int conns = static_cast<int>(state.range(0));
@@ -454,9 +449,34 @@ void BM_Wrk_GetPlanOper_Nginx(benchmark::State& state) {
   for (auto _ : state) {
     r = RunWrk({w.nginx_port}, conns, WrkScript(w.dir, "get", PlainBody(w.get_request)), w.dir);
   }
-  NginxWrk()[conns] = r;
   ReportWrk(state, r, nullptr);
 }
+
+// The median of each figure over rounds; requests and errors summed.
+WrkResult Median(std::vector<WrkResult> rounds) {
+  WrkResult m;
+  if (rounds.empty()) return m;
+  const auto median = [&rounds](double WrkResult::*field) {
+    std::vector<double> v;
+    for (const WrkResult& r : rounds) v.push_back(r.*field);
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  m.req_per_s = median(&WrkResult::req_per_s);
+  m.p50_us = median(&WrkResult::p50_us);
+  m.p99_us = median(&WrkResult::p99_us);
+  for (const WrkResult& r : rounds) {
+    m.requests += r.requests;
+    m.errors += r.errors;
+  }
+  return m;
+}
+
+// Rounds of GetPlanOper against the server and against nginx taken in turn: on a
+// shared machine the load changes from second to second, and only figures taken side
+// by side can be compared. Reported: the medians over the rounds.
+constexpr int kSideBySideRounds = 5;
+constexpr int kRoundSeconds = 2;
 
 void BM_Wrk_GetPlanOper_Server(benchmark::State& state) {
   World& w = World::Get();
@@ -467,18 +487,31 @@ void BM_Wrk_GetPlanOper_Server(benchmark::State& state) {
     }
     return;
   }
-  WrkResult r;
+  const fs::path script = WrkScript(w.dir, "get", PlainBody(w.get_request));
+  std::vector<WrkResult> server_rounds, nginx_rounds;
   for (auto _ : state) {
-    r = RunWrk({w.server_port}, conns, WrkScript(w.dir, "get", PlainBody(w.get_request)), w.dir);
+    for (int round = 0; round < kSideBySideRounds; ++round) {
+      if (w.nginx_port) {
+        nginx_rounds.push_back(RunWrk({w.nginx_port}, conns, script, w.dir, kRoundSeconds));
+      }
+      server_rounds.push_back(RunWrk({w.server_port}, conns, script, w.dir, kRoundSeconds));
+    }
   }
   // Every answer was read from the database: the server keeps no answers, so the
   // bytes are checked once more after the load.
   if (RoundTrip(w.server_port, w.get_request) != w.get_answer) {
     state.SkipWithError("the answer changed");
   }
+  const WrkResult r = Median(server_rounds);
   ServerWrk()[conns] = r;
-  auto n = NginxWrk().find(conns);
-  ReportWrk(state, r, n == NginxWrk().end() ? nullptr : &n->second);
+  const WrkResult nginx = Median(nginx_rounds);
+  ReportWrk(state, r, nginx_rounds.empty() ? nullptr : &nginx);
+  if (!nginx_rounds.empty()) {
+    state.counters["nginx_req_per_s"] = nginx.req_per_s;
+    state.counters["nginx_p50_us"] = nginx.p50_us;
+  }
+  double load[1] = {0};
+  if (getloadavg(load, 1) == 1) state.counters["load_avg_1min"] = load[0];
 }
 
 // The team plan of the demo's largest team on one connection, beside GetPlanOper's
