@@ -192,6 +192,8 @@ class Session : public std::enable_shared_from_this<Session> {
         queue_timer_(socket_.get_executor()),
         tick_(std::min(server.options_.idle_timeout, server.options_.request_timeout)) {
     beast::error_code ec;
+    // Answers are first tried at once (Respond); asynchronous operations do not mind.
+    socket_.non_blocking(true, ec);
     const tcp::endpoint remote = socket_.remote_endpoint(ec);
     remote_ =
         ec ? std::string("?") : remote.address().to_string() + ":" + std::to_string(remote.port());
@@ -476,12 +478,28 @@ class Session : public std::enable_shared_from_this<Session> {
               out.allow, out.body);
     LogCall(request, out.status, record);
     SetDeadline(Phase::kWriting, Options().request_timeout);
-    asio::async_write(socket_, asio::buffer(out_),
-                      [self = shared_from_this(), keep](const beast::error_code& ec, size_t) {
-                        if (ec) return self->Close();
-                        if (!keep) return self->LingeringClose();
-                        self->WaitForRequest();
+    // An answer usually fits the socket's buffer: sent now, the connection goes on
+    // without a round through the loop; what does not fit waits for the socket.
+    beast::error_code ec;
+    const size_t sent = socket_.write_some(asio::buffer(out_), ec);
+    if (ec && ec != asio::error::would_block) return Close();
+    if (sent == out_.size()) return Written(keep);
+    asio::async_write(socket_, asio::buffer(out_) + sent,
+                      [self = shared_from_this(), keep](const beast::error_code& e, size_t) {
+                        if (e) return self->Close();
+                        self->Written(keep);
                       });
+  }
+
+  void Written(bool keep) {
+    if (!keep) return LingeringClose();
+    // A pipelined request waiting in the buffer goes through the loop, so a client that
+    // sends many at once does not make a chain of calls on this stack.
+    if (buffer_.size() > 0) {
+      return asio::post(socket_.get_executor(),
+                        [self = shared_from_this()] { self->WaitForRequest(); });
+    }
+    WaitForRequest();
   }
 
   void LogCall(const HttpRequest& request, int status, const CallRecord& record) {

@@ -221,6 +221,17 @@ TEST_P(BadInput, RequestsSplitOrRunTogetherAreEachAnsweredOnce) {
        {request(1) + two + three.substr(0, 30), three.substr(30)},
        {1, 2, 3}},
       {"an empty line split from its request", {"\r", "\n" + request(4)}, {4}},
+      {"three hundred in one send",
+       [&] {
+         std::string all;
+         for (int id = 1; id <= 300; ++id) all += request(id);
+         return std::vector<std::string>{all};
+       }(),
+       [] {
+         std::vector<int> ids;
+         for (int id = 1; id <= 300; ++id) ids.push_back(id);
+         return ids;
+       }()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
