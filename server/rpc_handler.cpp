@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <stdexcept>
 #include <unordered_map>
@@ -66,6 +68,223 @@ bool TooDeep(std::string_view body) {
   }
   return false;
 }
+
+// Whether a text is one JSON value (RFC 8259) in UTF-8, blanks around it and a byte
+// order mark first allowed: json::accept's verdict, without its cost. Nesting is bounded
+// by TooDeep before this runs.
+class JsonCheck {
+ public:
+  explicit JsonCheck(std::string_view text) : s_(text) {}
+
+  bool Valid() {
+    if (s_.starts_with("\xEF\xBB\xBF")) i_ = 3;
+    Blanks();
+    if (!Value()) return false;
+    Blanks();
+    return i_ == s_.size();
+  }
+
+ private:
+  bool More() const { return i_ < s_.size(); }
+  bool At(char c) const { return i_ < s_.size() && s_[i_] == c; }
+  void Blanks() {
+    while (i_ < s_.size() &&
+           (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r')) {
+      ++i_;
+    }
+  }
+
+  bool Value() {
+    if (!More()) return false;
+    switch (s_[i_]) {
+      case '{':
+        return Members('}');
+      case '[':
+        return Members(']');
+      case '"':
+        return String();
+      case 't':
+        return Word("true");
+      case 'f':
+        return Word("false");
+      case 'n':
+        return Word("null");
+      default:
+        return Number();
+    }
+  }
+
+  bool Word(std::string_view word) {
+    if (s_.substr(i_, word.size()) != word) return false;
+    i_ += word.size();
+    return true;
+  }
+
+  // An object's members or an array's elements, up to `end`.
+  bool Members(char end) {
+    ++i_;
+    Blanks();
+    if (At(end)) {
+      ++i_;
+      return true;
+    }
+    for (;;) {
+      if (end == '}') {
+        if (!At('"') || !String()) return false;
+        Blanks();
+        if (!At(':')) return false;
+        ++i_;
+        Blanks();
+      }
+      if (!Value()) return false;
+      Blanks();
+      if (At(',')) {
+        ++i_;
+        Blanks();
+        continue;
+      }
+      if (!At(end)) return false;
+      ++i_;
+      return true;
+    }
+  }
+
+  bool String() {
+    ++i_;
+    while (More()) {
+      const auto c = static_cast<unsigned char>(s_[i_]);
+      if (c == '"') {
+        ++i_;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c == '\\') {
+        if (!Escape()) return false;
+      } else if (c < 0x80) {
+        ++i_;
+      } else if (!Utf8()) {
+        return false;
+      }
+    }
+    return false;
+  }
+
+  // At a backslash. A \u escape of a UTF-16 surrogate must be a high one followed by
+  // the escape of a low one.
+  bool Escape() {
+    ++i_;
+    if (!More()) return false;
+    switch (s_[i_++]) {
+      case '"':
+      case '\\':
+      case '/':
+      case 'b':
+      case 'f':
+      case 'n':
+      case 'r':
+      case 't':
+        return true;
+      case 'u':
+        break;
+      default:
+        return false;
+    }
+    const int unit = Hex4();
+    if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return false;
+    if (unit < 0xD800 || unit > 0xDBFF) return true;
+    if (s_.substr(i_, 2) != "\\u") return false;
+    i_ += 2;
+    const int low = Hex4();
+    return low >= 0xDC00 && low <= 0xDFFF;
+  }
+
+  int Hex4() {
+    if (s_.size() - i_ < 4) return -1;
+    int value = 0;
+    for (int k = 0; k < 4; ++k) {
+      const char c = s_[i_++];
+      int digit = -1;
+      if (c >= '0' && c <= '9') digit = c - '0';
+      if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+      if (digit < 0) return -1;
+      value = value * 16 + digit;
+    }
+    return value;
+  }
+
+  // A character of more than one byte (RFC 3629: no overlong forms, no surrogates,
+  // nothing past U+10FFFF).
+  bool Utf8() {
+    const auto c = static_cast<unsigned char>(s_[i_]);
+    size_t tail = 0;
+    unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      tail = 1;
+    } else if (c == 0xE0) {
+      tail = 2;
+      low = 0xA0;
+    } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
+      tail = 2;
+    } else if (c == 0xED) {
+      tail = 2;
+      high = 0x9F;
+    } else if (c == 0xF0) {
+      tail = 3;
+      low = 0x90;
+    } else if (c >= 0xF1 && c <= 0xF3) {
+      tail = 3;
+    } else if (c == 0xF4) {
+      tail = 3;
+      high = 0x8F;
+    } else {
+      return false;
+    }
+    if (s_.size() - i_ - 1 < tail) return false;
+    for (size_t k = 1; k <= tail; ++k) {
+      const auto b = static_cast<unsigned char>(s_[i_ + k]);
+      if (k == 1 ? (b < low || b > high) : (b < 0x80 || b > 0xBF)) return false;
+    }
+    i_ += tail + 1;
+    return true;
+  }
+
+  bool Digits() {
+    const size_t start = i_;
+    while (More() && s_[i_] >= '0' && s_[i_] <= '9') ++i_;
+    return i_ > start;
+  }
+
+  bool Number() {
+    const size_t start = i_;
+    bool integer = true;
+    if (At('-')) ++i_;
+    if (At('0')) {
+      ++i_;
+    } else if (!More() || s_[i_] < '1' || s_[i_] > '9' || !Digits()) {
+      return false;
+    }
+    if (At('.')) {
+      integer = false;
+      ++i_;
+      if (!Digits()) return false;
+    }
+    if (At('e') || At('E')) {
+      integer = false;
+      ++i_;
+      if (At('+') || At('-')) ++i_;
+      if (!Digits()) return false;
+    }
+    // The library reads a number that is no 64-bit integer as a double, and refuses
+    // one that overflows it.
+    if (integer && i_ - start <= 18) return true;
+    const std::string text(s_.substr(start, i_ - start));
+    return std::isfinite(std::strtod(text.c_str(), nullptr));
+  }
+
+  std::string_view s_;
+  size_t i_ = 0;
+};
 
 // The members of the top-level object of a body that parsed as JSON, each with its
 // value's text exactly as sent. A second member of one name is an invalid request: a
@@ -307,7 +526,7 @@ std::string RpcHandler::HandleRpc(std::string_view body, CallRecord& record) con
     if (TooDeep(body)) throw RpcError(kParseError, "Parse error: nesting too deep");
     // Checked whole without building it: only the arguments are needed as values, and
     // each member's text is read directly from the body.
-    if (!json::accept(body)) throw RpcError(kParseError, "Parse error: malformed JSON");
+    if (!JsonCheck(body).Valid()) throw RpcError(kParseError, "Parse error: malformed JSON");
     const char first = FirstToken(body);
     if (first != '{') {
       throw RpcError(kInvalidRequest, first == '[' ? "Invalid request: batches are not supported"

@@ -211,6 +211,125 @@ TEST_F(RpcHandlerTest, MembersReadAsJsonWhateverTheirSpelling) {
   }
 }
 
+// A body is refused as not JSON exactly when the JSON library would refuse it (save a
+// NUL byte after the value, which the library takes for the end): the library is the
+// judge of the fragments that are easy to get wrong and of many bodies broken at random.
+TEST_F(RpcHandlerTest, ParseErrorExactlyWhenTheLibraryRefusesTheText) {
+  const auto parse_error = [this](const std::string& body) {
+    const HttpResponse r = Post(body);
+    if (r.body.empty()) return false;  // a notification: it was read
+    const json j = json::parse(r.body);
+    return j.contains("error") && j["error"]["code"] == -32700;
+  };
+  const auto call = [](const std::string& argument) {
+    return "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"rpc.ping\",\"params\":[" + argument + "]}";
+  };
+  const char* fragments[] = {
+      "0",
+      "-0",
+      "01",
+      "1.",
+      ".5",
+      "1e",
+      "1e+",
+      "1E5",
+      "-1.5e-7",
+      "1e400",
+      "-1e400",
+      "1e-400",
+      "123456789012345678901234567890",
+      "-",
+      "+1",
+      "NaN",
+      "Infinity",
+      "0x10",
+      "1.5e+07",
+      "\"\\u00e9\"",
+      "\"\\ud83d\\ude00\"",
+      "\"\\ud83d\"",
+      "\"\\ude00\"",
+      "\"\\ud83dx\"",
+      "\"\\ud83d\\u0041\"",
+      "\"\\x\"",
+      "\"\\u12\"",
+      "\"\\u12G4\"",
+      "\"\\/\\b\\f\\n\\r\\t\"",
+      "\"\xc3\xa9\"",
+      "\"\xc3\"",
+      "\"\xc3\x28\"",
+      "\"\xe0\x80\x80\"",
+      "\"\xe0\xa0\x80\"",
+      "\"\xed\xa0\x80\"",
+      "\"\xed\x9f\xbf\"",
+      "\"\xf4\x90\x80\x80\"",
+      "\"\xf4\x8f\xbf\xbf\"",
+      "\"\xf0\x8f\xbf\xbf\"",
+      "\"\xf0\x9f\x98\x80\"",
+      "\"\xc0\xaf\"",
+      "\"\xff\"",
+      "\"\x7f\"",
+      "\"\x01\"",
+      "\"tab\there\"",
+      "\"open",
+      "true",
+      "false",
+      "null",
+      "tru",
+      "nulll",
+      "True",
+      "{}",
+      "[]",
+      "{\"a\":1,}",
+      "[1,]",
+      "[,1]",
+      "{\"a\" 1}",
+      "{1:2}",
+      "[1 2]",
+      "{\"a\":{\"b\":[]}}",
+      "\x0b"
+      "1",
+      "\f1",
+      " \t\r\n1 ",
+      "\xc3\xa9",
+  };
+  std::vector<std::string> bodies;
+  for (const char* f : fragments) bodies.push_back(call(f));
+  const std::string good = call("\"OP0001\",1.5,[true,null,{\"k\":\"\\u00e9\"}]");
+  const std::vector<std::string> tails = {"", " ", "\n", "x", std::string(1, '\0'), "{}"};
+  for (const std::string& tail : tails) {
+    bodies.push_back(good + tail);
+    bodies.push_back("\xEF\xBB\xBF" + good + tail);
+  }
+  bodies.push_back("\xEF\xBB" + good);
+  bodies.push_back(" \xEF\xBB\xBF" + good);
+  // Bytes of the good body changed, dropped or doubled, from a fixed seed.
+  const std::string alphabet = "{}[],:\"\\ -+.0123456789eEtrufalsn\x01\x7f\xc3\xa9\xed\xf4\xff";
+  uint32_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (int n = 0; n < 3000; ++n) {
+    std::string body = good;
+    for (int edits = 1 + static_cast<int>(next() % 3); edits > 0; --edits) {
+      const size_t at = next() % body.size();
+      switch (next() % 3) {
+        case 0:
+          body[at] = alphabet[next() % alphabet.size()];
+          break;
+        case 1:
+          body.erase(at, 1);
+          break;
+        default:
+          body.insert(at, 1, body[at]);
+      }
+    }
+    bodies.push_back(body);
+  }
+  for (const std::string& body : bodies) {
+    SCOPED_TRACE(json(body).dump(-1, ' ', true, json::error_handler_t::replace));
+    // Where the library stops at a NUL byte after the value, the server refuses it.
+    EXPECT_EQ(parse_error(body), !json::accept(body) || body.find('\0') != std::string::npos);
+  }
+}
+
 TEST_F(RpcHandlerTest, DeepNestingIsRefusedBeforeParsing) {
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   json j = json::parse(Post(deep).body);
