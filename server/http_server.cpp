@@ -258,6 +258,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void WaitForRequest() {
+    if (closed_) return;  // a deadline passed while this waited in the loop
     busy_ = false;
     if (stopping_ || server_.stopping_) return Close();
     parser_.emplace();
