@@ -286,25 +286,51 @@ class JsonCheck {
   size_t i_ = 0;
 };
 
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// In valid JSON text, past the string whose opening quote is at `i`.
+size_t StringEnd(std::string_view text, size_t i) {
+  for (++i; i < text.size() && text[i] != '"'; ++i) {
+    if (text[i] == '\\') ++i;
+  }
+  return i + 1;
+}
+
+// In valid JSON text, the end of the value that starts at `i` (blanks after it
+// included): the ',' or the closing bracket that follows it.
+size_t ValueEnd(std::string_view text, size_t i) {
+  int depth = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '"') {
+      i = StringEnd(text, i);
+      continue;
+    }
+    if (c == '{' || c == '[') ++depth;
+    if (c == '}' || c == ']') {
+      if (depth == 0) break;
+      --depth;
+    }
+    if (c == ',' && depth == 0) break;
+    ++i;
+  }
+  return i;
+}
+
+std::string_view TrimEnd(std::string_view text) {
+  while (!text.empty() && Blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 // The members of the top-level object of a body that parsed as JSON, each with its
 // value's text exactly as sent. A second member of one name is an invalid request: a
 // proxy that reads the first "method" must see the call the server runs.
 std::vector<std::pair<std::string, std::string_view>> Members(std::string_view body) {
   std::vector<std::pair<std::string, std::string_view>> members;
-  size_t i = 0;
-  auto ws = [&] {
-    while (i < body.size() &&
-           (body[i] == ' ' || body[i] == '\t' || body[i] == '\n' || body[i] == '\r')) {
-      ++i;
-    }
+  size_t i = body.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  const auto ws = [&] {
+    while (i < body.size() && Blank(body[i])) ++i;
   };
-  auto skip_string = [&] {  // at the opening quote; ends after the closing one
-    for (++i; i < body.size() && body[i] != '"'; ++i) {
-      if (body[i] == '\\') ++i;
-    }
-    ++i;
-  };
-  if (body.starts_with("\xEF\xBB\xBF")) i = 3;
   ws();
   if (i >= body.size() || body[i] != '{') return members;
   ++i;
@@ -312,7 +338,7 @@ std::vector<std::pair<std::string, std::string_view>> Members(std::string_view b
     ws();
     if (i >= body.size() || body[i] != '"') break;  // '}' of an empty object
     const size_t key_start = i;
-    skip_string();
+    i = StringEnd(body, i);
     const std::string_view raw_key = body.substr(key_start + 1, i - key_start - 2);
     // Only a key with an escape needs decoding; the body is known to be valid JSON.
     std::string key = raw_key.find('\\') == std::string_view::npos
@@ -322,41 +348,40 @@ std::vector<std::pair<std::string, std::string_view>> Members(std::string_view b
     ++i;  // ':'
     ws();
     const size_t value_start = i;
-    int depth = 0;
-    while (i < body.size()) {
-      const char c = body[i];
-      if (c == '"') {
-        skip_string();
-        continue;
-      }
-      if (c == '{' || c == '[') ++depth;
-      if (c == '}' || c == ']') {
-        if (depth == 0) break;
-        --depth;
-      }
-      if (c == ',' && depth == 0) break;
-      ++i;
-    }
-    size_t value_end = i;
-    while (value_end > value_start &&
-           (body[value_end - 1] == ' ' || body[value_end - 1] == '\t' ||
-            body[value_end - 1] == '\n' || body[value_end - 1] == '\r')) {
-      --value_end;
-    }
-    members.emplace_back(std::move(key), body.substr(value_start, value_end - value_start));
+    i = ValueEnd(body, i);
+    members.emplace_back(std::move(key), TrimEnd(body.substr(value_start, i - value_start)));
     if (i >= body.size() || body[i] != ',') break;
     ++i;
   }
   return members;
 }
 
+// The array whose valid JSON text is `text` as a value: a text without escapes is taken
+// as it stands, anything else goes through the parser.
+json ArrayOf(std::string_view text) {
+  json array = json::array();
+  size_t i = 1;  // past '['
+  for (;;) {
+    while (i < text.size() && Blank(text[i])) ++i;
+    if (i >= text.size() || text[i] == ']') break;  // an empty array
+    const size_t start = i;
+    i = ValueEnd(text, i);
+    const std::string_view element = TrimEnd(text.substr(start, i - start));
+    if (element.starts_with('"') && element.find('\\') == std::string_view::npos) {
+      array.push_back(std::string(element.substr(1, element.size() - 2)));
+    } else {
+      array.push_back(json::parse(element));
+    }
+    if (i >= text.size() || text[i] != ',') break;
+    ++i;
+  }
+  return array;
+}
+
 // The first character of a valid JSON text past a byte order mark and blanks.
 char FirstToken(std::string_view body) {
   size_t i = body.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-  while (i < body.size() &&
-         (body[i] == ' ' || body[i] == '\t' || body[i] == '\n' || body[i] == '\r')) {
-    ++i;
-  }
+  while (i < body.size() && Blank(body[i])) ++i;
   return i < body.size() ? body[i] : '\0';
 }
 
@@ -577,7 +602,7 @@ std::string RpcHandler::HandleRpc(std::string_view body, CallRecord& record) con
         throw RpcError(raw_params->starts_with('{') ? kInvalidParams : kInvalidRequest,
                        "params must be an array of positional arguments");
       }
-      given = json::parse(*raw_params);
+      given = ArrayOf(*raw_params);
       params = &given;
     }
     for (size_t i = 0; i < params->size(); ++i) RefuseNul((*params)[i], i + 1);
