@@ -56,6 +56,10 @@ class HttpServer::Impl {
         if (!ec) Stop();
       });
     }
+    // The error a peer's close gives, made once now: the sanitizers check a class on its
+    // first use with the help of a descriptor, and that first close may come when the
+    // process has none left.
+    [[maybe_unused]] const bool failed = !!beast::error_code(asio::error::eof);
     Accept();
   }
 
