@@ -7,6 +7,7 @@
 #include <exception>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -558,12 +559,13 @@ std::string RpcHandler::HandleRpc(std::string_view body, CallRecord& record) con
                                                    : "Invalid request: not an object");
     }
     const auto members = Members(body);
-    for (size_t i = 0; i < members.size(); ++i) {
-      for (size_t j = 0; j < i; ++j) {
-        if (members[i].first == members[j].first) {
-          throw RpcError(kInvalidRequest, "Invalid request: the member \"" +
-                                              members[i].first.substr(0, 64) + "\" is given twice");
-        }
+    // A set, not a pass over the earlier members: a body may hold a million of them.
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(members.size());
+    for (const auto& [key, raw] : members) {
+      if (!seen.insert(key).second) {
+        throw RpcError(kInvalidRequest,
+                       "Invalid request: the member \"" + key.substr(0, 64) + "\" is given twice");
       }
     }
     const auto member = [&members](std::string_view name) -> std::optional<std::string_view> {

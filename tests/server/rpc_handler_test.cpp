@@ -153,6 +153,19 @@ TEST_F(RpcHandlerTest, ErrorCodesForCallsThatCannotBeMade) {
   }
 }
 
+// Members are told apart by a set: a body of a hundred thousand members (well inside
+// the body limit) with the last one a repeat is refused as at the front, not after
+// billions of comparisons on a network loop.
+TEST_F(RpcHandlerTest, ManyMembersWithARepeatAreRefused) {
+  std::string body = "{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"GetDataAtual\"";
+  for (int i = 0; i < 100'000; ++i) body += ",\"m" + std::to_string(i) + "\":0";
+  json unique = json::parse(Post(body + "}").body);
+  EXPECT_EQ(unique["result"]["status"], "ok") << unique.dump().substr(0, 200);
+  json repeated = json::parse(Post(body + ",\"m99999\":1}").body);
+  EXPECT_EQ(repeated["error"]["code"], -32600);
+  EXPECT_EQ(repeated["error"]["message"], "Invalid request: the member \"m99999\" is given twice");
+}
+
 TEST_F(RpcHandlerTest, IdIsEchoedExactlyAsSent) {
   for (const char* id : {"1.50", "12345678901234567890123", "-0", "1e2", "\"\\u00e9\"", "null"}) {
     SCOPED_TRACE(id);
