@@ -174,15 +174,25 @@ DataPacket PlanningService::PlanEquip(DatabasePool::Lease& db, const std::string
   };
   std::vector<Line> lines;
   std::vector<TDateTime> holidays;
-  // The team's month comes summed by process from RESUMOEQUIPE, which the database
-  // keeps beside the plan and worked-hours rows (server/schema.cpp): a few dozen rows
-  // through its key, however many rows lie behind them. A process planned but not
-  // worked, or worked but not planned, has a null on the other side. The month's
-  // holidays come in the same statement, after them (CDPROCESSO null), for the hours.
+  // One statement: the team's plan rows of the month summed by process (a few rows an
+  // operator, read from two covering indexes: the team's operators with their hours,
+  // each one's plan of the month with its percentages), the month's worked hours summed
+  // by process from RESUMOEQUIPE, which the database keeps beside APONTAMENTO
+  // (server/schema.cpp) so that the month's thousands of worked-hours rows are never
+  // read here, both added up by process; then the month's holidays (CDPROCESSO null)
+  // for the hours. A process planned but not worked, or worked but not planned, has a
+  // null on the other side.
   db->Query(
-      "SELECT R.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS, R.VRESTIMADO, R.VRREALIZADO, "
-      "NULL AS DTFERIADO FROM RESUMOEQUIPE R JOIN PROCESSO P ON P.CDPROCESSO = R.CDPROCESSO "
-      "WHERE R.CDEQUIPETRAB = :T AND R.DTMES = :M "
+      "SELECT X.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS, SUM(X.PLANNED) AS VRESTIMADO, "
+      "SUM(X.WORKED) AS VRREALIZADO, NULL AS DTFERIADO FROM ("
+      "SELECT PO.CDPROCESSO, SUM(PO.VRPERCTEMPOEST * O.VRHORASDIA) AS PLANNED, "
+      "CAST(NULL AS DOUBLE PRECISION) AS WORKED FROM OPERADOR O JOIN PLANOPER PO ON "
+      "PO.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = :T AND PO.DTPLAMESEQUIPE = :M "
+      "GROUP BY PO.CDPROCESSO UNION ALL SELECT R.CDPROCESSO, NULL, R.VRREALIZADO FROM RESUMOEQUIPE "
+      "R "
+      "WHERE R.CDEQUIPETRAB = :T AND R.DTMES = :M"
+      ") X JOIN PROCESSO P ON P.CDPROCESSO = X.CDPROCESSO "
+      "GROUP BY X.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS "
       "UNION ALL SELECT NULL, NULL, NULL, NULL, NULL, F.DTFERIADO FROM FERIADO F "
       "WHERE F.DTFERIADO >= :M AND F.DTFERIADO < :N",
       {{"T", team}, {"M", month}, {"N", planning::NextPlanningDate(date)}},

@@ -63,6 +63,12 @@ const std::vector<Migration>& Migrations() {
            // A team's worked hours of one process and month, read operator by operator.
            "CREATE INDEX IF NOT EXISTS IX_APONTAMENTO_PROC ON APONTAMENTO (CDOPERADOR, "
            "CDPROCESSO, DTAPONTAMENTO, VRHORAS)",
+           // The team plan's planned hours from the indexes alone: the team's operators
+           // with their hours a day, then each one's plan of the month.
+           "CREATE INDEX IF NOT EXISTS IX_OPERADOR_EQUIPE_HORAS ON OPERADOR (CDEQUIPETRAB, "
+           "CDOPERADOR, VRHORASDIA)",
+           "CREATE INDEX IF NOT EXISTS IX_PLANOPER_PERC ON PLANOPER (CDOPERADOR, DTPLAMESEQUIPE, "
+           "CDPROCESSO, VRPERCTEMPOEST)",
        },
        TeamSummary},
   };
@@ -70,13 +76,17 @@ const std::vector<Migration>& Migrations() {
 }
 
 // ---- RESUMOEQUIPE -------------------------------------------------------------------
-// One row per (team, month, process) that has a plan row or a worked-hours row of one of
-// the team's operators (OPERADOR.CDEQUIPETRAB as it is now): VRESTIMADO = the sum of
-// VRPERCTEMPOEST x VRHORASDIA of the plan rows (null without one), VRREALIZADO = the sum
-// of VRHORAS of the month (null without one). Triggers on PLANOPER, APONTAMENTO and
-// OPERADOR keep it for every writer, plain SQL included. Each change sums its group
-// again from the base rows rather than adding the difference, so the row holds exactly
-// what a sum over the base rows gives (adding and taking back 0.1 would leave a trace).
+// The worked hours of a team's month by process: one row per (team, month, process) with
+// a worked-hours row of one of the team's operators (OPERADOR.CDEQUIPETRAB as it is
+// now), VRREALIZADO the sum of their VRHORAS of the month. Worked hours are the bulk of
+// a team's month (a row a day and process for every operator) and are written by the
+// factory floor's systems, not by this service: triggers on APONTAMENTO and OPERADOR
+// keep the sums for every writer, plain SQL included. Plans are not summed here: they
+// are a few rows an operator, read as they are, and a planner's save must never wait
+// for the lock of a sum that another planner's save or a floor import of the same team
+// holds. Each change sums its group again from the base rows rather than adding the
+// difference, so the row holds exactly what a sum over the base rows gives (adding and
+// taking back 0.1 would leave a trace).
 
 // Above every date of the month that `e` (a date of it) falls in: on SQLite, where dates
 // are texts, the month's "YYYY-MM" and the character after '-', so that an index reads
@@ -99,66 +109,39 @@ std::string MonthOf(SqlDialect d, const std::string& e) {
          MonthEnd(d, e) + " AND date(" + first + ") IS NOT NULL THEN " + first + " END)";
 }
 
-// A plan's month is its DTPLAMESEQUIPE when that is a month's first day (as the service
-// writes it); any other value is in no month, as the team plan matches it exactly.
-std::string PlanMonthOf(SqlDialect d, const std::string& e) {
-  return "(CASE WHEN " + MonthOf(d, e) + " = " + e + " THEN " + e + " END)";
-}
-
-enum Parts { kPlanned = 1, kWorked = 2, kBoth = 3 };
-
 // The statements that sum again the groups `groups` yields (a SELECT of T, M, P, which
 // may repeat a group or give nulls). The first one creates or locks each group's row in
 // key order: on PostgreSQL a concurrent writer of the same group waits there until the
 // other commits, and the sums that follow, statements of their own, then see its rows.
-std::vector<std::string> SumAgain(SqlDialect d, const std::string& groups, Parts parts) {
+std::vector<std::string> SumAgain(SqlDialect d, const std::string& groups) {
   const std::string keys =
       "(CDEQUIPETRAB, DTMES, CDPROCESSO) IN (SELECT G.T, G.M, G.P FROM (" + groups + ") G)";
-  std::string set;
-  if (parts & kPlanned) {
-    set +=
-        "VRESTIMADO = (SELECT SUM(PO.VRPERCTEMPOEST * O.VRHORASDIA) FROM OPERADOR O JOIN "
-        "PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = "
-        "RESUMOEQUIPE.CDEQUIPETRAB AND PO.DTPLAMESEQUIPE = RESUMOEQUIPE.DTMES AND PO.CDPROCESSO "
-        "= RESUMOEQUIPE.CDPROCESSO)";
-  }
-  if (parts & kWorked) {
-    if (!set.empty()) set += ", ";
-    set +=
-        "VRREALIZADO = (SELECT SUM(A.VRHORAS) FROM OPERADOR O JOIN APONTAMENTO A ON "
-        "A.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = RESUMOEQUIPE.CDEQUIPETRAB AND "
-        "A.CDPROCESSO = RESUMOEQUIPE.CDPROCESSO AND A.DTAPONTAMENTO >= RESUMOEQUIPE.DTMES AND "
-        "A.DTAPONTAMENTO < " +
-        MonthEnd(d, "RESUMOEQUIPE.DTMES") + ")";
-  }
   return {
       "INSERT INTO RESUMOEQUIPE (CDEQUIPETRAB, DTMES, CDPROCESSO) SELECT DISTINCT G.T, G.M, G.P "
       "FROM (" +
           groups +
           ") G WHERE G.T IS NOT NULL AND G.M IS NOT NULL AND G.P IS NOT NULL "
           "ORDER BY G.T, G.M, G.P ON CONFLICT (CDEQUIPETRAB, DTMES, CDPROCESSO) DO UPDATE SET "
-          "VRESTIMADO = RESUMOEQUIPE.VRESTIMADO",
-      "UPDATE RESUMOEQUIPE SET " + set + " WHERE " + keys,
-      "DELETE FROM RESUMOEQUIPE WHERE VRESTIMADO IS NULL AND VRREALIZADO IS NULL AND " + keys,
+          "VRREALIZADO = RESUMOEQUIPE.VRREALIZADO",
+      "UPDATE RESUMOEQUIPE SET VRREALIZADO = (SELECT SUM(A.VRHORAS) FROM OPERADOR O JOIN "
+      "APONTAMENTO A ON A.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = "
+      "RESUMOEQUIPE.CDEQUIPETRAB AND A.CDPROCESSO = RESUMOEQUIPE.CDPROCESSO AND "
+      "A.DTAPONTAMENTO >= RESUMOEQUIPE.DTMES AND A.DTAPONTAMENTO < " +
+          MonthEnd(d, "RESUMOEQUIPE.DTMES") + ") WHERE " + keys,
+      "DELETE FROM RESUMOEQUIPE WHERE VRREALIZADO IS NULL AND " + keys,
   };
 }
 
-// The group of one plan or worked-hours row (`row` is NEW or OLD).
-std::string RowGroup(SqlDialect d, const std::string& row, bool plan) {
-  const std::string month =
-      plan ? PlanMonthOf(d, row + ".DTPLAMESEQUIPE") : MonthOf(d, row + ".DTAPONTAMENTO");
-  return "SELECT O.CDEQUIPETRAB AS T, " + month + " AS M, " + row +
+// The group of one worked-hours row (`row` is NEW or OLD).
+std::string RowGroup(SqlDialect d, const std::string& row) {
+  return "SELECT O.CDEQUIPETRAB AS T, " + MonthOf(d, row + ".DTAPONTAMENTO") + " AS M, " + row +
          ".CDPROCESSO AS P FROM OPERADOR O WHERE O.CDOPERADOR = " + row + ".CDOPERADOR";
 }
 
-// Every group of an operator's rows under the team `row` names (NEW or OLD).
+// Every group of an operator's worked hours under the team `row` names (NEW or OLD).
 std::string OperatorGroups(SqlDialect d, const std::string& row) {
-  return "SELECT " + row + ".CDEQUIPETRAB AS T, X.M AS M, X.P AS P FROM (SELECT " +
-         PlanMonthOf(d, "DTPLAMESEQUIPE") +
-         " AS M, CDPROCESSO AS P FROM PLANOPER WHERE "
-         "CDOPERADOR = " +
-         row + ".CDOPERADOR UNION SELECT " + MonthOf(d, "DTAPONTAMENTO") +
-         ", CDPROCESSO FROM APONTAMENTO WHERE CDOPERADOR = " + row + ".CDOPERADOR) X";
+  return "SELECT DISTINCT " + row + ".CDEQUIPETRAB AS T, " + MonthOf(d, "DTAPONTAMENTO") +
+         " AS M, CDPROCESSO AS P FROM APONTAMENTO WHERE CDOPERADOR = " + row + ".CDOPERADOR";
 }
 
 // A row trigger running `body`: on SQLite the statements themselves, on PostgreSQL a
@@ -181,53 +164,38 @@ void AddTrigger(SqlDialect d, std::vector<std::string>& out, const std::string& 
                 name + "()");
 }
 
-std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 std::vector<std::string> TeamSummary(SqlDialect d) {
-  // A team's month by process, kept by the database itself so that the team plan reads
-  // a few rows whatever the number of rows behind them; on SQLite the rows live in the
-  // key's own tree.
+  // On SQLite the rows live in the key's own tree.
   std::vector<std::string> out = {
       "CREATE TABLE IF NOT EXISTS RESUMOEQUIPE ("
       " CDEQUIPETRAB VARCHAR(10) NOT NULL,"
       " DTMES DATE NOT NULL,"
       " CDPROCESSO VARCHAR(10) NOT NULL,"
-      " VRESTIMADO DOUBLE PRECISION,"
       " VRREALIZADO DOUBLE PRECISION,"
       " PRIMARY KEY (CDEQUIPETRAB, DTMES, CDPROCESSO))" +
       std::string(d == SqlDialect::SQLite ? " WITHOUT ROWID" : "")};
-  for (const bool plan : {true, false}) {
-    const std::string table = plan ? "PLANOPER" : "APONTAMENTO";
-    const Parts part = plan ? kPlanned : kWorked;
-    const std::string prefix = plan ? "TG_PLANOPER_RESUMO" : "TG_APONTAMENTO_RESUMO";
-    AddTrigger(d, out, prefix + "_I", "INSERT ON " + table,
-               SumAgain(d, RowGroup(d, "NEW", plan), part));
-    AddTrigger(d, out, prefix + "_D", "DELETE ON " + table,
-               SumAgain(d, RowGroup(d, "OLD", plan), part));
-    AddTrigger(d, out, prefix + "_U", "UPDATE ON " + table,
-               SumAgain(d, RowGroup(d, "OLD", plan) + " UNION " + RowGroup(d, "NEW", plan), part));
-  }
-  // An operator's team or hours a day change every group of its rows, under the team
-  // it leaves and the one it joins; an operator removed or added (foreign keys off)
-  // takes its rows out or brings them in.
-  AddTrigger(d, out, "TG_OPERADOR_RESUMO_U",
-             "UPDATE OF CDOPERADOR, CDEQUIPETRAB, VRHORASDIA ON OPERADOR",
-             SumAgain(d, OperatorGroups(d, "OLD") + " UNION " + OperatorGroups(d, "NEW"), kBoth));
+  AddTrigger(d, out, "TG_APONTAMENTO_RESUMO_I", "INSERT ON APONTAMENTO",
+             SumAgain(d, RowGroup(d, "NEW")));
+  AddTrigger(d, out, "TG_APONTAMENTO_RESUMO_D", "DELETE ON APONTAMENTO",
+             SumAgain(d, RowGroup(d, "OLD")));
+  AddTrigger(d, out, "TG_APONTAMENTO_RESUMO_U", "UPDATE ON APONTAMENTO",
+             SumAgain(d, RowGroup(d, "OLD") + " UNION " + RowGroup(d, "NEW")));
+  // An operator's team changes every group of its worked hours, under the team it
+  // leaves and the one it joins; an operator removed or added (foreign keys off) takes
+  // its rows out or brings them in.
+  AddTrigger(d, out, "TG_OPERADOR_RESUMO_U", "UPDATE OF CDOPERADOR, CDEQUIPETRAB ON OPERADOR",
+             SumAgain(d, OperatorGroups(d, "OLD") + " UNION " + OperatorGroups(d, "NEW")));
   AddTrigger(d, out, "TG_OPERADOR_RESUMO_D", "DELETE ON OPERADOR",
-             SumAgain(d, OperatorGroups(d, "OLD"), kBoth));
+             SumAgain(d, OperatorGroups(d, "OLD")));
   AddTrigger(d, out, "TG_OPERADOR_RESUMO_I", "INSERT ON OPERADOR",
-             SumAgain(d, OperatorGroups(d, "NEW"), kBoth));
+             SumAgain(d, OperatorGroups(d, "NEW")));
   // The rows already there: every group of every operator, summed the same way.
-  const std::string all =
-      "SELECT O.CDEQUIPETRAB AS T, X.M AS M, X.P AS P FROM OPERADOR O JOIN (SELECT CDOPERADOR, " +
-      PlanMonthOf(d, "DTPLAMESEQUIPE") +
-      " AS M, CDPROCESSO AS P FROM PLANOPER UNION SELECT CDOPERADOR, " +
-      MonthOf(d, "DTAPONTAMENTO") +
-      ", CDPROCESSO FROM APONTAMENTO) X ON X.CDOPERADOR = O.CDOPERADOR";
-  return Concat(out, SumAgain(d, all, kBoth));
+  const std::vector<std::string> all =
+      SumAgain(d, "SELECT DISTINCT O.CDEQUIPETRAB AS T, " + MonthOf(d, "A.DTAPONTAMENTO") +
+                      " AS M, A.CDPROCESSO AS P FROM OPERADOR O JOIN APONTAMENTO A ON "
+                      "A.CDOPERADOR = O.CDOPERADOR");
+  out.insert(out.end(), all.begin(), all.end());
+  return out;
 }
 
 int ReadVersion(Database& db) {

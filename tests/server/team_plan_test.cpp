@@ -182,33 +182,35 @@ TEST_P(TeamPlan, ConcurrentWritersOfOneGroup) {
   EXPECT_EQ(rows[1][3], 4.0);
 }
 
-// A writer of the factory floor holds one of the team's sums and then asks for another
-// that a SetPlanOper of the same team already holds, while the SetPlanOper waits for
-// the first: PostgreSQL ends one of the two, and the service runs its delta again, so
-// the planner's change is stored all the same.
+// Another program's transaction holds a plan row that a SetPlanOper changes, and then
+// records worked hours of the same operator, whose row the SetPlanOper has locked:
+// PostgreSQL ends one of the two, here the SetPlanOper (it waited first), and the
+// service runs its delta again once the other transaction is through, so the planner's
+// change is stored all the same.
 TEST_P(TeamPlan, DeadlockedChangeIsRunAgain) {
-  if (GetParam() != Backend::PostgreSQL) GTEST_SKIP() << "row locks of the sums: PostgreSQL";
-  auto floor = platform::Database::Open(data_->url());
-  floor->Begin(platform::SqlLock::Immediate);
-  floor->Execute("INSERT INTO APONTAMENTO VALUES ('O2', 'P114', '2024-03-07', 1)");
+  if (GetParam() != Backend::PostgreSQL) GTEST_SKIP() << "row locks: PostgreSQL";
+  auto other = platform::Database::Open(data_->url());
+  other->Begin(platform::SqlLock::Immediate);
+  other->Execute(
+      "UPDATE PLANOPER SET VRPERCTEMPOEST = VRPERCTEMPOEST WHERE CDOPERADOR = 'O1' AND "
+      "DTPLAMESEQUIPE = '2024-03-01' AND CDPROCESSO = 'P112'");
   json answer;
   std::thread planner([&] {
     RawConnection c = Connect();
     answer = SetPlan(
-        c, json::array({{{"op", "insert"},
-                         {"row", PlanRow("010103", "O1", "P113", 10, "T1", "2024-03-01")}},
-                        {{"op", "insert"},
-                         {"row", PlanRow("010104", "O1", "P114", 10, "T1", "2024-03-01")}}}));
+        c, json::array({{{"op", "update"},
+                         {"old", PlanRow("010102", "O1", "P112", 30, "T1", "2024-03-01")},
+                         {"row", PlanRow("010102", "O1", "P112", 35, "T1", "2024-03-01")}}}));
   });
-  // The planner's delta now holds P113's sum and waits for P114's.
+  // The planner's delta now holds the operator and waits for the plan row.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  floor->Execute("INSERT INTO APONTAMENTO VALUES ('O2', 'P113', '2024-03-08', 1)");
-  floor->Commit();
+  other->Execute("INSERT INTO APONTAMENTO VALUES ('O1', 'P113', '2024-03-08', 1)");
+  other->Commit();
   planner.join();
   EXPECT_EQ(answer["status"], "ok") << answer.dump() << server_->Log();
-  EXPECT_EQ(data_->Scalar("SELECT COUNT(*) FROM PLANOPER WHERE CDOPERADOR = 'O1' AND "
-                          "DTPLAMESEQUIPE = '2024-03-01'"),
-            "4");
+  EXPECT_EQ(data_->Scalar("SELECT VRPERCTEMPOEST FROM PLANOPER WHERE CDOPERADOR = 'O1' AND "
+                          "DTPLAMESEQUIPE = '2024-03-01' AND CDPROCESSO = 'P112'"),
+            "35");
   ExpectAllMatch();
 }
 
