@@ -7,7 +7,9 @@
 // crashes or reads out of bounds on any input.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +65,42 @@ struct ValueReading {
 nlohmann::json VariantToJson(const Variant& value);
 Variant VariantFromJson(const nlohmann::json& json, const PacketLimits& limits = {},
                         const ValueReading& reading = {});
+
+// The one-pass reading of a JSON value fed as parse events, for answers read straight
+// from their text: the Variant that VariantFromJson, objects read as members, gives for
+// the tree of the same text, without building the tree. It reads only what it can read
+// exactly as the tree reader would; anything else (a container 64 deep, an object whose
+// packet members do not come first, a member given twice, a packet the text rules of
+// the packet reader refuse) makes it give up, and the caller reads the text as a tree,
+// which decides there. Each event returns false once it has given up.
+class MemberValueReader {
+ public:
+  MemberValueReader();
+  ~MemberValueReader();
+  MemberValueReader(const MemberValueReader&) = delete;
+  MemberValueReader& operator=(const MemberValueReader&) = delete;
+
+  bool Null();
+  bool Boolean(bool b);
+  bool Integer(int64_t i);
+  bool Unsigned(uint64_t u);
+  bool Float(double d);
+  bool String(std::string& s);  // moved from
+  bool StartObject();
+  bool Key(std::string& k);  // moved from
+  bool EndObject();
+  bool StartArray();
+  bool EndArray();
+
+  // Whether one whole value has been read.
+  bool Complete() const;
+  // The value read, or nothing when it gave up or the value is incomplete.
+  std::optional<Variant> Take();
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // The Variant of a JSON null, Boolean, number or string, the leaves every reader of
 // JSON values shares: an integer beyond the 64-bit range reads as a double. Returns

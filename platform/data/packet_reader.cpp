@@ -1,5 +1,6 @@
 // Reading packets and values from JSON text or trees. One validating builder takes the
 // parse events of either, so text and tree readers share one set of rules.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -640,6 +641,201 @@ Variant FromJsonAt(const json& j, const PacketLimits& limits, const ValueReading
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+
+class MemberValueReader::Impl {
+ public:
+  bool Scalar(Variant v) {
+    if (failed_) return false;
+    if (!stack_.empty() && stack_.back().kind == Frame::kPacket) return Fail();
+    return Place(std::move(v));
+  }
+
+  // Forwards an event to the packet being read, when one is; false when there is none.
+  template <class Event>
+  bool InPacket(Event&& event, int nesting_change) {
+    if (stack_.empty() || stack_.back().kind != Frame::kPacket) return false;
+    Frame& f = stack_.back();
+    try {
+      event(*f.packet);
+    } catch (const std::exception&) {
+      // The tree reader decides what this packet's fault is, in its own order.
+      return false;
+    }
+    f.nesting += nesting_change;
+    return true;
+  }
+
+  bool StartContainer(bool object) {
+    if (failed_ || done_) return Fail();
+    if (!stack_.empty() && stack_.back().kind == Frame::kPacket) {
+      return InPacket([object](PacketBuilder& b) { object ? b.start_object(0) : b.start_array(0); },
+                      1) ||
+             Fail();
+    }
+    if (!stack_.empty() && stack_.back().kind == Frame::kObject && !stack_.back().keyed) {
+      return Fail();
+    }
+    // The tree reader refuses a container at this depth before asking what it is.
+    if (stack_.size() >= static_cast<size_t>(kMaxVariantDepth)) return Fail();
+    stack_.emplace_back().kind = object ? Frame::kObject : Frame::kArray;
+    return true;
+  }
+
+  bool Key(std::string& k) {
+    if (failed_ || stack_.empty()) return Fail();
+    Frame& f = stack_.back();
+    if (f.kind == Frame::kPacket) {
+      return InPacket([&k](PacketBuilder& b) { b.key(k); }, 0) || Fail();
+    }
+    if (f.kind != Frame::kObject || f.keyed) return Fail();
+    if (f.members.empty() && k == "fields") {
+      // A packet whose definitions come first, as every writer of ours puts them.
+      f.kind = Frame::kPacket;
+      f.packet = std::make_unique<PacketBuilder>(PacketKind::Data, PacketLimits{});
+      f.nesting = 1;
+      return InPacket(
+                 [&k](PacketBuilder& b) {
+                   b.start_object(0);
+                   b.key(k);
+                 },
+                 0) ||
+             Fail();
+    }
+    // Members that make the tree reader look for a packet.
+    if (k == "fields" || k == "rows" || k == "changes") return Fail();
+    f.key = std::move(k);
+    f.keyed = true;
+    return true;
+  }
+
+  bool EndContainer(bool object) {
+    if (failed_ || stack_.empty()) return Fail();
+    Frame& f = stack_.back();
+    if (f.kind == Frame::kPacket) {
+      if (!InPacket([object](PacketBuilder& b) { object ? b.end_object() : b.end_array(); }, -1)) {
+        return Fail();
+      }
+      if (f.nesting > 0) return true;
+      DataPacket packet;
+      try {
+        packet = f.packet->TakeData();
+      } catch (const std::exception&) {
+        return Fail();
+      }
+      stack_.pop_back();
+      return Place(Variant(std::move(packet)));
+    }
+    if ((f.kind == Frame::kObject) != object || f.keyed) return Fail();
+    std::vector<Variant> items;
+    if (object) {
+      // The tree holds members ordered by name, each name once.
+      std::sort(f.members.begin(), f.members.end(),
+                [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (size_t i = 1; i < f.members.size(); ++i) {
+        if (f.members[i].first == f.members[i - 1].first) return Fail();
+      }
+      items.reserve(f.members.size());
+      for (size_t i = 0; i < f.members.size(); ++i) {
+        items.push_back(Variant(std::vector<Variant>{Variant(std::move(f.members[i].first)),
+                                                     std::move(f.members[i].second)}));
+      }
+    } else {
+      items = std::move(f.items);
+    }
+    stack_.pop_back();
+    return Place(Variant(std::move(items)));
+  }
+
+  bool Complete() const { return done_ && !failed_; }
+
+  std::optional<Variant> Take() {
+    if (!Complete()) return std::nullopt;
+    done_ = false;
+    return std::move(result_);
+  }
+
+  bool Fail() {
+    failed_ = true;
+    return false;
+  }
+
+  bool failed() const { return failed_; }
+
+ private:
+  struct Frame {
+    enum Kind { kArray, kObject, kPacket } kind = kArray;
+    std::vector<Variant> items;                            // array
+    std::vector<std::pair<std::string, Variant>> members;  // object
+    std::string key;                                       // object: the member under way
+    bool keyed = false;                                    // object: a key awaits its value
+    std::unique_ptr<PacketBuilder> packet;                 // packet
+    int nesting = 0;                                       // packet: containers open in it
+  };
+
+  bool Place(Variant v) {
+    if (done_) return Fail();
+    if (stack_.empty()) {
+      result_ = std::move(v);
+      done_ = true;
+      return true;
+    }
+    Frame& f = stack_.back();
+    if (f.kind == Frame::kArray) {
+      f.items.push_back(std::move(v));
+      return true;
+    }
+    if (!f.keyed) return Fail();
+    f.members.emplace_back(std::move(f.key), std::move(v));
+    f.key.clear();
+    f.keyed = false;
+    return true;
+  }
+
+  std::vector<Frame> stack_;
+  Variant result_;
+  bool done_ = false;
+  bool failed_ = false;
+};
+
+MemberValueReader::MemberValueReader() : impl_(std::make_unique<Impl>()) {}
+MemberValueReader::~MemberValueReader() = default;
+
+bool MemberValueReader::Null() {
+  return impl_->InPacket([](PacketBuilder& b) { b.null(); }, 0) || impl_->Scalar(Variant());
+}
+bool MemberValueReader::Boolean(bool v) {
+  return impl_->InPacket([v](PacketBuilder& b) { b.boolean(v); }, 0) || impl_->Scalar(Variant(v));
+}
+bool MemberValueReader::Integer(int64_t i) {
+  return impl_->InPacket([i](PacketBuilder& b) { b.number_integer(i); }, 0) ||
+         impl_->Scalar(Variant(i));
+}
+bool MemberValueReader::Unsigned(uint64_t u) {
+  if (impl_->InPacket([u](PacketBuilder& b) { b.number_unsigned(u); }, 0)) return true;
+  // As ScalarFromJson reads it: beyond the 64-bit range as a double.
+  if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+    return impl_->Scalar(Variant(static_cast<double>(u)));
+  }
+  return impl_->Scalar(Variant(static_cast<int64_t>(u)));
+}
+bool MemberValueReader::Float(double d) {
+  return impl_->InPacket([d](PacketBuilder& b) { b.number_float(d, std::string()); }, 0) ||
+         impl_->Scalar(Variant(d));
+}
+bool MemberValueReader::String(std::string& s) {
+  if (impl_->InPacket([&s](PacketBuilder& b) { b.string(s); }, 0)) return true;
+  if (!IsValidUtf8(s)) return impl_->Fail();
+  return impl_->Scalar(Variant(std::move(s)));
+}
+bool MemberValueReader::StartObject() { return impl_->StartContainer(true); }
+bool MemberValueReader::Key(std::string& k) { return impl_->Key(k); }
+bool MemberValueReader::EndObject() { return impl_->EndContainer(true); }
+bool MemberValueReader::StartArray() { return impl_->StartContainer(false); }
+bool MemberValueReader::EndArray() { return impl_->EndContainer(false); }
+bool MemberValueReader::Complete() const { return impl_->Complete(); }
+std::optional<Variant> MemberValueReader::Take() { return impl_->Take(); }
 
 DataPacket DecodeDataPacket(std::string_view text, const PacketLimits& limits) {
   return ParseText<DataPacket>(text, PacketKind::Data, limits);

@@ -6,6 +6,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/packet.h"
+#include "platform/data/packet_codec.h"
 #include "platform/net/result_object.h"
 
 namespace platform {
@@ -152,6 +153,88 @@ TEST(RpcResponse, MalformedPacketInResultIsAPacketError) {
   EXPECT_THROW(Decode(R"({"jsonrpc":"2.0","id":5,"result":{"fields":[{"name":"A",
       "type":"nope"}],"rows":[]}})"),
                EPacketError);
+}
+
+// What the tree of the answer's result reads as: the reading every answer must give,
+// whether it is read in one pass or as a tree.
+Variant TreeReading(const std::string& result) {
+  ValueReading reading;
+  reading.objects_as_members = true;
+  return VariantFromJson(json::parse(result), {}, reading);
+}
+
+TEST(RpcResponse, EveryAnswerReadsAsItsTreeReads) {
+  const std::string packet =
+      R"({"fields":[{"name":"CD","type":"string","size":20},{"name":"V","type":"float"},
+          {"name":"N","type":"integer"},{"name":"D","type":"datetime"}],
+          "rows":[["P1101",10.0,3,"2024-03-01T00:00:00"],["Disponível \"x\"\n",50,-2,null],
+                  [null,1e300,9007199254740993,"2024-03-15T10:30:00"]]})";
+  const std::string results[] = {
+      // As the service writes them: the envelope's members, a packet with its fields first.
+      R"({"status":"ok","data":)" + packet + "}",
+      R"({"data":)" + packet + R"(,"status":"ok"})",
+      R"({"status":"ok","data":null})",
+      R"({"status":"error","message":"Equipe n\u00e3o cadastrada"})",
+      // Field definitions with their members in another order.
+      R"({"fields":[{"type":"string","size":2,"name":"MES"}],"rows":[["03"]]})",
+      // Packets and objects the one pass leaves to the tree: rows before fields, a
+      // "fields" member of an object that is no packet, a member given twice (the tree
+      // keeps the last), a packet's member given twice, a change packet.
+      R"({"rows":[["03"]],"fields":[{"name":"MES","type":"string","size":2}]})",
+      R"({"fields":1,"other":[true,false]})",
+      R"({"a":1,"b":{"c":[]},"a":2})",
+      R"({"fields":[{"name":"A","type":"integer"}],"rows":[],"rows":[[1]]})",
+      R"({"fields":[{"name":"A","type":"integer","size":1,"size":0}],"rows":[[1]]})",
+      R"({"fields":[{"name":"A","type":"integer"}],"changes":[{"op":"delete","old":[3]}]})",
+      // Nesting, empty containers and the numbers at the edges of their kinds.
+      R"([{"x":[{},[]]},{"fields":[{"name":"A","type":"float"}],"rows":[[1]]},[]])",
+      "18446744073709551615",
+      "-9223372036854775808",
+      "[0.1,-0.0,1E-7,2.5e+3,12345678901234567890123]",
+      R"("\ud83d\ude00 \/ \\ \t")",
+      R"("a\/b\\c\"d\b\f\n\r\t ç€😀")",
+      "[-0,0,-123456789012345678,123456789012345678,1234567890123456789,1e-400,-1.5E2]",
+      std::string(63, '[') + std::string(63, ']'),
+  };
+  for (const std::string& result : results) {
+    for (const char* layout : {R"({"jsonrpc":"2.0","id":5,"result":%})",
+                               R"({ "result" : % , "id" : 5 , "jsonrpc" : "2.0" })",
+                               R"({"jsonrpc":"2.0","error":null,"id":5,"result":%})"}) {
+      std::string body = layout;
+      body.replace(body.find('%'), 1, result);
+      EXPECT_EQ(Decode(body), TreeReading(result)) << body;
+    }
+  }
+  // An answer's member given twice: the tree keeps the last.
+  EXPECT_EQ(Decode(R"({"jsonrpc":"2.0","id":5,"result":)" + packet + R"(,"result":2})"),
+            Variant(int64_t{2}));
+}
+
+TEST(RpcResponse, AnswersTheOnePassCannotReadFailAsTheTreeReadingFails) {
+  struct Case {
+    const char* body;
+    const char* says;
+  };
+  const Case cases[] = {
+      {R"({"jsonrpc":"2.0","id":5,"result":{"fields":[{"name":"A","type":"string","size":2}],
+          "rows":[["abc"]]}})",
+       "row 1: field \"A\""},
+      {R"({"jsonrpc":"2.0","id":5,"jsonrpc":"1.0","result":1})", "jsonrpc"},
+      {R"({"jsonrpc":"2.0","id":5,"id":6,"result":1})", "another request"},
+      {R"({"jsonrpc":"2.0","id":5,"result":"\xff"})", "not a JSON-RPC answer"},
+      {R"({"jsonrpc":"2.0","id":5,"result":1} 2)", "not a JSON-RPC answer"},
+  };
+  for (const Case& c : cases) {
+    std::string one_pass;
+    try {
+      Decode(c.body);
+      one_pass = "no error";
+    } catch (const std::exception& e) {
+      one_pass = e.what();
+    }
+    EXPECT_NE(one_pass.find(c.says), std::string::npos) << c.body << " → " << one_pass;
+    EXPECT_NE(one_pass, "no error") << c.body;
+  }
 }
 
 TEST(RpcResponse, RecognisesRpcAnswers) {
