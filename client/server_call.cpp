@@ -1,5 +1,7 @@
 #include "client/server_call.h"
 
+#include <utility>
+
 #include "client/remote_methods.h"
 #include "framework/mko/netconnection.h"
 #include "framework/mko/result_check.h"
@@ -20,14 +22,14 @@ Variant CallServer(framework::TNetConnection& connection, const std::string& met
 
 void LoadDataSet(framework::TNetConnection& connection, const std::string& method,
                  const std::vector<Variant>& args, platform::TClientDataSet& target) {
-  const Variant data = CallServer(connection, method, args);
+  Variant data = CallServer(connection, method, args);
   // A Get method that answers without a packet is a broken service; the dataset keeps
   // its rows rather than being emptied by a call that failed.
   if (data.type() != Variant::Type::Data) {
     throw platform::Exception("O serviço de planejamento respondeu " + method +
                               " sem os dados esperados");
   }
-  target.SetData(data);
+  target.SetData(std::move(data));
 }
 
 }  // namespace client

@@ -188,6 +188,7 @@ ScenarioRunner::~ScenarioRunner() {
 }
 
 void ScenarioRunner::ApplyConfig() {
+  database_url_.reset();
   platform::SetDefaultFormatSettings(WithLocaleOverrides(
       platform::TFormatSettings::BrazilianPortuguese(), config_.LocaleOverrides()));
   framework::SetCurrentHostConfig(config_);
@@ -378,7 +379,8 @@ void ScenarioRunner::Answer(const Command& cmd) {
 
 void ScenarioRunner::EnsureHostDatabase() {
   try {
-    host_.UseDatabase(config_.DatabaseUrl());
+    if (!database_url_) database_url_ = config_.DatabaseUrl();
+    host_.UseDatabase(*database_url_);
   } catch (const std::exception& e) {
     throw ScriptError(std::string("cannot open the general database: ") + e.what());
   }

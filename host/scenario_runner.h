@@ -113,6 +113,9 @@ class ScenarioRunner {
 
   RunnerOptions options_;
   framework::HostConfig config_;
+  // config_'s database URL, read at the first user action after each change of config_
+  // (every user action checks the general database against it).
+  std::optional<std::string> database_url_;
   std::unique_ptr<TempDir> temp_;
   std::unique_ptr<ServerProcess> server_;
   std::unique_ptr<platform::Database> db_;  // the service's database, for sql and expect db

@@ -36,7 +36,10 @@ void* ScreenPackage::Global(const std::string& name) const {
 }
 
 const void* ScreenPackage::Form() const {
-  return *static_cast<const void* const*>(Global("frmPlanejEquip"));
+  if (form_global_ == nullptr) {
+    form_global_ = static_cast<const void* const*>(Global("frmPlanejEquip"));
+  }
+  return *form_global_;
 }
 
 bool ScreenPackage::Boolean(const std::string& name) const {

@@ -49,6 +49,9 @@ class ScreenPackage {
   std::vector<std::filesystem::path> search_path_;
   platform::PackageLoader loader_;
   platform::Package* package_ = nullptr;
+  // Where frmPlanejEquip lives, once looked up: the package stays loaded from its load
+  // to this object's end, and every command asks for the screen.
+  mutable const void* const* form_global_ = nullptr;
 };
 
 }  // namespace host

@@ -342,8 +342,18 @@ void PrintRatios() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // The runs of every step and side are interleaved at random unless told otherwise:
+  // the machine is shared, and a screen step measured minutes apart from its bare calls
+  // would compare two loads rather than two clients.
+  std::vector<char*> args(argv, argv + argc);
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  const bool told = std::any_of(args.begin() + 1, args.end(), [](const char* a) {
+    return std::string(a).starts_with("--benchmark_enable_random_interleaving");
+  });
+  if (!told) args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   RegisterAll();
   benchmark::RunSpecifiedBenchmarks();
   PrintRatios();

@@ -39,9 +39,11 @@ const char* TypeName(Variant::Type t) {
 
 }  // namespace
 
-Variant::Variant(std::shared_ptr<const DataPacket> p) : v_(std::move(p)) {}
 Variant::Variant(std::shared_ptr<const ChangePacket> p) : v_(std::move(p)) {}
-Variant::Variant(DataPacket p) : v_(std::make_shared<const DataPacket>(std::move(p))) {}
+// Made as a packet that may change, so that TakeDataPacket may move it out once it is
+// no longer shared.
+Variant::Variant(DataPacket p)
+    : v_(std::shared_ptr<const DataPacket>(std::make_shared<DataPacket>(std::move(p)))) {}
 Variant::Variant(ChangePacket p) : v_(std::make_shared<const ChangePacket>(std::move(p))) {}
 
 bool Variant::AsBool() const {
@@ -80,13 +82,24 @@ const std::vector<Variant>& Variant::AsArray() const {
   WrongType(type(), "array");
 }
 
-const DataPacket& Variant::AsDataPacket() const { return *DataPacketPtr(); }
+const DataPacket& Variant::AsDataPacket() const {
+  if (auto* p = std::get_if<std::shared_ptr<const DataPacket>>(&v_)) return **p;
+  WrongType(type(), "data packet");
+}
+
+DataPacket Variant::TakeDataPacket() && {
+  auto* p = std::get_if<std::shared_ptr<const DataPacket>>(&v_);
+  if (p == nullptr) WrongType(type(), "data packet");
+  std::shared_ptr<const DataPacket> packet = std::move(*p);
+  v_ = std::monostate();
+  // Alone, the packet is this Variant's own, made changeable by the constructor.
+  if (packet.use_count() == 1) return std::move(const_cast<DataPacket&>(*packet));
+  return *packet;
+}
 const ChangePacket& Variant::AsChangePacket() const { return *ChangePacketPtr(); }
 
 std::shared_ptr<const DataPacket> Variant::DataPacketPtr() const {
-  if (auto* p = std::get_if<std::shared_ptr<const DataPacket>>(&v_)) {
-    if (*p) return *p;
-  }
+  if (auto* p = std::get_if<std::shared_ptr<const DataPacket>>(&v_)) return *p;
   WrongType(type(), "data packet");
 }
 

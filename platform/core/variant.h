@@ -1,7 +1,7 @@
 // Variant: the value that crosses the remote interface and the dataset boundary.
 // Null, Boolean, 64-bit integer, double, UTF-8 text, TDateTime, array, data packet or
 // change packet. Packets are held by shared pointer to const, so copies are cheap and
-// a packet, once in a Variant, never changes.
+// a packet, once in a Variant, never changes while it is shared.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +31,6 @@ class Variant {
   Variant(const char* s) : v_(std::string(s)) {}
   Variant(TDateTime t) : v_(t) {}
   Variant(std::vector<Variant> a) : v_(std::move(a)) {}
-  Variant(std::shared_ptr<const DataPacket> p);
   Variant(std::shared_ptr<const ChangePacket> p);
   Variant(DataPacket p);
   Variant(ChangePacket p);
@@ -50,6 +49,9 @@ class Variant {
   const DataPacket& AsDataPacket() const;
   const ChangePacket& AsChangePacket() const;
   std::shared_ptr<const DataPacket> DataPacketPtr() const;
+  // The data packet of an rvalue Variant, moved out when no other Variant shares it and
+  // copied otherwise; the Variant is left Null. EConvertError for another kind.
+  DataPacket TakeDataPacket() &&;
   std::shared_ptr<const ChangePacket> ChangePacketPtr() const;
 
   // Kinds and values equal; packets compare by content.

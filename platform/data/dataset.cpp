@@ -645,6 +645,13 @@ void TClientDataSet::SetData(const Variant& data) {
   OpenWith(p.fields, p.rows);
 }
 
+void TClientDataSet::SetData(Variant&& data) {
+  if (data.type() != Variant::Type::Data) {
+    throw EDatabaseError(Who() + "Data must be a data packet, not " + data.DebugText());
+  }
+  LoadPacket(std::move(data).TakeDataPacket());
+}
+
 void TClientDataSet::LoadPacket(DataPacket packet) {
   OpenWith(std::move(packet.fields), std::move(packet.rows));
 }

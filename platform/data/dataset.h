@@ -283,6 +283,8 @@ class TClientDataSet : public TDataSet {
   // fields must find their columns (EDatabaseError naming the field otherwise, the
   // dataset then left closed). Throws EDatabaseError for a Variant that is no packet.
   void SetData(const Variant& data);
+  // The same for a Variant given away: a packet no other Variant shares is moved in.
+  void SetData(Variant&& data);
 
   // SetData for a packet the caller gives away: the rows are moved, not copied.
   void LoadPacket(DataPacket packet);

@@ -253,6 +253,9 @@ HttpResponse HttpClient::Post(const std::string& target, const std::string& body
   error_code ec;
   bool timed_out = false;
   bool closed_early = false;
+  // Nothing of the answer can be there the moment the request is out: the first read
+  // waits for it in poll instead of finding the socket empty first.
+  bool wait_first = buffer.size() == 0;
   for (;;) {
     // Parse what has arrived; a parser that wants more says so and uses nothing.
     while (buffer.size() > 0 && !parser.is_done()) {
@@ -273,6 +276,13 @@ HttpResponse HttpClient::Post(const std::string& target, const std::string& body
       if (length && *length > options_.max_body_bytes) ec = http::error::body_limit;
     }
     if (ec || parser.is_done()) break;
+    if (wait_first) {
+      wait_first = false;
+      if (!WaitReady(fd, POLLIN, deadline)) {
+        timed_out = true;
+        break;
+      }
+    }
     const auto room = buffer.prepare(16 * 1024);
     const ssize_t n = ::recv(fd, room.data(), room.size(), 0);
     if (n > 0) {

@@ -374,7 +374,6 @@ class AnswerReader {
 
 std::string EncodeRpcRequest(int64_t id, const std::string& method,
                              const std::vector<Variant>& params) {
-  json request = {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}};
   json list = json::array();
   for (size_t i = 0; i < params.size(); ++i) {
     try {
@@ -384,13 +383,18 @@ std::string EncodeRpcRequest(int64_t id, const std::string& method,
                           e.Message());
     }
   }
-  request["params"] = std::move(list);
+  // The members in the order of a sorted object, written without building one.
+  std::string request = "{\"id\":" + std::to_string(id) + ",\"jsonrpc\":\"2.0\",\"method\":";
   try {
-    return request.dump();
+    request += json(method).dump();
+    request += ",\"params\":";
+    request += list.dump();
   } catch (const json::exception&) {
     // Only the method name can still be bad text here.
     throw EConvertError("Cannot send the call: the method name is not valid UTF-8");
   }
+  request += '}';
+  return request;
 }
 
 bool IsRpcResponse(std::string_view body) {

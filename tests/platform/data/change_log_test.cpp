@@ -149,6 +149,28 @@ TEST_F(ChangeLog, DataWrittenReplacesRowsAndLog) {
   EXPECT_EQ(cds.Data().AsDataPacket(), other);
 }
 
+TEST_F(ChangeLog, DataGivenAwayLeavesEveryOtherHolderItsPacket) {
+  // Each dataset, and each Variant still holding the packet, keeps its own rows: a
+  // packet is moved in only when nothing else shares it.
+  const DataPacket plan = PlanPacket();
+  const Variant kept(plan);
+  Variant shared = kept;
+  TClientDataSet a(nullptr), b(nullptr);
+  a.SetData(std::move(shared));
+  EXPECT_EQ(kept.AsDataPacket(), plan);
+  a.Edit();
+  a.FieldByName("VRPERCTEMPOEST")->SetAsFloat(99);
+  a.Post();
+  b.SetData(Variant(kept));
+  b.SetData(a.Data());  // a snapshot, given away
+  EXPECT_EQ(kept.AsDataPacket(), plan);
+  EXPECT_EQ(b.Data().AsDataPacket(), a.Data().AsDataPacket());
+  EXPECT_EQ(b.ChangeCount(), 0);
+  EXPECT_EQ(a.ChangeCount(), 1);
+  EXPECT_THROW(b.SetData(Variant(1)), EDatabaseError);
+  EXPECT_EQ(b.RecordCount(), static_cast<int>(plan.rows.size()));
+}
+
 TEST_F(ChangeLog, MergeAndCancelUpdates) {
   Goto("P1");
   SetPerc(31);
