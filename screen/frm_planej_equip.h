@@ -285,6 +285,15 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
 
   std::unique_ptr<client::PlanningClient> service_;
   bool settling_plan_line_ = false;
+  // The team code last found in EQUIPETRAB, with the code and name found and the user
+  // action that looked it up. Leaving the box and then the panel checks one code twice
+  // in one action; the second check takes the first one's answer.
+  struct TeamFound {
+    uint64_t action = 0;
+    std::string looked_up;
+    std::string code;
+    std::string name;
+  } team_found_;
 };
 
 }  // namespace screen

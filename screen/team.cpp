@@ -1,5 +1,6 @@
 // Team selection on the filter panel: the team code's validation against EQUIPETRAB,
 // the search list, and the emptying of the loaded plans when the panel is entered.
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "framework/mko/text_rules.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/dataset.h"
+#include "platform/ui/application.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/pagecontrol.h"
 #include "screen/frm_planej_equip.h"
@@ -99,13 +101,21 @@ void TfrmPlanejEquip::Vd_CdEquipe(bool Required) {
     if (Required && empty) framework::MensErro(msgPadrao->Msg("EQUIP_INF"), true);
     if (empty) return;
 
-    qryVd_EquipeTrab->Close();
-    qryVd_EquipeTrab->ParamByName("P_CDEQUIPETRAB").SetAsString(edtCdEquip->Text());
-    qryVd_EquipeTrab->Open();
-    if (qryVd_EquipeTrab->IsEmpty()) framework::MensErro(msgPadrao->Msg("EQUIP_N_CAD"), true);
+    const std::string looked_up = edtCdEquip->Text();
+    const uint64_t action = platform::CurrentUserAction();
+    if (action == 0 || team_found_.action != action || team_found_.looked_up != looked_up) {
+      team_found_ = {};
+      qryVd_EquipeTrab->Close();
+      qryVd_EquipeTrab->ParamByName("P_CDEQUIPETRAB").SetAsString(looked_up);
+      qryVd_EquipeTrab->Open();
+      if (qryVd_EquipeTrab->IsEmpty()) framework::MensErro(msgPadrao->Msg("EQUIP_N_CAD"), true);
+      team_found_ = {action, looked_up, qryVd_EquipeTrabCDEQUIPETRAB->AsString(),
+                     qryVd_EquipeTrabNMEQUIPETRAB->AsString()};
+    }
     // The code first: its change clears the name, which is set after it.
-    edtCdEquip->SetText(qryVd_EquipeTrabCDEQUIPETRAB->AsString());
-    edtNmEquip->SetText(qryVd_EquipeTrabNMEQUIPETRAB->AsString());
+    const TeamFound found = team_found_;
+    edtCdEquip->SetText(found.code);
+    edtNmEquip->SetText(found.name);
   } catch (...) {
     if (edtCdEquip->CanFocus()) edtCdEquip->SetFocus();
     throw;

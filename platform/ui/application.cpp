@@ -74,7 +74,23 @@ void TApplication::ProcessMessages() {
   }
 }
 
+namespace {
+
+uint64_t user_actions_begun = 0;
+uint64_t current_user_action = 0;
+
+}  // namespace
+
 void RunUserAction(const std::function<void()>& action) {
+  // The outermost call numbers the action; nested ones run inside it.
+  const bool outermost = current_user_action == 0;
+  if (outermost) current_user_action = ++user_actions_begun;
+  struct Ended {
+    bool outermost;
+    ~Ended() {
+      if (outermost) current_user_action = 0;
+    }
+  } ended{outermost};
   try {
     action();
   } catch (...) {
@@ -82,5 +98,7 @@ void RunUserAction(const std::function<void()>& action) {
     Application->HandleException(std::current_exception());
   }
 }
+
+uint64_t CurrentUserAction() { return current_user_action; }
 
 }  // namespace platform

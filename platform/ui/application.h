@@ -4,6 +4,8 @@
 // while it lives.
 #pragma once
 
+#include <cstdint>
+
 #include <exception>
 #include <functional>
 #include <new>
@@ -92,6 +94,11 @@ extern TScreen* Screen;
 // Runs a user action: an exception it raises goes to Application->HandleException
 // (rethrown when there is no application).
 void RunUserAction(const std::function<void()>& action);
+
+// The user action under way: a number of its own for each outermost RunUserAction, 0
+// while none runs. What a handler read from outside can be taken as unchanged while the
+// number stays the same.
+uint64_t CurrentUserAction();
 
 template <class T>
 void TApplication::CreateForm(T*& reference) {

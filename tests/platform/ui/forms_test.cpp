@@ -206,6 +206,27 @@ TEST_F(AppTest, HandleExceptionShowsEachErrorOnce) {
   EXPECT_EQ(Errors(), (std::vector<std::string>{"a", "b"}));
 }
 
+TEST_F(AppTest, EachOutermostUserActionHasANumberOfItsOwn) {
+  // What a handler takes as unchanged within one action must be read again in the next,
+  // also after one that failed.
+  EXPECT_EQ(CurrentUserAction(), 0u);
+  std::vector<uint64_t> seen;
+  for (int i = 0; i < 2; ++i) {
+    RunUserAction([&] {
+      seen.push_back(CurrentUserAction());
+      RunUserAction([&] { seen.push_back(CurrentUserAction()); });
+      throw Exception("refused");
+    });
+    EXPECT_EQ(CurrentUserAction(), 0u);
+  }
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_NE(seen[0], 0u);
+  EXPECT_EQ(seen[1], seen[0]);
+  EXPECT_EQ(seen[3], seen[2]);
+  EXPECT_NE(seen[2], seen[0]);
+  EXPECT_EQ(Errors(), (std::vector<std::string>{"refused", "refused"}));
+}
+
 TEST_F(AppTest, OnlyOneApplicationAtATime) {
   HeadlessBackend b2;
   HeadlessDialogs d2;
