@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/packet.h"
 #include "platform/core/utf8.h"
@@ -372,27 +373,74 @@ class AnswerReader {
 
 }  // namespace
 
+namespace {
+
+// Writes the parameters calls carry most (plain text, whole numbers, dates) as nlohmann
+// writes them, without a tree; false for any other, which goes through nlohmann.
+bool AppendPlainParameter(std::string& out, const Variant& v) {
+  switch (v.type()) {
+    case Variant::Type::Null:
+      out += "null";
+      return true;
+    case Variant::Type::Boolean:
+      out += v.AsBool() ? "true" : "false";
+      return true;
+    case Variant::Type::Integer:
+      out += std::to_string(v.AsInt64());
+      return true;
+    case Variant::Type::String: {
+      const std::string& text = v.AsString();
+      for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x7F || c == '"' || c == '\\') return false;
+      }
+      out += '"';
+      out += text;
+      out += '"';
+      return true;
+    }
+    case Variant::Type::DateTime:
+      out += '"';
+      out += ToIsoText(v.AsDateTime());
+      out += '"';
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 std::string EncodeRpcRequest(int64_t id, const std::string& method,
                              const std::vector<Variant>& params) {
-  json list = json::array();
+  std::string list = "[";
   for (size_t i = 0; i < params.size(); ++i) {
+    if (i > 0) list += ',';
+    if (AppendPlainParameter(list, params[i])) continue;
+    json value;
     try {
-      list.push_back(VariantToJson(params[i]));
+      value = VariantToJson(params[i]);
     } catch (const EPacketError& e) {
       throw EConvertError("Cannot send argument " + std::to_string(i + 1) + " of " + method + ": " +
                           e.Message());
     }
+    try {
+      list += value.dump();
+    } catch (const json::exception&) {
+      throw EConvertError("Cannot send argument " + std::to_string(i + 1) + " of " + method +
+                          ": a text is not valid UTF-8");
+    }
   }
+  list += ']';
   // The members in the order of a sorted object, written without building one.
   std::string request = "{\"id\":" + std::to_string(id) + ",\"jsonrpc\":\"2.0\",\"method\":";
   try {
     request += json(method).dump();
-    request += ",\"params\":";
-    request += list.dump();
   } catch (const json::exception&) {
-    // Only the method name can still be bad text here.
     throw EConvertError("Cannot send the call: the method name is not valid UTF-8");
   }
+  request += ",\"params\":";
+  request += list;
   request += '}';
   return request;
 }

@@ -31,6 +31,15 @@ TEST(RpcRequest, CarriesIdMethodAndEveryParameterAsItsJsonValue) {
   EXPECT_EQ(j["params"], expected);
 }
 
+TEST(RpcRequest, TextOfAnyCharactersReadsBackAsWritten) {
+  const std::string texts[] = {"", "plain 0000000011", "a\"b\\c/d", "line\nfeed\ttab\x01\x7f",
+                               "Disponível € 😀"};
+  for (const std::string& text : texts) {
+    const json j = json::parse(EncodeRpcRequest(1, "M", {Variant(text), Variant(int64_t{-3})}));
+    EXPECT_EQ(j["params"], json::array({text, -3})) << text;
+  }
+}
+
 TEST(RpcRequest, NoParametersIsAnEmptyList) {
   EXPECT_EQ(json::parse(EncodeRpcRequest(1, "GetDataAtual", {}))["params"], json::array());
 }
