@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/exceptions.h"
@@ -244,6 +247,70 @@ TEST(RpcResponse, AnswersTheOnePassCannotReadFailAsTheTreeReadingFails) {
     EXPECT_NE(one_pass.find(c.says), std::string::npos) << c.body << " → " << one_pass;
     EXPECT_NE(one_pass, "no error") << c.body;
   }
+}
+
+// What reading an answer comes to: the value, or the kind and text of the error.
+struct Reading {
+  std::optional<Variant> value;
+  std::string error;
+};
+Reading Read(const std::string& body) {
+  try {
+    return {Decode(body), ""};
+  } catch (const EServerError& e) {
+    return {std::nullopt, std::string("server error: ") + e.what()};
+  } catch (const ESocketError& e) {
+    return {std::nullopt, std::string("socket error: ") + e.what()};
+  } catch (const EPacketError& e) {
+    return {std::nullopt, std::string("packet error: ") + e.what()};
+  } catch (const std::exception& e) {
+    return {std::nullopt, std::string("other error: ") + e.what()};
+  }
+}
+
+TEST(RpcResponse, DamagedAnswersReadAsTheTreeReadsThem) {
+  // An "error":null member first changes nothing for the tree reading but always
+  // leaves the answer to it: every damaged answer must come out the same both ways.
+  const std::string bases[] = {
+      R"({"jsonrpc":"2.0","id":5,"result":{"status":"ok","data":{"fields":[{"name":"CD",)"
+      R"("type":"string","size":12},{"name":"V","type":"float"},{"name":"D","type":"datetime"}],)"
+      R"("rows":[["T11O0000",10.0,"2024-03-01T00:00:00"],["Disponível",-2.5e1,null]]}}})",
+      R"({"jsonrpc":"2.0","id":5,"result":{"status":"error","message":"Equipe \"x\"\n"}})",
+      R"({"jsonrpc":"2.0","id":5,"result":[1,-2,3.5,true,false,null,[],{},{"a":[{"b":0}]}]})",
+      R"({"jsonrpc":"2.0","id":5,"error":{"code":-32601,"message":"Method not found"}})",
+  };
+  const std::string pool = "{}[],:\"\\ 0123456789-+.eEtfnulrsa\xc3\xa9\xff\n";
+  std::mt19937 random(20261218);
+  int compared = 0;
+  for (int i = 0; i < 12000; ++i) {
+    std::string body = bases[random() % std::size(bases)];
+    for (int edits = 1 + static_cast<int>(random() % 3); edits > 0; --edits) {
+      const size_t at = random() % body.size();
+      switch (random() % 4) {
+        case 0:
+          body.erase(at, 1);
+          break;
+        case 1:
+          body.insert(at, 1, pool[random() % pool.size()]);
+          break;
+        case 2:
+          body[at] = pool[random() % pool.size()];
+          break;
+        default:
+          body.insert(at, body.substr(random() % body.size(), 1 + random() % 12));
+      }
+      if (body.empty()) body = "{";
+    }
+    const size_t first = body.find_first_not_of(" \t\r\n", 1);
+    if (body[0] != '{' || first == std::string::npos || body[first] == '}') continue;
+    const std::string tree = "{\"error\":null," + body.substr(1);
+    const Reading one_pass = Read(body);
+    const Reading as_tree = Read(tree);
+    ASSERT_EQ(one_pass.error, as_tree.error) << body;
+    ASSERT_EQ(one_pass.value, as_tree.value) << body;
+    ++compared;
+  }
+  EXPECT_GT(compared, 6000);
 }
 
 TEST(RpcResponse, RecognisesRpcAnswers) {
