@@ -107,6 +107,26 @@ std::string ToIsoText(TDateTime value) {
   int y, m, d, hh, nn, ss, ms;
   DecodeDate(value, y, m, d);
   DecodeTime(value, hh, nn, ss, ms);
+  if (y >= 0 && y <= 9999) {
+    // Written digit by digit: every remote call carries a date, and most packets many.
+    std::string out = "0000-00-00T00:00:00";
+    const auto put = [&out](size_t at, int n, int width) {
+      for (int i = width - 1; i >= 0; --i, n /= 10) {
+        out[at + static_cast<size_t>(i)] = static_cast<char>('0' + n % 10);
+      }
+    };
+    put(0, y, 4);
+    put(5, m, 2);
+    put(8, d, 2);
+    put(11, hh, 2);
+    put(14, nn, 2);
+    put(17, ss, 2);
+    if (ms != 0) {
+      out += ".000";
+      put(20, ms, 3);
+    }
+    return out;
+  }
   char buf[40];
   if (ms != 0) {
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", y, m, d, hh, nn, ss, ms);

@@ -63,6 +63,10 @@ TEST(DateTime, IsoTextOfTheWire) {
   EXPECT_EQ(ToIsoText(v), "2024-03-15T10:30:00");
   EXPECT_EQ(ToIsoText(TDateTime(v.Value + EncodeTime(0, 0, 0, 7).Value)),
             "2024-03-15T10:30:00.007");
+  EXPECT_EQ(ToIsoText(EncodeDate(1, 1, 1)), "0001-01-01T00:00:00");
+  EXPECT_EQ(
+      ToIsoText(TDateTime(EncodeDate(9999, 12, 31).Value + EncodeTime(23, 59, 59, 999).Value)),
+      "9999-12-31T23:59:59.999");
   EXPECT_EQ(FromIsoText("2024-03-15T10:30:00"), v);
   EXPECT_EQ(FromIsoText("2024-03-15 10:30:00"), v);
   EXPECT_EQ(FromIsoText("2024-03-01"), EncodeDate(2024, 3, 1));
