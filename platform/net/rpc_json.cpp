@@ -419,6 +419,15 @@ std::string EncodeRpcRequest(int64_t id, const std::string& method,
     if (AppendPlainParameter(list, params[i])) continue;
     json value;
     try {
+      // Packets by their own text writer, which checks them as the tree writer does.
+      if (params[i].type() == Variant::Type::Changes) {
+        list += EncodeChangePacket(params[i].AsChangePacket());
+        continue;
+      }
+      if (params[i].type() == Variant::Type::Data) {
+        list += EncodeDataPacket(params[i].AsDataPacket());
+        continue;
+      }
       value = VariantToJson(params[i]);
     } catch (const EPacketError& e) {
       throw EConvertError("Cannot send argument " + std::to_string(i + 1) + " of " + method + ": " +

@@ -43,6 +43,29 @@ TEST(RpcRequest, TextOfAnyCharactersReadsBackAsWritten) {
   }
 }
 
+TEST(RpcRequest, ChangePacketGoesAsItsJsonValueAndABadOneIsRefusedNamingTheArgument) {
+  ChangePacket delta;
+  delta.fields = {
+      {"CD", FieldType::String, 5}, {"V", FieldType::Float, 0}, {"D", FieldType::DateTime, 0}};
+  const TDateTime day = EncodeDate(2024, 3, 1);
+  delta.changes = {{ChangeOp::Update,
+                    {Variant("P1"), Variant(10.5), Variant(day)},
+                    {Variant("P1"), Variant(11.0), Variant(day)}},
+                   {ChangeOp::Delete, {Variant("P\"2"), Variant(), Variant()}, {}}};
+  const json j = json::parse(EncodeRpcRequest(2, "SetPlanOper", {Variant(delta)}));
+  EXPECT_EQ(j["params"], json::parse(R"([{"fields":[{"name":"CD","type":"string","size":5},
+      {"name":"V","type":"float"},{"name":"D","type":"datetime"}],"changes":[
+      {"op":"update","old":["P1",10.5,"2024-03-01T00:00:00"],"row":["P1",11.0,"2024-03-01T00:00:00"]},
+      {"op":"delete","old":["P\"2",null,null]}]}])"));
+  delta.changes[0].row[0] = Variant("too long");
+  try {
+    EncodeRpcRequest(2, "SetPlanOper", {Variant(delta)});
+    FAIL() << "no error";
+  } catch (const EConvertError& e) {
+    EXPECT_NE(e.Message().find("argument 1 of SetPlanOper"), std::string::npos) << e.what();
+  }
+}
+
 TEST(RpcRequest, NoParametersIsAnEmptyList) {
   EXPECT_EQ(json::parse(EncodeRpcRequest(1, "GetDataAtual", {}))["params"], json::array());
 }
