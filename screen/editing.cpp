@@ -78,12 +78,9 @@ bool TfrmPlanejEquip::VerificaCds() {
 
 bool TfrmPlanejEquip::HabilitaBotoes() {
   if (cdsPlanOper->State() != platform::dsBrowse) return false;
-  auto copy = std::make_unique<TClientDataSet>(this);
-  copy->SetData(cdsPlanOper->Data());
-  copy->SetFiltered(false);
-  copy->SetFilter(kRealRowsFilter);
-  copy->SetFiltered(true);
-  return !copy->IsEmpty();
+  // Whether a copy of the plan filtered to its real rows would hold any, asked of the
+  // plan itself: it runs on every state change, twice.
+  return cdsPlanOper->AnyRowMatches(kRealRowsFilter);
 }
 
 void TfrmPlanejEquip::cdsPlanOperBeforeInsert(TDataSet& /*DataSet*/) {

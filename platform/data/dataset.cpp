@@ -345,6 +345,17 @@ int TDataSet::RecordCount() const { return Active() ? store_->Count() : 0; }
 
 bool TDataSet::IsEmpty() const { return !Active() || (store_->Count() == 0 && state_ != dsInsert); }
 
+bool TDataSet::AnyRowMatches(std::string_view filter) const {
+  CheckActive();
+  FilterExpr f = FilterExpr::Parse(filter);
+  f.Bind(store_->defs, DefaultFormatSettings());
+  const RecordStore& rows = store_->rows;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (f.MatchesAll() || f.Match(rows.Values(i))) return true;
+  }
+  return false;
+}
+
 int TDataSet::RecNo() const {
   if (!Active()) return 0;
   if (state_ == dsInsert) return store_->insert_pos + 1;

@@ -106,6 +106,10 @@ class TDataSet : public TComponent {
   int RecordCount() const;
   // No visible rows and not inserting.
   bool IsEmpty() const;
+  // Whether a row of the whole data, as Data() would give it, matches `filter` (the
+  // grammar of Filter), whatever the dataset's own filter: a copy filtered by it would
+  // not be empty. EDatabaseError for a closed dataset or a filter that does not read.
+  bool AnyRowMatches(std::string_view filter) const;
   // Position of the current row among the visible rows, from 1; 0 when there is none.
   // While inserting, the position the new row will take.
   int RecNo() const;

@@ -171,6 +171,33 @@ TEST_F(ChangeLog, DataGivenAwayLeavesEveryOtherHolderItsPacket) {
   EXPECT_EQ(b.RecordCount(), static_cast<int>(plan.rows.size()));
 }
 
+TEST_F(ChangeLog, AnyRowMatchesAsAFilteredCopyOfTheDataWouldHoldRows) {
+  // The dataset's own filter and its pending changes count as they do for Data().
+  Goto("P1");
+  SetPerc(31);
+  cds.SetFilter("CDPROCESSO = 'P2'");
+  cds.SetFiltered(true);
+  const char* filters[] = {"CDPROCESSO <>'VAZIO'",
+                           "CDPROCESSO ='VAZIO'",
+                           "CDPROCESSO = 'P9'",
+                           "VRPERCTEMPOEST > 30",
+                           "VRPERCTEMPOEST > 31",
+                           "CDARVPROCESS = ''",
+                           ""};
+  for (const char* filter : filters) {
+    TClientDataSet copy(nullptr);
+    copy.SetData(cds.Data());
+    copy.SetFilter(filter);
+    copy.SetFiltered(true);
+    EXPECT_EQ(cds.AnyRowMatches(filter), !copy.IsEmpty()) << filter;
+  }
+  cds.EmptyDataSet();
+  EXPECT_FALSE(cds.AnyRowMatches(""));
+  EXPECT_THROW(cds.AnyRowMatches("CDPROCESSO = "), EDatabaseError);
+  cds.Close();
+  EXPECT_THROW(cds.AnyRowMatches(""), EDatabaseError);
+}
+
 TEST_F(ChangeLog, MergeAndCancelUpdates) {
   Goto("P1");
   SetPerc(31);
