@@ -12,6 +12,7 @@
 #include "server/calendar.h"
 #include "server/messages.h"
 #include "server/service_errors.h"
+#include "server/statements.h"
 
 namespace server {
 
@@ -240,8 +241,7 @@ void PlanApplier::OnDelete(const Row& old_row) {
 void PlanApplier::Finish() {
   for (const auto& [op, month] : touched_) {
     std::vector<double> percents;
-    db_.Query("SELECT VRPERCTEMPOEST FROM PLANOPER WHERE CDOPERADOR = :OP AND DTPLAMESEQUIPE = :M",
-              {{"OP", op}, {"M", TDateTime(month)}},
+    db_.Query(statements::kMonthPercents, {{"OP", op}, {"M", TDateTime(month)}},
               [&](const SqlRow& r) { percents.push_back(r.Float(0)); });
     if (WholeSum(percents) > planning::kMonthPercent) Refuse(messages::kOverHundred);
   }

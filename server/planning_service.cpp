@@ -11,6 +11,7 @@
 #include "server/messages.h"
 #include "server/plan_applier.h"
 #include "server/service_errors.h"
+#include "server/statements.h"
 
 namespace server {
 
@@ -174,39 +175,19 @@ DataPacket PlanningService::PlanEquip(DatabasePool::Lease& db, const std::string
   };
   std::vector<Line> lines;
   std::vector<TDateTime> holidays;
-  // One statement: the team's plan rows of the month summed by process (a few rows an
-  // operator, read from two covering indexes: the team's operators with their hours,
-  // each one's plan of the month with its percentages), the month's worked hours summed
-  // by process from RESUMOEQUIPE, which the database keeps beside APONTAMENTO
-  // (server/schema.cpp) so that the month's thousands of worked-hours rows are never
-  // read here, both added up by process; then the month's holidays (CDPROCESSO null)
-  // for the hours. A process planned but not worked, or worked but not planned, has a
-  // null on the other side.
-  db->Query(
-      "SELECT X.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS, SUM(X.PLANNED) AS VRESTIMADO, "
-      "SUM(X.WORKED) AS VRREALIZADO, NULL AS DTFERIADO FROM ("
-      "SELECT PO.CDPROCESSO, SUM(PO.VRPERCTEMPOEST * O.VRHORASDIA) AS PLANNED, "
-      "CAST(NULL AS DOUBLE PRECISION) AS WORKED FROM OPERADOR O JOIN PLANOPER PO ON "
-      "PO.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = :T AND PO.DTPLAMESEQUIPE = :M "
-      "GROUP BY PO.CDPROCESSO UNION ALL SELECT R.CDPROCESSO, NULL, R.VRREALIZADO FROM RESUMOEQUIPE "
-      "R "
-      "WHERE R.CDEQUIPETRAB = :T AND R.DTMES = :M"
-      ") X JOIN PROCESSO P ON P.CDPROCESSO = X.CDPROCESSO "
-      "GROUP BY X.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS "
-      "UNION ALL SELECT NULL, NULL, NULL, NULL, NULL, F.DTFERIADO FROM FERIADO F "
-      "WHERE F.DTFERIADO >= :M AND F.DTFERIADO < :N",
-      {{"T", team}, {"M", month}, {"N", planning::NextPlanningDate(date)}},
-      [&](const SqlRow& r) {
-        if (r[0].IsNull()) {
-          holidays.push_back(r.Date(5));
-          return;
-        }
-        lines.push_back({r.Text(0), r.Text(1), r.Text(2), r[3].IsNull() ? 0.0 : r.Float(3),
-                         r[4].IsNull() ? 0.0 : r.Float(4)});
-      },
-      {{"VRESTIMADO", FieldType::Float},
-       {"VRREALIZADO", FieldType::Float},
-       {"DTFERIADO", FieldType::DateTime}});
+  db->Query(statements::kPlanEquip,
+            {{"T", team}, {"M", month}, {"N", planning::NextPlanningDate(date)}},
+            [&](const SqlRow& r) {
+              if (r[0].IsNull()) {
+                holidays.push_back(r.Date(5));
+                return;
+              }
+              lines.push_back({r.Text(0), r.Text(1), r.Text(2), r[3].IsNull() ? 0.0 : r.Float(3),
+                               r[4].IsNull() ? 0.0 : r.Float(4)});
+            },
+            {{"VRESTIMADO", FieldType::Float},
+             {"VRREALIZADO", FieldType::Float},
+             {"DTFERIADO", FieldType::DateTime}});
   const double days = static_cast<double>(WorkingDays(date, holidays).size());
   for (Line& line : lines) line.planned = line.planned / 100.0 * days;
   std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
@@ -236,20 +217,15 @@ DataPacket PlanningService::PlanOper(DatabasePool::Lease& db, const std::string&
   p.fields = PlanOperFields();
   // The operator and its rows in one statement: the call the screen makes most.
   std::optional<Variant> team;
-  db->Query(
-      "SELECT O.CDEQUIPETRAB AS OPTEAM, P.CDARVPROCESS, PO.CDOPERADOR, PO.CDPROCESSO, "
-      "P.NMPROCESSO, PO.VRPERCTEMPOEST, PO.CDEQUIPETRAB, PO.DTPLAMESEQUIPE FROM OPERADOR O "
-      "LEFT JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR AND PO.DTPLAMESEQUIPE = :M "
-      "LEFT JOIN PROCESSO P ON P.CDPROCESSO = PO.CDPROCESSO WHERE O.CDOPERADOR = :OP",
-      {{"OP", op}, {"M", month}},
-      [&](const SqlRow& r) {
-        team = TextOrNull(r, 0);
-        if (r[2].IsNull()) return;  // the operator has no row this month
-        p.rows.push_back({r[1].IsNull() ? Variant("") : r[1], TextOrNull(r, 2), TextOrNull(r, 3),
-                          TextOrNull(r, 4), Variant(r.Float(5)), TextOrNull(r, 6),
-                          Variant(platform::DateOf(r.Date(7)))});
-      },
-      {{"VRPERCTEMPOEST", FieldType::Float}, {"DTPLAMESEQUIPE", FieldType::DateTime}});
+  db->Query(statements::kPlanOper, {{"OP", op}, {"M", month}},
+            [&](const SqlRow& r) {
+              team = TextOrNull(r, 0);
+              if (r[2].IsNull()) return;  // the operator has no row this month
+              p.rows.push_back({r[1].IsNull() ? Variant("") : r[1], TextOrNull(r, 2),
+                                TextOrNull(r, 3), TextOrNull(r, 4), Variant(r.Float(5)),
+                                TextOrNull(r, 6), Variant(platform::DateOf(r.Date(7)))});
+            },
+            {{"VRPERCTEMPOEST", FieldType::Float}, {"DTPLAMESEQUIPE", FieldType::DateTime}});
   if (!team) return p;  // no such operator: nothing to plan
   std::stable_sort(p.rows.begin(), p.rows.end(),
                    [](const Row& a, const Row& b) { return a[0].AsString() < b[0].AsString(); });
@@ -286,20 +262,15 @@ DataPacket PlanningService::GetPlanEquipOper(const std::string& team, TDateTime 
                 {"CDARVPROCESS", FieldType::String, 20}, {"NMPROCESSO", FieldType::String, 100},
                 {"VRPERCTEMPOEST", FieldType::Float, 0}};
     // The whole team in one statement: the export and the month copy read it at once.
-    db->Query(
-        "SELECT O.CDOPERADOR, O.NMOPERADOR, O.VRHORASDIA, PO.CDPROCESSO, P.CDARVPROCESS, "
-        "P.NMPROCESSO, PO.VRPERCTEMPOEST FROM OPERADOR O "
-        "LEFT JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR AND PO.DTPLAMESEQUIPE = :M "
-        "LEFT JOIN PROCESSO P ON P.CDPROCESSO = PO.CDPROCESSO WHERE O.CDEQUIPETRAB = :T",
-        {{"T", team}, {"M", month}},
-        [&](const SqlRow& r) {
-          const bool line = !r[3].IsNull();
-          p.rows.push_back({TextOrNull(r, 0), TextOrNull(r, 1), Variant(days * r.Float(2)),
-                            TextOrNull(r, 3),
-                            line && r[4].IsNull() ? Variant("") : TextOrNull(r, 4),
-                            TextOrNull(r, 5), line ? Variant(r.Float(6)) : Variant()});
-        },
-        {{"VRHORASDIA", FieldType::Float}, {"VRPERCTEMPOEST", FieldType::Float}});
+    db->Query(statements::kPlanEquipOper, {{"T", team}, {"M", month}},
+              [&](const SqlRow& r) {
+                const bool line = !r[3].IsNull();
+                p.rows.push_back({TextOrNull(r, 0), TextOrNull(r, 1), Variant(days * r.Float(2)),
+                                  TextOrNull(r, 3),
+                                  line && r[4].IsNull() ? Variant("") : TextOrNull(r, 4),
+                                  TextOrNull(r, 5), line ? Variant(r.Float(6)) : Variant()});
+              },
+              {{"VRHORASDIA", FieldType::Float}, {"VRPERCTEMPOEST", FieldType::Float}});
     const auto text = [](const Variant& v) { return v.IsNull() ? std::string() : v.AsString(); };
     std::stable_sort(p.rows.begin(), p.rows.end(), [&](const Row& a, const Row& b) {
       return std::tuple(text(a[1]), text(a[0]), text(a[4])) <

@@ -9,8 +9,10 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cctype>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "bench/server/history_data.h"
+#include "server/statements.h"
 #include "tests/support/raw_http.h"
 #include "tests/support/scratch_database.h"
 
@@ -158,47 +161,46 @@ double TimeSet(testsupport::RawConnection& c, platform::Database& db) {
   });
 }
 
-// The plans the database chooses for the service's statements that read history, as
-// the service sends them (values written in), printed with PLANNER_HISTORY_EXPLAIN=1.
+// `sql` with each of its :NAME parameters replaced by the literal the service binds.
+std::string WithValues(std::string sql,
+                       const std::vector<std::pair<std::string, std::string>>& values) {
+  for (const auto& [name, literal] : values) {
+    const std::string marker = ":" + name;
+    for (size_t at = sql.find(marker); at != std::string::npos; at = sql.find(marker, at)) {
+      const size_t end = at + marker.size();
+      if (end < sql.size() &&
+          (std::isalnum(static_cast<unsigned char>(sql[end])) || sql[end] == '_')) {
+        at = end;  // a longer name
+        continue;
+      }
+      sql.replace(at, marker.size(), literal);
+      at += literal.size();
+    }
+  }
+  return sql;
+}
+
+// The plans the database chooses for the service's statements that read history, the
+// service's own texts with the values written in, printed with PLANNER_HISTORY_EXPLAIN=1.
 void Explain(platform::Database& db, const char* label) {
   const std::string op = "'" + bench::HistoryOperator(1) + "'",
                     team = "'" + bench::HistoryTeam(1) + "'", m = "'2024-03-01'",
                     process = "'" + bench::HistoryProcess(8) + "'", next = "'2024-04-01'";
+  const std::vector<std::pair<std::string, std::string>> values = {
+      {"OP", op}, {"T", team}, {"M", m}, {"N", next}};
+  namespace st = server::statements;
   const std::pair<const char*, std::string> statements[] = {
-      {"GetPlanOper",
-       "SELECT O.CDEQUIPETRAB AS OPTEAM, P.CDARVPROCESS, PO.CDOPERADOR, PO.CDPROCESSO, "
-       "P.NMPROCESSO, PO.VRPERCTEMPOEST, PO.CDEQUIPETRAB, PO.DTPLAMESEQUIPE FROM OPERADOR O "
-       "LEFT JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR AND PO.DTPLAMESEQUIPE = " +
-           m + " LEFT JOIN PROCESSO P ON P.CDPROCESSO = PO.CDPROCESSO WHERE O.CDOPERADOR = " + op},
-      {"GetPlanEquip",
-       "SELECT X.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS, SUM(X.PLANNED) AS VRESTIMADO, "
-       "SUM(X.WORKED) AS VRREALIZADO, NULL AS DTFERIADO FROM (SELECT PO.CDPROCESSO, "
-       "SUM(PO.VRPERCTEMPOEST * O.VRHORASDIA) AS PLANNED, CAST(NULL AS DOUBLE PRECISION) AS "
-       "WORKED FROM OPERADOR O JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR WHERE "
-       "O.CDEQUIPETRAB = " +
-           team + " AND PO.DTPLAMESEQUIPE = " + m +
-           " GROUP BY PO.CDPROCESSO UNION ALL SELECT R.CDPROCESSO, NULL, R.VRREALIZADO FROM "
-           "RESUMOEQUIPE R WHERE "
-           "R.CDEQUIPETRAB = " +
-           team + " AND R.DTMES = " + m +
-           ") X JOIN PROCESSO P ON P.CDPROCESSO = X.CDPROCESSO GROUP BY X.CDPROCESSO, "
-           "P.NMPROCESSO, P.CDARVPROCESS UNION ALL SELECT NULL, NULL, NULL, NULL, NULL, "
-           "F.DTFERIADO FROM FERIADO F WHERE F.DTFERIADO >= " +
-           m + " AND F.DTFERIADO < " + next},
-      // What a worked-hours row written costs the triggers: the team month of its process.
+      {"GetPlanOper", WithValues(st::kPlanOper, values)},
+      {"GetPlanEquip", WithValues(st::kPlanEquip, values)},
+      // What a worked-hours row written costs the triggers: the sum server/schema.cpp's
+      // triggers run again, for the team month of one process.
       {"APONTAMENTO trigger (worked hours of a team month)",
        "SELECT SUM(A.VRHORAS) FROM OPERADOR O JOIN APONTAMENTO A ON A.CDOPERADOR = "
        "O.CDOPERADOR WHERE O.CDEQUIPETRAB = " +
            team + " AND A.CDPROCESSO = " + process + " AND A.DTAPONTAMENTO >= " + m +
            " AND A.DTAPONTAMENTO < " + next},
-      {"GetPlanEquipOper",
-       "SELECT O.CDOPERADOR, O.NMOPERADOR, O.VRHORASDIA, PO.CDPROCESSO, P.CDARVPROCESS, "
-       "P.NMPROCESSO, PO.VRPERCTEMPOEST FROM OPERADOR O LEFT JOIN PLANOPER PO ON PO.CDOPERADOR = "
-       "O.CDOPERADOR AND PO.DTPLAMESEQUIPE = " +
-           m +
-           " LEFT JOIN PROCESSO P ON P.CDPROCESSO = PO.CDPROCESSO WHERE O.CDEQUIPETRAB = " + team},
-      {"SetPlanOper (the month's sum)", "SELECT VRPERCTEMPOEST FROM PLANOPER WHERE CDOPERADOR = " +
-                                            op + " AND DTPLAMESEQUIPE = " + m},
+      {"GetPlanEquipOper", WithValues(st::kPlanEquipOper, values)},
+      {"SetPlanOper (the month's sum)", WithValues(st::kMonthPercents, values)},
   };
   const bool pg = db.Dialect() == platform::SqlDialect::PostgreSQL;
   std::printf("\n%s, 60 months: query plans\n", label);
