@@ -13,6 +13,7 @@
 
 #include "planning/planning_date.h"
 #include "platform/core/datetime.h"
+#include "platform/core/utf8.h"
 #include "platform/data/packet_codec.h"
 #include "protocol/remote_methods.h"
 #include "server/service_errors.h"
@@ -70,6 +71,8 @@ bool TooDeep(std::string_view body) {
   return false;
 }
 
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 // Whether a text is one JSON value (RFC 8259) in UTF-8, blanks around it and a byte
 // order mark first allowed: json::accept's verdict, without its cost. Nesting is bounded
 // by TooDeep before this runs.
@@ -89,10 +92,7 @@ class JsonCheck {
   bool More() const { return i_ < s_.size(); }
   bool At(char c) const { return i_ < s_.size() && s_[i_] == c; }
   void Blanks() {
-    while (i_ < s_.size() &&
-           (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r')) {
-      ++i_;
-    }
+    while (i_ < s_.size() && Blank(s_[i_])) ++i_;
   }
 
   bool Value() {
@@ -217,37 +217,9 @@ class JsonCheck {
   // A character of more than one byte (RFC 3629: no overlong forms, no surrogates,
   // nothing past U+10FFFF).
   bool Utf8() {
-    const auto c = static_cast<unsigned char>(s_[i_]);
-    size_t tail = 0;
-    unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      tail = 1;
-    } else if (c == 0xE0) {
-      tail = 2;
-      low = 0xA0;
-    } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
-      tail = 2;
-    } else if (c == 0xED) {
-      tail = 2;
-      high = 0x9F;
-    } else if (c == 0xF0) {
-      tail = 3;
-      low = 0x90;
-    } else if (c >= 0xF1 && c <= 0xF3) {
-      tail = 3;
-    } else if (c == 0xF4) {
-      tail = 3;
-      high = 0x8F;
-    } else {
-      return false;
-    }
-    if (s_.size() - i_ - 1 < tail) return false;
-    for (size_t k = 1; k <= tail; ++k) {
-      const auto b = static_cast<unsigned char>(s_[i_ + k]);
-      if (k == 1 ? (b < low || b > high) : (b < 0x80 || b > 0xBF)) return false;
-    }
-    i_ += tail + 1;
-    return true;
+    const size_t length = platform::Utf8SequenceLength(s_, i_);
+    i_ += length;
+    return length > 0;
   }
 
   bool Digits() {
@@ -287,8 +259,6 @@ class JsonCheck {
   size_t i_ = 0;
 };
 
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 // In valid JSON text, past the string whose opening quote is at `i`.
 size_t StringEnd(std::string_view text, size_t i) {
   for (++i; i < text.size() && text[i] != '"'; ++i) {
@@ -323,6 +293,12 @@ std::string_view TrimEnd(std::string_view text) {
   return text;
 }
 
+// The text of a JSON string value as sent (quotes included), decoded.
+std::string StringValue(std::string_view raw) {
+  if (raw.find('\\') == std::string_view::npos) return std::string(raw.substr(1, raw.size() - 2));
+  return json::parse(raw).get<std::string>();
+}
+
 // The members of the top-level object of a body that parsed as JSON, each with its
 // value's text exactly as sent. A second member of one name is an invalid request: a
 // proxy that reads the first "method" must see the call the server runs.
@@ -340,11 +316,7 @@ std::vector<std::pair<std::string, std::string_view>> Members(std::string_view b
     if (i >= body.size() || body[i] != '"') break;  // '}' of an empty object
     const size_t key_start = i;
     i = StringEnd(body, i);
-    const std::string_view raw_key = body.substr(key_start + 1, i - key_start - 2);
-    // Only a key with an escape needs decoding; the body is known to be valid JSON.
-    std::string key = raw_key.find('\\') == std::string_view::npos
-                          ? std::string(raw_key)
-                          : json::parse(body.substr(key_start, i - key_start)).get<std::string>();
+    std::string key = StringValue(body.substr(key_start, i - key_start));
     ws();
     ++i;  // ':'
     ws();
@@ -368,11 +340,7 @@ json ArrayOf(std::string_view text) {
     const size_t start = i;
     i = ValueEnd(text, i);
     const std::string_view element = TrimEnd(text.substr(start, i - start));
-    if (element.starts_with('"') && element.find('\\') == std::string_view::npos) {
-      array.push_back(std::string(element.substr(1, element.size() - 2)));
-    } else {
-      array.push_back(json::parse(element));
-    }
+    array.push_back(element.starts_with('"') ? json(StringValue(element)) : json::parse(element));
     if (i >= text.size() || text[i] != ',') break;
     ++i;
   }
@@ -384,12 +352,6 @@ char FirstToken(std::string_view body) {
   size_t i = body.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   while (i < body.size() && Blank(body[i])) ++i;
   return i < body.size() ? body[i] : '\0';
-}
-
-// The text of a JSON string value as sent (quotes included), decoded.
-std::string StringValue(std::string_view raw) {
-  if (raw.find('\\') == std::string_view::npos) return std::string(raw.substr(1, raw.size() - 2));
-  return json::parse(raw).get<std::string>();
 }
 
 // U+0000 ends a text in PostgreSQL's C interface and in many tools, so a code with one

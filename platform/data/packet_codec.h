@@ -85,7 +85,8 @@ class MemberValueReader {
   bool Integer(int64_t i);
   bool Unsigned(uint64_t u);
   bool Float(double d);
-  bool String(std::string& s);  // moved from
+  // Well-formed UTF-8, as every JSON parser gives its texts; moved from.
+  bool String(std::string& s);
   bool StartObject();
   bool Key(std::string& k);  // moved from
   bool EndObject();

@@ -826,7 +826,6 @@ bool MemberValueReader::Float(double d) {
 }
 bool MemberValueReader::String(std::string& s) {
   if (impl_->InPacket([&s](PacketBuilder& b) { b.string(s); }, 0)) return true;
-  if (!IsValidUtf8(s)) return impl_->Fail();
   return impl_->Scalar(Variant(std::move(s)));
 }
 bool MemberValueReader::StartObject() { return impl_->StartContainer(true); }
