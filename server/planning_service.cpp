@@ -175,7 +175,7 @@ DataPacket PlanningService::PlanEquip(DatabasePool::Lease& db, const std::string
   };
   std::vector<Line> lines;
   std::vector<TDateTime> holidays;
-  db->Query(statements::kPlanEquip,
+  db->Query(statements::PlanEquip(db->Dialect()),
             {{"T", team}, {"M", month}, {"N", planning::NextPlanningDate(date)}},
             [&](const SqlRow& r) {
               if (r[0].IsNull()) {
@@ -189,10 +189,23 @@ DataPacket PlanningService::PlanEquip(DatabasePool::Lease& db, const std::string
              {"VRREALIZADO", FieldType::Float},
              {"DTFERIADO", FieldType::DateTime}});
   const double days = static_cast<double>(WorkingDays(date, holidays).size());
-  for (Line& line : lines) line.planned = line.planned / 100.0 * days;
   std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
     return std::tie(a.tree, a.code) < std::tie(b.tree, b.code);
   });
+  // A process planned and worked came as two lines, now side by side: one line each.
+  size_t kept = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (kept > 0 && lines[kept - 1].code == lines[i].code) {
+      lines[kept - 1].planned += lines[i].planned;
+      lines[kept - 1].realized += lines[i].realized;
+    } else if (kept != i) {
+      lines[kept++] = std::move(lines[i]);
+    } else {
+      ++kept;
+    }
+  }
+  lines.resize(kept);
+  for (Line& line : lines) line.planned = line.planned / 100.0 * days;
   DataPacket p;
   p.fields = {{"CDPROCESSO", FieldType::String, 10},
               {"NMPROCESSO", FieldType::String, 100},

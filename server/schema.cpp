@@ -19,6 +19,7 @@ struct Migration {
 };
 
 std::vector<std::string> TeamSummary(SqlDialect d);
+std::vector<std::string> PlanSummary(SqlDialect d);
 
 // Append new migrations at the end; never edit one that has shipped.
 const std::vector<Migration>& Migrations() {
@@ -71,6 +72,8 @@ const std::vector<Migration>& Migrations() {
            "CDPROCESSO, VRPERCTEMPOEST)",
        },
        TeamSummary},
+      // The team plan's planned hours kept summed (SQLite only; see RESUMOPLANO below).
+      {3, {}, PlanSummary},
   };
   return list;
 }
@@ -81,10 +84,8 @@ const std::vector<Migration>& Migrations() {
 // now), VRREALIZADO the sum of their VRHORAS of the month. Worked hours are the bulk of
 // a team's month (a row a day and process for every operator) and are written by the
 // factory floor's systems, not by this service: triggers on APONTAMENTO and OPERADOR
-// keep the sums for every writer, plain SQL included. Plans are not summed here: they
-// are a few rows an operator, read as they are, and a planner's save must never wait
-// for the lock of a sum that another planner's save or a floor import of the same team
-// holds. Each change sums its group again from the base rows rather than adding the
+// keep the sums for every writer, plain SQL included. Plans are summed apart (RESUMOPLANO,
+// SQLite only). Each change sums its group again from the base rows rather than adding the
 // difference, so the row holds exactly what a sum over the base rows gives (adding and
 // taking back 0.1 would leave a trace).
 
@@ -109,26 +110,52 @@ std::string MonthOf(SqlDialect d, const std::string& e) {
          MonthEnd(d, e) + " AND date(" + first + ") IS NOT NULL THEN " + first + " END)";
 }
 
+// A table of sums kept by triggers: one row per (team, month, process) group, `column`
+// the group's sum over the base rows, which `sum` (a scalar subquery with `table`'s row
+// in scope) computes.
+struct Sums {
+  const char* table;
+  const char* column;
+  std::string sum;
+};
+
+Sums WorkedSums(SqlDialect d) {
+  return {"RESUMOEQUIPE", "VRREALIZADO",
+          "(SELECT SUM(A.VRHORAS) FROM OPERADOR O JOIN APONTAMENTO A ON A.CDOPERADOR = "
+          "O.CDOPERADOR WHERE O.CDEQUIPETRAB = RESUMOEQUIPE.CDEQUIPETRAB AND A.CDPROCESSO = "
+          "RESUMOEQUIPE.CDPROCESSO AND A.DTAPONTAMENTO >= RESUMOEQUIPE.DTMES AND "
+          "A.DTAPONTAMENTO < " +
+              MonthEnd(d, "RESUMOEQUIPE.DTMES") + ")"};
+}
+
+// The planned hours a day of a group, times 100: the team's operators' percentages of
+// the process in the month's plan, each times the operator's hours a day, read operator
+// by operator as the team plan read them before they were kept.
+Sums PlannedSums() {
+  return {"RESUMOPLANO", "VRPLANEJADO",
+          "(SELECT SUM(PO.VRPERCTEMPOEST * O.VRHORASDIA) FROM OPERADOR O JOIN PLANOPER PO ON "
+          "PO.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = RESUMOPLANO.CDEQUIPETRAB AND "
+          "PO.DTPLAMESEQUIPE = RESUMOPLANO.DTMES AND PO.CDPROCESSO = RESUMOPLANO.CDPROCESSO)"};
+}
+
 // The statements that sum again the groups `groups` yields (a SELECT of T, M, P, which
 // may repeat a group or give nulls). The first one creates or locks each group's row in
 // key order: on PostgreSQL a concurrent writer of the same group waits there until the
 // other commits, and the sums that follow, statements of their own, then see its rows.
-std::vector<std::string> SumAgain(SqlDialect d, const std::string& groups) {
+std::vector<std::string> SumAgain(const Sums& s, const std::string& groups) {
+  const std::string table = s.table, column = s.column;
   const std::string keys =
       "(CDEQUIPETRAB, DTMES, CDPROCESSO) IN (SELECT G.T, G.M, G.P FROM (" + groups + ") G)";
   return {
-      "INSERT INTO RESUMOEQUIPE (CDEQUIPETRAB, DTMES, CDPROCESSO) SELECT DISTINCT G.T, G.M, G.P "
-      "FROM (" +
+      "INSERT INTO " + table +
+          " (CDEQUIPETRAB, DTMES, CDPROCESSO) SELECT DISTINCT G.T, G.M, G.P "
+          "FROM (" +
           groups +
           ") G WHERE G.T IS NOT NULL AND G.M IS NOT NULL AND G.P IS NOT NULL "
-          "ORDER BY G.T, G.M, G.P ON CONFLICT (CDEQUIPETRAB, DTMES, CDPROCESSO) DO UPDATE SET "
-          "VRREALIZADO = RESUMOEQUIPE.VRREALIZADO",
-      "UPDATE RESUMOEQUIPE SET VRREALIZADO = (SELECT SUM(A.VRHORAS) FROM OPERADOR O JOIN "
-      "APONTAMENTO A ON A.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = "
-      "RESUMOEQUIPE.CDEQUIPETRAB AND A.CDPROCESSO = RESUMOEQUIPE.CDPROCESSO AND "
-      "A.DTAPONTAMENTO >= RESUMOEQUIPE.DTMES AND A.DTAPONTAMENTO < " +
-          MonthEnd(d, "RESUMOEQUIPE.DTMES") + ") WHERE " + keys,
-      "DELETE FROM RESUMOEQUIPE WHERE VRREALIZADO IS NULL AND " + keys,
+          "ORDER BY G.T, G.M, G.P ON CONFLICT (CDEQUIPETRAB, DTMES, CDPROCESSO) DO UPDATE SET " +
+          column + " = " + table + "." + column,
+      "UPDATE " + table + " SET " + column + " = " + s.sum + " WHERE " + keys,
+      "DELETE FROM " + table + " WHERE " + column + " IS NULL AND " + keys,
   };
 }
 
@@ -165,6 +192,7 @@ void AddTrigger(SqlDialect d, std::vector<std::string>& out, const std::string& 
 }
 
 std::vector<std::string> TeamSummary(SqlDialect d) {
+  const Sums worked = WorkedSums(d);
   // On SQLite the rows live in the key's own tree.
   std::vector<std::string> out = {
       "CREATE TABLE IF NOT EXISTS RESUMOEQUIPE ("
@@ -175,25 +203,82 @@ std::vector<std::string> TeamSummary(SqlDialect d) {
       " PRIMARY KEY (CDEQUIPETRAB, DTMES, CDPROCESSO))" +
       std::string(d == SqlDialect::SQLite ? " WITHOUT ROWID" : "")};
   AddTrigger(d, out, "TG_APONTAMENTO_RESUMO_I", "INSERT ON APONTAMENTO",
-             SumAgain(d, RowGroup(d, "NEW")));
+             SumAgain(worked, RowGroup(d, "NEW")));
   AddTrigger(d, out, "TG_APONTAMENTO_RESUMO_D", "DELETE ON APONTAMENTO",
-             SumAgain(d, RowGroup(d, "OLD")));
+             SumAgain(worked, RowGroup(d, "OLD")));
   AddTrigger(d, out, "TG_APONTAMENTO_RESUMO_U", "UPDATE ON APONTAMENTO",
-             SumAgain(d, RowGroup(d, "OLD") + " UNION " + RowGroup(d, "NEW")));
+             SumAgain(worked, RowGroup(d, "OLD") + " UNION " + RowGroup(d, "NEW")));
   // An operator's team changes every group of its worked hours, under the team it
   // leaves and the one it joins; an operator removed or added (foreign keys off) takes
   // its rows out or brings them in.
   AddTrigger(d, out, "TG_OPERADOR_RESUMO_U", "UPDATE OF CDOPERADOR, CDEQUIPETRAB ON OPERADOR",
-             SumAgain(d, OperatorGroups(d, "OLD") + " UNION " + OperatorGroups(d, "NEW")));
+             SumAgain(worked, OperatorGroups(d, "OLD") + " UNION " + OperatorGroups(d, "NEW")));
   AddTrigger(d, out, "TG_OPERADOR_RESUMO_D", "DELETE ON OPERADOR",
-             SumAgain(d, OperatorGroups(d, "OLD")));
+             SumAgain(worked, OperatorGroups(d, "OLD")));
   AddTrigger(d, out, "TG_OPERADOR_RESUMO_I", "INSERT ON OPERADOR",
-             SumAgain(d, OperatorGroups(d, "NEW")));
+             SumAgain(worked, OperatorGroups(d, "NEW")));
   // The rows already there: every group of every operator, summed the same way.
   const std::vector<std::string> all =
-      SumAgain(d, "SELECT DISTINCT O.CDEQUIPETRAB AS T, " + MonthOf(d, "A.DTAPONTAMENTO") +
-                      " AS M, A.CDPROCESSO AS P FROM OPERADOR O JOIN APONTAMENTO A ON "
-                      "A.CDOPERADOR = O.CDOPERADOR");
+      SumAgain(worked, "SELECT DISTINCT O.CDEQUIPETRAB AS T, " + MonthOf(d, "A.DTAPONTAMENTO") +
+                           " AS M, A.CDPROCESSO AS P FROM OPERADOR O JOIN APONTAMENTO A ON "
+                           "A.CDOPERADOR = O.CDOPERADOR");
+  out.insert(out.end(), all.begin(), all.end());
+  return out;
+}
+
+// ---- RESUMOPLANO (SQLite) -------------------------------------------------------------
+// The planned side of the team plan kept summed the same way, on SQLite only: one row
+// per (team, month, process) with a plan row of one of the team's operators (the month
+// as PLANOPER holds it), VRPLANEJADO their percentages times their hours a day. SQLite
+// lets one writer at a time into the whole file, so a planner's save already waits for
+// any other save or import and a group's row locks nobody out that the file's lock did
+// not; PostgreSQL lets savers of distinct operators run together, which a shared sum
+// row would serialise (and let two saves deadlock over two processes), so there the
+// team plan sums the plan rows as it reads them.
+
+// The group of one plan row (`row` is NEW or OLD).
+std::string PlanRowGroup(const std::string& row) {
+  return "SELECT O.CDEQUIPETRAB AS T, " + row + ".DTPLAMESEQUIPE AS M, " + row +
+         ".CDPROCESSO AS P FROM OPERADOR O WHERE O.CDOPERADOR = " + row + ".CDOPERADOR";
+}
+
+// Every group of an operator's plans under the team `row` names (NEW or OLD).
+std::string OperatorPlanGroups(const std::string& row) {
+  return "SELECT DISTINCT " + row +
+         ".CDEQUIPETRAB AS T, DTPLAMESEQUIPE AS M, CDPROCESSO AS P "
+         "FROM PLANOPER WHERE CDOPERADOR = " +
+         row + ".CDOPERADOR";
+}
+
+std::vector<std::string> PlanSummary(SqlDialect d) {
+  if (d != SqlDialect::SQLite) return {};
+  const Sums planned = PlannedSums();
+  std::vector<std::string> out = {
+      "CREATE TABLE IF NOT EXISTS RESUMOPLANO ("
+      " CDEQUIPETRAB VARCHAR(10) NOT NULL,"
+      " DTMES DATE NOT NULL,"
+      " CDPROCESSO VARCHAR(10) NOT NULL,"
+      " VRPLANEJADO DOUBLE PRECISION,"
+      " PRIMARY KEY (CDEQUIPETRAB, DTMES, CDPROCESSO)) WITHOUT ROWID"};
+  AddTrigger(d, out, "TG_PLANOPER_RESUMO_I", "INSERT ON PLANOPER",
+             SumAgain(planned, PlanRowGroup("NEW")));
+  AddTrigger(d, out, "TG_PLANOPER_RESUMO_D", "DELETE ON PLANOPER",
+             SumAgain(planned, PlanRowGroup("OLD")));
+  AddTrigger(d, out, "TG_PLANOPER_RESUMO_U", "UPDATE ON PLANOPER",
+             SumAgain(planned, PlanRowGroup("OLD") + " UNION " + PlanRowGroup("NEW")));
+  // An operator's team or hours a day change every group of its plans, under the team
+  // it leaves and the one it joins.
+  AddTrigger(d, out, "TG_OPERADOR_PLANO_U",
+             "UPDATE OF CDOPERADOR, CDEQUIPETRAB, VRHORASDIA ON OPERADOR",
+             SumAgain(planned, OperatorPlanGroups("OLD") + " UNION " + OperatorPlanGroups("NEW")));
+  AddTrigger(d, out, "TG_OPERADOR_PLANO_D", "DELETE ON OPERADOR",
+             SumAgain(planned, OperatorPlanGroups("OLD")));
+  AddTrigger(d, out, "TG_OPERADOR_PLANO_I", "INSERT ON OPERADOR",
+             SumAgain(planned, OperatorPlanGroups("NEW")));
+  const std::vector<std::string> all =
+      SumAgain(planned,
+               "SELECT DISTINCT O.CDEQUIPETRAB AS T, PO.DTPLAMESEQUIPE AS M, PO.CDPROCESSO AS P "
+               "FROM OPERADOR O JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR");
   out.insert(out.end(), all.begin(), all.end());
   return out;
 }

@@ -3,6 +3,10 @@
 // very texts (the query plans in docs/server.md).
 #pragma once
 
+#include <string>
+
+#include "platform/sql/database.h"
+
 namespace server::statements {
 
 // :OP the operator, :M the month's first day. One row per plan line of the month, or one
@@ -13,26 +17,44 @@ inline constexpr const char* kPlanOper =
     "LEFT JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR AND PO.DTPLAMESEQUIPE = :M "
     "LEFT JOIN PROCESSO P ON P.CDPROCESSO = PO.CDPROCESSO WHERE O.CDOPERADOR = :OP";
 
-// :T the team, :M the month's first day, :N the next month's. The team's plan rows of
-// the month summed by process (a few rows an operator, read from two covering indexes:
-// the team's operators with their hours, each one's plan of the month with its
-// percentages), the month's worked hours summed by process from RESUMOEQUIPE, which the
-// database keeps beside APONTAMENTO (server/schema.cpp) so that the month's thousands of
-// worked-hours rows are never read here, both added up by process; then the month's
-// holidays (CDPROCESSO null). A process planned but not worked, or worked but not
-// planned, has a null on the other side.
-inline constexpr const char* kPlanEquip =
-    "SELECT X.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS, SUM(X.PLANNED) AS VRESTIMADO, "
-    "SUM(X.WORKED) AS VRREALIZADO, NULL AS DTFERIADO FROM ("
-    "SELECT PO.CDPROCESSO, SUM(PO.VRPERCTEMPOEST * O.VRHORASDIA) AS PLANNED, "
-    "CAST(NULL AS DOUBLE PRECISION) AS WORKED FROM OPERADOR O JOIN PLANOPER PO ON "
-    "PO.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = :T AND PO.DTPLAMESEQUIPE = :M "
-    "GROUP BY PO.CDPROCESSO UNION ALL SELECT R.CDPROCESSO, NULL, R.VRREALIZADO FROM "
-    "RESUMOEQUIPE R WHERE R.CDEQUIPETRAB = :T AND R.DTMES = :M"
-    ") X JOIN PROCESSO P ON P.CDPROCESSO = X.CDPROCESSO "
-    "GROUP BY X.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS "
+// :T the team, :M the month's first day, :N the next month's. The team plan's parts,
+// each with its process's name and tree code: a row of planned hours a day times 100
+// for each process the team's operators plan in the month (VRESTIMADO), a row of
+// worked hours for each process they worked (VRREALIZADO, from RESUMOEQUIPE, which the
+// database keeps beside APONTAMENTO, server/schema.cpp, so that the month's thousands
+// of worked-hours rows are never read here), then the month's holidays (CDPROCESSO
+// null). A process both planned and worked has a row of each, which the service puts
+// together. On SQLite the planned hours come summed from RESUMOPLANO, kept the same way
+// beside PLANOPER; on PostgreSQL they are summed from the team's plan rows of the month
+// (a few an operator, read from two covering indexes: the team's operators with their
+// hours, each one's plan of the month with its percentages).
+inline constexpr const char* kPlanEquipPlannedSummed =
+    "SELECT R.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS, R.VRPLANEJADO AS VRESTIMADO, "
+    "CAST(NULL AS DOUBLE PRECISION) AS VRREALIZADO, CAST(NULL AS DATE) AS DTFERIADO FROM "
+    "RESUMOPLANO R "
+    "JOIN PROCESSO P ON P.CDPROCESSO = R.CDPROCESSO WHERE R.CDEQUIPETRAB = :T AND R.DTMES = :M";
+inline constexpr const char* kPlanEquipPlannedLive =
+    "SELECT PO.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS, "
+    "SUM(PO.VRPERCTEMPOEST * O.VRHORASDIA) AS VRESTIMADO, "
+    "CAST(NULL AS DOUBLE PRECISION) AS VRREALIZADO, CAST(NULL AS DATE) AS DTFERIADO FROM OPERADOR "
+    "O "
+    "JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR "
+    "JOIN PROCESSO P ON P.CDPROCESSO = PO.CDPROCESSO "
+    "WHERE O.CDEQUIPETRAB = :T AND PO.DTPLAMESEQUIPE = :M "
+    "GROUP BY PO.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS";
+inline constexpr const char* kPlanEquipWorkedAndHolidays =
+    " UNION ALL SELECT R.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS, NULL, R.VRREALIZADO, NULL "
+    "FROM RESUMOEQUIPE R JOIN PROCESSO P ON P.CDPROCESSO = R.CDPROCESSO "
+    "WHERE R.CDEQUIPETRAB = :T AND R.DTMES = :M "
     "UNION ALL SELECT NULL, NULL, NULL, NULL, NULL, F.DTFERIADO FROM FERIADO F "
     "WHERE F.DTFERIADO >= :M AND F.DTFERIADO < :N";
+
+inline const std::string& PlanEquip(platform::SqlDialect d) {
+  static const std::string summed =
+      std::string(kPlanEquipPlannedSummed) + kPlanEquipWorkedAndHolidays;
+  static const std::string live = std::string(kPlanEquipPlannedLive) + kPlanEquipWorkedAndHolidays;
+  return d == platform::SqlDialect::SQLite ? summed : live;
+}
 
 // :T the team, :M the month's first day. The whole team in one statement: each operator
 // with each plan line of the month, or once with nulls when it has none.

@@ -191,7 +191,7 @@ void Explain(platform::Database& db, const char* label) {
   namespace st = server::statements;
   const std::pair<const char*, std::string> statements[] = {
       {"GetPlanOper", WithValues(st::kPlanOper, values)},
-      {"GetPlanEquip", WithValues(st::kPlanEquip, values)},
+      {"GetPlanEquip", WithValues(st::PlanEquip(db.Dialect()), values)},
       // What a worked-hours row written costs the triggers: the sum server/schema.cpp's
       // triggers run again, for the team month of one process.
       {"APONTAMENTO trigger (worked hours of a team month)",
@@ -199,6 +199,11 @@ void Explain(platform::Database& db, const char* label) {
        "O.CDOPERADOR WHERE O.CDEQUIPETRAB = " +
            team + " AND A.CDPROCESSO = " + process + " AND A.DTAPONTAMENTO >= " + m +
            " AND A.DTAPONTAMENTO < " + next},
+      // And a plan row written, on SQLite: the sum of its team month of one process.
+      {"PLANOPER trigger (planned hours of a team month)",
+       "SELECT SUM(PO.VRPERCTEMPOEST * O.VRHORASDIA) FROM OPERADOR O JOIN PLANOPER PO ON "
+       "PO.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = " +
+           team + " AND PO.DTPLAMESEQUIPE = " + m + " AND PO.CDPROCESSO = " + process},
       {"GetPlanEquipOper", WithValues(st::kPlanEquipOper, values)},
       {"SetPlanOper (the month's sum)", WithValues(st::kMonthPercents, values)},
   };

@@ -131,6 +131,13 @@ TEST_P(TeamPlan, MatchesBaseTablesAfterPlainSqlWrites) {
        "UPDATE PLANOPER SET VRPERCTEMPOEST = 37.5 WHERE CDOPERADOR = 'O2';"
        "UPDATE PLANOPER SET CDOPERADOR = 'O3' WHERE CDOPERADOR = 'O1' AND CDPROCESSO = 'P111';"
        "DELETE FROM PLANOPER WHERE DTPLAMESEQUIPE = '2024-02-01'"},
+      // The same for plans: 0.1 h a day of one operator and 0.2 h of another in one
+      // process, the first taken back, then the second's hours a day changed.
+      {"percentages added, taken back and changed",
+       "INSERT INTO PLANOPER VALUES ('O1', '2024-04-01', 'P114', 'T1', 1.25);"
+       "INSERT INTO PLANOPER VALUES ('O2', '2024-04-01', 'P114', 'T1', 3.333333333333333);"
+       "DELETE FROM PLANOPER WHERE CDOPERADOR = 'O1' AND DTPLAMESEQUIPE = '2024-04-01';"
+       "UPDATE OPERADOR SET VRHORASDIA = 1.5 WHERE CDOPERADOR = 'O2'"},
       // The team plan matches the month's first day only; such a row counts nowhere.
       {"a plan dated off the month's first day",
        "INSERT INTO PLANOPER VALUES ('O1', '2024-03-05', 'P114', 'T1', 40)"},
