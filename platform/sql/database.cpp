@@ -19,6 +19,8 @@
 #include "platform/core/utf8.h"
 #include "platform/sql/database_url.h"
 #include "platform/sql/sql_text.h"
+#include "platform/sql/sql_values.h"
+#include "platform/sql/sqlite_statements.h"
 
 namespace platform {
 namespace {
@@ -31,22 +33,6 @@ struct Bound {
   double number = 0;
   soci::indicator ind = soci::i_ok;
 };
-
-std::string DateText(TDateTime t) {
-  int y = 0, m = 0, d = 0;
-  DecodeDate(t, y, m, d);
-  int hh = 0, mm = 0, ss = 0, ms = 0;
-  DecodeTime(t, hh, mm, ss, ms);
-  char buf[40];
-  if (hh == 0 && mm == 0 && ss == 0 && ms == 0) {
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-  } else if (ms == 0) {
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, hh, mm, ss);
-  } else {
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", y, m, d, hh, mm, ss, ms);
-  }
-  return buf;
-}
 
 Bound ToBound(const std::string& name, const Variant& v) {
   Bound b;
@@ -70,7 +56,7 @@ Bound ToBound(const std::string& name, const Variant& v) {
       b.text = v.AsString();
       break;
     case Variant::Type::DateTime:
-      b.text = DateText(v.AsDateTime());
+      b.text = sql_values::DateText(v.AsDateTime());
       break;
     default:
       throw EDatabaseError("Parameter :" + name + " holds a value that cannot be bound");
@@ -86,39 +72,13 @@ TDateTime FromTm(const std::tm& tm) {
   return d;
 }
 
-double ParseDouble(const std::string& s, const std::string& column) {
-  char* end = nullptr;
-  double d = std::strtod(s.c_str(), &end);
-  if (s.empty() || end != s.c_str() + s.size()) {
-    throw EConvertError("Column " + column + ": \"" + s + "\" is not a number");
-  }
-  return d;
-}
-
 // Reads column `i` of the current SOCI row as a Variant of the wanted type.
 Variant ReadValue(const soci::row& r, size_t i, FieldType want, const std::string& column) {
   if (r.get_indicator(i) == soci::i_null) return Variant();
   switch (r.get_properties(i).get_data_type()) {
     case soci::dt_string:
-    case soci::dt_xml: {
-      std::string s = r.get<std::string>(i);
-      switch (want) {
-        case FieldType::String:
-          return Variant(std::move(s));
-        case FieldType::Float:
-          return Variant(ParseDouble(s, column));
-        case FieldType::Integer: {
-          double d = ParseDouble(s, column);
-          if (std::trunc(d) != d) {
-            throw EConvertError("Column " + column + ": \"" + s + "\" is not an integer");
-          }
-          return Variant(static_cast<int64_t>(d));
-        }
-        case FieldType::DateTime:
-          return Variant(FromIsoText(s));
-      }
-      break;
-    }
+    case soci::dt_xml:
+      return sql_values::FromText(r.get<std::string>(i), want, column);
     case soci::dt_double: {
       double d = r.get<double>(i);
       if (want == FieldType::Integer && std::trunc(d) == d) return Variant(static_cast<int64_t>(d));
@@ -210,6 +170,9 @@ class SociDatabase final : public Database {
         session_ << (options.full_sync ? "PRAGMA synchronous = FULL"
                                        : "PRAGMA synchronous = NORMAL");
         session_ << "PRAGMA foreign_keys = ON";
+        // SOCI declares SQLite's interface in a namespace of its own: the same handle.
+        sqlite_ = std::make_unique<SqliteStatements>(reinterpret_cast<::sqlite3*>(
+            static_cast<soci::sqlite3_session_backend*>(session_.get_backend())->conn_));
       } else {
         session_.open(*soci::factory_postgresql(), target.conninfo);
         // The SQLSTATE in every error text, so that a conflict is known whatever the
@@ -260,6 +223,10 @@ class SociDatabase final : public Database {
     if (!in_tx_) return;
     in_tx_ = false;
     try {
+      if (sqlite_) {
+        sqlite_->Run("ROLLBACK", {}, nullptr, nullptr, nullptr);
+        return;
+      }
       session_ << "ROLLBACK";
     } catch (...) {
       // A failed rollback means the connection is gone; the server drops the
@@ -307,168 +274,105 @@ class SociDatabase final : public Database {
     if (Dialect() == SqlDialect::PostgreSQL && !session_.is_connected()) broken_ = true;
   }
 
-  // A statement prepared once per connection and kept for the next call of the same
-  // SQL: SOCI holds references into `bound`, which therefore never moves or grows.
+  // A PostgreSQL statement: SOCI holds references into `bound`, which therefore never
+  // moves or grows while it runs.
   struct Prepared {
     explicit Prepared(soci::session& s) : st(s) {}
     soci::statement st;
     std::vector<Bound> bound;
     soci::row row;
-    std::vector<SqlColumn> columns;  // as the back end describes them, once known
-  };
-  struct Entry {
-    PositionalSql ps;
-    std::unordered_map<std::string, std::unique_ptr<Prepared>> by_kinds;
+    std::vector<SqlColumn> columns;
   };
   static constexpr size_t kCacheLimit = 256;
 
   int64_t Run(std::string_view sql, const SqlParams& params,
               const std::function<void(const SqlRow&)>* on_row, const SqlColumnTypes* types,
               std::vector<SqlColumn>* columns_out = nullptr) {
+    if (sqlite_) return sqlite_->Run(sql, params, on_row, types, columns_out);
     if (broken_) throw EDatabaseError("The connection to the database was lost");
-    std::string key(1, on_row ? 'Q' : 'E');
-    key.append(sql);
-    auto found = cache_.find(key);
-    if (found == cache_.end()) {
-      if (cache_.size() >= kCacheLimit) cache_.clear();  // SQL built at run time
-      found = cache_.emplace(key, Entry{ToPositional(sql, Dialect() == SqlDialect::PostgreSQL), {}})
-                  .first;
+    auto found = markers_.find(sql);
+    if (found == markers_.end()) {
+      if (markers_.size() >= kCacheLimit) markers_.clear();  // SQL built at run time
+      found = markers_.emplace(std::string(sql), ToPositional(sql, true)).first;
     }
-    Entry& entry = found->second;
-    std::vector<Bound> values;
-    values.reserve(entry.ps.names.size());
-    std::string kinds;
-    for (const std::string& name : entry.ps.names) {
+    const PositionalSql& ps = found->second;
+    // SOCI runs a statement prepared with positional markers only once, so one is made
+    // for each call: it goes out as one parse-bind-execute round trip.
+    Prepared p(session_);
+    p.bound.reserve(ps.names.size());
+    for (const std::string& name : ps.names) {
       const Variant* v = params.Find(name);
       if (!v) throw EDatabaseError("Parameter :" + name + " has no value");
-      values.push_back(ToBound(name, *v));
-      kinds.push_back(static_cast<char>('0' + static_cast<int>(values.back().kind)));
+      p.bound.push_back(ToBound(name, *v));
     }
-    Prepared* p = nullptr;
-    // SOCI runs a PostgreSQL statement prepared with positional markers only once, so
-    // there the statement is made for each call; SQLite keeps its compiled statements.
-    const bool keep = Dialect() == SqlDialect::SQLite;
-    std::unique_ptr<Prepared> transient;
     bool in_callback = false;
     try {
-      auto it = entry.by_kinds.find(kinds);
-      if (!keep || it == entry.by_kinds.end()) {
-        auto fresh = std::make_unique<Prepared>(session_);
-        fresh->bound = std::move(values);
-        for (Bound& b : fresh->bound) {
-          switch (b.kind) {
-            case Bound::Kind::Text:
-              fresh->st.exchange(soci::use(b.text, b.ind));
-              break;
-            case Bound::Kind::Integer:
-              fresh->st.exchange(soci::use(b.integer, b.ind));
-              break;
-            case Bound::Kind::Number:
-              fresh->st.exchange(soci::use(b.number, b.ind));
-              break;
-          }
+      for (Bound& b : p.bound) {
+        switch (b.kind) {
+          case Bound::Kind::Text:
+            p.st.exchange(soci::use(b.text, b.ind));
+            break;
+          case Bound::Kind::Integer:
+            p.st.exchange(soci::use(b.integer, b.ind));
+            break;
+          case Bound::Kind::Number:
+            p.st.exchange(soci::use(b.number, b.ind));
+            break;
         }
-        if (on_row) fresh->st.exchange(soci::into(fresh->row));
-        fresh->st.alloc();
-        // On PostgreSQL a one-time query goes out as one parse-bind-execute round trip;
-        // the values are bound all the same.
-        fresh->st.prepare(entry.ps.text, keep ? soci::details::st_repeatable_query
-                                              : soci::details::st_one_time_query);
-        fresh->st.define_and_bind();
-        if (keep) {
-          p = entry.by_kinds.emplace(kinds, std::move(fresh)).first->second.get();
-        } else {
-          transient = std::move(fresh);
-          p = transient.get();
-        }
-      } else {
-        for (size_t i = 0; i < values.size(); ++i) {
-          Bound& b = it->second->bound[i];
-          b.text = std::move(values[i].text);
-          b.integer = values[i].integer;
-          b.number = values[i].number;
-          b.ind = values[i].ind;
-        }
-        p = it->second.get();
       }
-      soci::statement& st = p->st;
+      if (on_row) p.st.exchange(soci::into(p.row));
+      p.st.alloc();
+      p.st.prepare(ps.text, soci::details::st_one_time_query);
+      p.st.define_and_bind();
       if (!on_row) {
-        st.execute(true);
-        const int64_t changed = st.get_affected_rows();
-        Finish(*p);
-        return changed;
+        p.st.execute(true);
+        return p.st.get_affected_rows();
       }
-      st.execute(false);
+      p.st.execute(false);
       std::vector<FieldType> wanted;
       std::vector<Variant> row_values;
       bool described = false;
-      while (st.fetch()) {
+      while (p.st.fetch()) {
         if (!described) {
-          Describe(*p, types, wanted);
+          Describe(p, types, wanted);
           described = true;
         }
         row_values.clear();
-        for (size_t i = 0; i < p->row.size(); ++i) {
-          row_values.push_back(ReadValue(p->row, i, wanted[i], p->columns[i].name));
+        for (size_t i = 0; i < p.row.size(); ++i) {
+          row_values.push_back(ReadValue(p.row, i, wanted[i], p.columns[i].name));
         }
         in_callback = true;
-        (*on_row)(SqlRow(p->columns, row_values));
+        (*on_row)(SqlRow(p.columns, row_values));
         in_callback = false;
       }
-      if (!described && p->row.size() > 0) Describe(*p, types, wanted);
+      if (!described && p.row.size() > 0) Describe(p, types, wanted);
       if (columns_out) {
-        *columns_out = p->columns;
+        *columns_out = p.columns;
         for (size_t i = 0; i < columns_out->size() && i < wanted.size(); ++i) {
           (*columns_out)[i].type = wanted[i];
         }
       }
-      Finish(*p);
       return 0;
     } catch (const soci::soci_error& e) {
-      Forget(entry, kinds);
       CheckConnection();
       if (broken_)
         throw EDatabaseError("The connection to the database was lost: " + Clean(e.what()));
       if (IsConflict(e)) throw EDatabaseConflict(Clean(e.what()));
       throw EDatabaseError(Clean(e.what()));
     } catch (const std::bad_cast&) {
-      Forget(entry, kinds);
       throw EDatabaseError("Unexpected column type in result of: " + std::string(sql));
     } catch (...) {
-      if (in_callback) {
-        // The caller's row handler stopped the query half-way.
-        if (p) Finish(*p);
-        throw;
-      }
+      if (in_callback) throw;  // the caller's row handler stopped the query half-way
       // SOCI's PostgreSQL back end sometimes fails while reporting a server error
       // (and the server's text is lost); what reaches here is still a failed
       // statement, or a lost connection. The connection still holds the server's last
       // error text, SQLSTATE included, until the next statement (the failed one's own
       // clean-up among them).
-      const std::string last =
-          Dialect() == SqlDialect::PostgreSQL ? PQerrorMessage(PgConnection()) : "";
-      Forget(entry, kinds);
+      const std::string last = PQerrorMessage(PgConnection());
       CheckConnection();
       if (broken_) throw EDatabaseError("The connection to the database was lost");
       if (IsConflict(last)) throw EDatabaseConflict(Clean(last));
       throw EDatabaseError("The database refused the statement: " + std::string(sql));
-    }
-  }
-
-  // An SQLite statement left unfinished keeps its read snapshot open; end it now.
-  void Finish(Prepared& p) noexcept {
-    if (Dialect() != SqlDialect::SQLite) return;
-    // Only SQLite sessions make SQLite statements (whose type information SOCI does not
-    // export, so no dynamic_cast).
-    auto* b = static_cast<soci::sqlite3_statement_backend*>(p.st.get_backend());
-    if (b && b->stmt_) sqlite3_reset(b->stmt_);
-  }
-
-  // A statement that failed is prepared afresh next time.
-  void Forget(Entry& entry, const std::string& kinds) noexcept {
-    try {
-      entry.by_kinds.erase(kinds);
-    } catch (...) {
     }
   }
 
@@ -479,21 +383,20 @@ class SociDatabase final : public Database {
         p.columns.push_back({AsciiUpperCase(prop.get_name()), NativeType(prop.get_data_type())});
       }
     }
-    wanted.clear();
-    for (const SqlColumn& c : p.columns) {
-      FieldType t = c.type;
-      if (types) {
-        for (const SqlColumnType& h : *types) {
-          if (strcasecmp(h.name.c_str(), c.name.c_str()) == 0) t = h.type;
-        }
-      }
-      wanted.push_back(t);
-    }
+    sql_values::WantedTypes(p.columns, types, wanted);
   }
+
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
 
   int busy_timeout_ms_ = 0;  // read by BusyHandler, so it outlives the session
   soci::session session_;
-  std::unordered_map<std::string, Entry> cache_;  // before nothing that outlives it
+  // SQLite: the statements, on the connection SOCI opened (so destroyed before it).
+  std::unique_ptr<SqliteStatements> sqlite_;
+  // PostgreSQL: each SQL text with its markers made positional.
+  std::unordered_map<std::string, PositionalSql, Hash, std::equal_to<>> markers_;
   bool in_tx_ = false;
   bool broken_ = false;
 };
@@ -509,6 +412,10 @@ std::unique_ptr<Database> Database::Open(const std::string& url, const DatabaseO
   // before SQLite's first use, which is the first Open.
   [[maybe_unused]] static const int no_memory_statistics =
       sqlite_api::sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  // A Database is used by one thread at a time, so the lock SQLite takes on every call
+  // of a connection (each column read among them) guards nothing.
+  [[maybe_unused]] static const int no_connection_locks =
+      sqlite_api::sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
   return std::make_unique<SociDatabase>(ParseDatabaseUrl(url), options);
 }
 

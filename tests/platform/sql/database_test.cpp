@@ -344,6 +344,101 @@ TEST_F(SqliteOnlyTest, LockWaitedForUnlessNoLockWait) {
   EXPECT_EQ(begin_while_held(false), "");
 }
 
+// How SQLite values are read: a column's type comes from the type its table declares
+// (an expression declares none and reads as text), a caller's hint converts, and a
+// number travels as a number, never through text.
+TEST_F(SqliteOnlyTest, ColumnsReadAsDeclaredOrAsWanted) {
+  auto db = Database::Open(url_);
+  db->Execute(
+      "CREATE TABLE V (S VARCHAR(10), TX TEXT, R REAL, NU NUMERIC(10,2), BI BIGINT, "
+      "B BOOLEAN, TS TIMESTAMP, D DATE, X)");
+  db->Execute(
+      "INSERT INTO V VALUES ('abc', 'x', 1.5, 2.25, 9007199254740993, 1, '2024-03-01 08:30:00', "
+      "'2024-03-01', 7)");
+  const double third = 100.0 / 3;
+  struct Case {
+    const char* expr;
+    std::optional<FieldType> hint;
+    FieldType type;  // as reported
+    Variant value;
+  } cases[] = {
+      {"S", {}, FieldType::String, Variant("abc")},
+      {"TX", {}, FieldType::String, Variant("x")},
+      {"R", {}, FieldType::Float, Variant(1.5)},
+      {"NU", {}, FieldType::Float, Variant(2.25)},
+      {"BI", {}, FieldType::Integer, Variant(int64_t{9007199254740993})},  // beyond a double
+      {"B", {}, FieldType::Integer, Variant(int64_t{1})},
+      {"TS",
+       {},
+       FieldType::DateTime,
+       Variant(EncodeDate(2024, 3, 1) + EncodeTime(8, 30, 0, 0).Value)},
+      {"D", {}, FieldType::DateTime, Variant(EncodeDate(2024, 3, 1))},
+      {"X", {}, FieldType::String, Variant("7")},
+      {"X", FieldType::Integer, FieldType::Integer, Variant(int64_t{7})},
+      {"R", FieldType::Integer, FieldType::Integer, Variant(1.5)},  // not whole: kept
+      {"R * 2", FieldType::Integer, FieldType::Integer, Variant(int64_t{3})},
+      {"S", FieldType::String, FieldType::String, Variant("abc")},
+      // An expression's number, exact: not cut to the 15 digits of its text.
+      {"100.0 / 3", FieldType::Float, FieldType::Float, Variant(third)},
+      {"100.0 / 3", {}, FieldType::String, Variant("33.3333333333333")},
+      {"SUM(BI)", FieldType::Integer, FieldType::Integer, Variant(int64_t{9007199254740993})},
+      {"'2024-03-01'", FieldType::DateTime, FieldType::DateTime, Variant(EncodeDate(2024, 3, 1))},
+      {"'12.5'", FieldType::Float, FieldType::Float, Variant(12.5)},
+      {"NULL", FieldType::Float, FieldType::Float, Variant()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expr);
+    SqlColumnTypes types;
+    if (c.hint) types.push_back({"C", *c.hint});
+    Variant got("unread");
+    const std::vector<SqlColumn> cols = db->Query(
+        std::string("SELECT ") + c.expr + " AS C FROM V", {}, [&](const SqlRow& r) { got = r[0]; },
+        types);
+    ASSERT_EQ(cols.size(), 1u);
+    EXPECT_EQ(cols[0].name, "C");
+    EXPECT_EQ(cols[0].type, c.type);
+    EXPECT_EQ(got, c.value) << got.DebugText();
+  }
+  // A text that is not of the wanted type is a clear error, and the connection goes on.
+  for (const auto& [expr, want] :
+       {std::pair{"'x1'", FieldType::Float}, std::pair{"'2.5'", FieldType::Integer},
+        std::pair{"'March'", FieldType::DateTime}}) {
+    SCOPED_TRACE(expr);
+    EXPECT_THROW(
+        db->Query(std::string("SELECT ") + expr + " AS C", {}, [](const SqlRow&) {}, {{"C", want}}),
+        EDatabaseError);
+  }
+  int64_t n = 0;
+  db->Query("SELECT COUNT(*) AS N FROM V", {}, [&](const SqlRow& r) { n = r.Integer(0); },
+            {{"N", FieldType::Integer}});
+  EXPECT_EQ(n, 1);
+}
+
+// Compiled statements are kept per SQL text; the kept ones follow a change of the
+// schema, and texts built at run time beyond the cache's limit stay correct.
+TEST_F(SqliteOnlyTest, KeptStatementsFollowTheSchemaAndTheirLimit) {
+  auto db = Database::Open(url_);
+  db->Execute("CREATE TABLE W (A INTEGER)");
+  db->Execute("INSERT INTO W VALUES (1)");
+  const auto columns = [&] {
+    std::vector<std::string> names;
+    for (const SqlColumn& c : db->Query("SELECT * FROM W", {}, [](const SqlRow&) {})) {
+      names.push_back(c.name);
+    }
+    return names;
+  };
+  EXPECT_EQ(columns(), (std::vector<std::string>{"A"}));
+  db->Execute("ALTER TABLE W ADD COLUMN B VARCHAR(5)");
+  EXPECT_EQ(columns(), (std::vector<std::string>{"A", "B"}));
+  for (int i = 0; i < 600; ++i) {
+    int64_t got = -1;
+    db->Query("SELECT A + " + std::to_string(i) + " AS S FROM W WHERE A = :A", {{"A", 1}},
+              [&](const SqlRow& r) { got = r.Integer(0); }, {{"S", FieldType::Integer}});
+    ASSERT_EQ(got, 1 + i);
+  }
+  EXPECT_EQ(columns(), (std::vector<std::string>{"A", "B"}));
+}
+
 TEST(DatabaseOpen, UnreachableServerAndBadFileFailWithoutPassword) {
   try {
     Database::Open("postgresql://u:topsecret@127.0.0.1:1/db?connect_timeout=2");

@@ -1,0 +1,75 @@
+#include "platform/sql/sql_values.h"
+
+#include <strings.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/core/exceptions.h"
+
+namespace platform::sql_values {
+
+std::string DateText(TDateTime t) {
+  int y = 0, m = 0, d = 0;
+  DecodeDate(t, y, m, d);
+  int hh = 0, mm = 0, ss = 0, ms = 0;
+  DecodeTime(t, hh, mm, ss, ms);
+  char buf[40];
+  if (hh == 0 && mm == 0 && ss == 0 && ms == 0) {
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+  } else if (ms == 0) {
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, hh, mm, ss);
+  } else {
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", y, m, d, hh, mm, ss, ms);
+  }
+  return buf;
+}
+
+namespace {
+
+double ParseDouble(const std::string& s, const std::string& column) {
+  char* end = nullptr;
+  double d = std::strtod(s.c_str(), &end);
+  if (s.empty() || end != s.c_str() + s.size()) {
+    throw EConvertError("Column " + column + ": \"" + s + "\" is not a number");
+  }
+  return d;
+}
+
+}  // namespace
+
+Variant FromText(std::string text, FieldType want, const std::string& column) {
+  switch (want) {
+    case FieldType::Float:
+      return Variant(ParseDouble(text, column));
+    case FieldType::Integer: {
+      const double d = ParseDouble(text, column);
+      if (std::trunc(d) != d) {
+        throw EConvertError("Column " + column + ": \"" + text + "\" is not an integer");
+      }
+      return Variant(static_cast<int64_t>(d));
+    }
+    case FieldType::DateTime:
+      return Variant(FromIsoText(text));
+    case FieldType::String:
+      break;
+  }
+  return Variant(std::move(text));
+}
+
+void WantedTypes(const std::vector<SqlColumn>& columns, const SqlColumnTypes* types,
+                 std::vector<FieldType>& wanted) {
+  wanted.clear();
+  for (const SqlColumn& c : columns) {
+    FieldType t = c.type;
+    if (types) {
+      for (const SqlColumnType& h : *types) {
+        if (strcasecmp(h.name.c_str(), c.name.c_str()) == 0) t = h.type;
+      }
+    }
+    wanted.push_back(t);
+  }
+}
+
+}  // namespace platform::sql_values
