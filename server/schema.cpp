@@ -131,11 +131,16 @@ Sums WorkedSums(SqlDialect d) {
 // The planned hours a day of a group, times 100: the team's operators' percentages of
 // the process in the month's plan, each times the operator's hours a day, read operator
 // by operator as the team plan read them before they were kept.
+std::string PlannedSum(const std::string& team, const std::string& month,
+                       const std::string& process) {
+  return "(SELECT SUM(PO.VRPERCTEMPOEST * O.VRHORASDIA) FROM OPERADOR O JOIN PLANOPER PO ON "
+         "PO.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = " +
+         team + " AND PO.DTPLAMESEQUIPE = " + month + " AND PO.CDPROCESSO = " + process + ")";
+}
+
 Sums PlannedSums() {
   return {"RESUMOPLANO", "VRPLANEJADO",
-          "(SELECT SUM(PO.VRPERCTEMPOEST * O.VRHORASDIA) FROM OPERADOR O JOIN PLANOPER PO ON "
-          "PO.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = RESUMOPLANO.CDEQUIPETRAB AND "
-          "PO.DTPLAMESEQUIPE = RESUMOPLANO.DTMES AND PO.CDPROCESSO = RESUMOPLANO.CDPROCESSO)"};
+          PlannedSum("RESUMOPLANO.CDEQUIPETRAB", "RESUMOPLANO.DTMES", "RESUMOPLANO.CDPROCESSO")};
 }
 
 // The statements that sum again the groups `groups` yields (a SELECT of T, M, P, which
@@ -174,12 +179,14 @@ std::string OperatorGroups(SqlDialect d, const std::string& row) {
 // A row trigger running `body`: on SQLite the statements themselves, on PostgreSQL a
 // PL/pgSQL function of the same statements (each one sees what committed before it).
 void AddTrigger(SqlDialect d, std::vector<std::string>& out, const std::string& name,
-                const std::string& event, const std::vector<std::string>& body) {
+                const std::string& event, const std::vector<std::string>& body,
+                const std::string& when = "") {
   std::string statements;
   for (const std::string& s : body) statements += s + "; ";
+  const std::string condition = when.empty() ? "" : " WHEN (" + when + ")";
   if (d == SqlDialect::SQLite) {
-    out.push_back("CREATE TRIGGER IF NOT EXISTS " + name + " AFTER " + event +
-                  " FOR EACH ROW BEGIN " + statements + "END");
+    out.push_back("CREATE TRIGGER IF NOT EXISTS " + name + " AFTER " + event + " FOR EACH ROW" +
+                  condition + " BEGIN " + statements + "END");
     return;
   }
   out.push_back("CREATE OR REPLACE FUNCTION " + name +
@@ -187,8 +194,8 @@ void AddTrigger(SqlDialect d, std::vector<std::string>& out, const std::string& 
                 "BEGIN " +
                 statements + "RETURN NULL; END $$");
   out.push_back("DROP TRIGGER IF EXISTS " + name + " ON " + event.substr(event.rfind(' ') + 1));
-  out.push_back("CREATE TRIGGER " + name + " AFTER " + event + " FOR EACH ROW EXECUTE FUNCTION " +
-                name + "()");
+  out.push_back("CREATE TRIGGER " + name + " AFTER " + event + " FOR EACH ROW" + condition +
+                " EXECUTE FUNCTION " + name + "()");
 }
 
 std::vector<std::string> TeamSummary(SqlDialect d) {
@@ -264,8 +271,23 @@ std::vector<std::string> PlanSummary(SqlDialect d) {
              SumAgain(planned, PlanRowGroup("NEW")));
   AddTrigger(d, out, "TG_PLANOPER_RESUMO_D", "DELETE ON PLANOPER",
              SumAgain(planned, PlanRowGroup("OLD")));
-  AddTrigger(d, out, "TG_PLANOPER_RESUMO_U", "UPDATE ON PLANOPER",
-             SumAgain(planned, PlanRowGroup("OLD") + " UNION " + PlanRowGroup("NEW")));
+  // A row moved to another operator, month or process changes two groups; a percentage
+  // changed in place, a planner's usual save, only its own group, whose row is there.
+  const std::string same_key =
+      "OLD.CDOPERADOR IS NEW.CDOPERADOR AND OLD.DTPLAMESEQUIPE IS NEW.DTPLAMESEQUIPE AND "
+      "OLD.CDPROCESSO IS NEW.CDPROCESSO";
+  AddTrigger(d, out, "TG_PLANOPER_RESUMO_U",
+             "UPDATE OF CDOPERADOR, DTPLAMESEQUIPE, CDPROCESSO ON PLANOPER",
+             SumAgain(planned, PlanRowGroup("OLD") + " UNION " + PlanRowGroup("NEW")),
+             "NOT (" + same_key + ")");
+  AddTrigger(d, out, "TG_PLANOPER_RESUMO_P", "UPDATE OF VRPERCTEMPOEST ON PLANOPER",
+             {"INSERT INTO RESUMOPLANO (CDEQUIPETRAB, DTMES, CDPROCESSO, VRPLANEJADO) SELECT "
+              "W.CDEQUIPETRAB, NEW.DTPLAMESEQUIPE, NEW.CDPROCESSO, " +
+              PlannedSum("W.CDEQUIPETRAB", "NEW.DTPLAMESEQUIPE", "NEW.CDPROCESSO") +
+              " FROM OPERADOR W WHERE W.CDOPERADOR = NEW.CDOPERADOR AND W.CDEQUIPETRAB IS NOT "
+              "NULL ON CONFLICT (CDEQUIPETRAB, DTMES, CDPROCESSO) DO UPDATE SET VRPLANEJADO = "
+              "excluded.VRPLANEJADO"},
+             same_key);
   // An operator's team or hours a day change every group of its plans, under the team
   // it leaves and the one it joins.
   AddTrigger(d, out, "TG_OPERADOR_PLANO_U",

@@ -131,6 +131,11 @@ TEST_P(TeamPlan, MatchesBaseTablesAfterPlainSqlWrites) {
        "UPDATE PLANOPER SET VRPERCTEMPOEST = 37.5 WHERE CDOPERADOR = 'O2';"
        "UPDATE PLANOPER SET CDOPERADOR = 'O3' WHERE CDOPERADOR = 'O1' AND CDPROCESSO = 'P111';"
        "DELETE FROM PLANOPER WHERE DTPLAMESEQUIPE = '2024-02-01'"},
+      {"a plan row moved and changed at once, and changed with its key set as it was",
+       "UPDATE PLANOPER SET CDPROCESSO = 'P114', VRPERCTEMPOEST = 12 WHERE CDOPERADOR = 'O1' AND "
+       "CDPROCESSO = 'P112';"
+       "UPDATE PLANOPER SET CDOPERADOR = CDOPERADOR, CDPROCESSO = 'P111', VRPERCTEMPOEST = 5 "
+       "WHERE CDOPERADOR = 'O2' AND CDPROCESSO = 'P111'"},
       // The same for plans: 0.1 h a day of one operator and 0.2 h of another in one
       // process, the first taken back, then the second's hours a day changed.
       {"percentages added, taken back and changed",
