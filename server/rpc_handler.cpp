@@ -329,22 +329,21 @@ std::vector<std::pair<std::string, std::string_view>> Members(std::string_view b
   return members;
 }
 
-// The array whose valid JSON text is `text` as a value: a text without escapes is taken
-// as it stands, anything else goes through the parser.
-json ArrayOf(std::string_view text) {
-  json array = json::array();
+// The elements of a valid JSON array's text, each as sent: decoded by the argument's
+// kind, so a change packet is read from its text once, without a tree in between.
+std::vector<std::string_view> ElementsOf(std::string_view text) {
+  std::vector<std::string_view> elements;
   size_t i = 1;  // past '['
   for (;;) {
     while (i < text.size() && Blank(text[i])) ++i;
     if (i >= text.size() || text[i] == ']') break;  // an empty array
     const size_t start = i;
     i = ValueEnd(text, i);
-    const std::string_view element = TrimEnd(text.substr(start, i - start));
-    array.push_back(element.starts_with('"') ? json(StringValue(element)) : json::parse(element));
+    elements.push_back(TrimEnd(text.substr(start, i - start)));
     if (i >= text.size() || text[i] != ',') break;
     ++i;
   }
-  return array;
+  return elements;
 }
 
 // The first character of a valid JSON text past a byte order mark and blanks.
@@ -355,22 +354,15 @@ char FirstToken(std::string_view body) {
 }
 
 // U+0000 ends a text in PostgreSQL's C interface and in many tools, so a code with one
-// would be stored or matched as its first part; no text of a call may hold one.
-void RefuseNul(const json& value, size_t argument) {
-  const auto refuse = [argument] {
-    throw RpcError(kInvalidParams,
-                   "argument " + std::to_string(argument) + ": a text holds the character U+0000");
-  };
-  if (value.is_string()) {
-    if (value.get_ref<const std::string&>().find('\0') != std::string::npos) refuse();
-  } else if (value.is_object()) {
-    for (const auto& [key, member] : value.items()) {
-      if (key.find('\0') != std::string::npos) refuse();
-      RefuseNul(member, argument);
-    }
-  } else if (value.is_array()) {
-    for (const json& element : value) RefuseNul(element, argument);
+// would be stored or matched as its first part; no text of a call may hold one. A valid
+// JSON text can only write it as the escape \u0000.
+bool HoldsNul(std::string_view text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '\\') continue;
+    if (text[i + 1] == 'u' && text.substr(i + 2, 4) == "0000") return true;
+    ++i;  // the escaped character, which may be a backslash
   }
+  return false;
 }
 
 std::string ErrorBody(const std::string& id, int code, const std::string& message) {
@@ -379,7 +371,7 @@ std::string ErrorBody(const std::string& id, int code, const std::string& messag
          ",\"message\":" + text.dump(-1, ' ', false, json::error_handler_t::replace) + "}}";
 }
 
-using Params = const json&;
+using Params = const std::vector<std::string_view>&;
 using Args = std::vector<platform::Variant>;
 using Run = std::string (*)(PlanningService&, const Args&);
 
@@ -399,15 +391,15 @@ Args DecodeArgs(const protocol::RemoteMethod& method, Params p) {
         "argument " + std::to_string(i + 1) + " (" + std::string(arg.name) + ")";
     switch (arg.kind) {
       case protocol::ArgKind::Text:
-        if (!p[i].is_string()) throw RpcError(kInvalidParams, where + " must be a string");
-        args.emplace_back(p[i].get<std::string>());
+        if (!p[i].starts_with('"')) throw RpcError(kInvalidParams, where + " must be a string");
+        args.emplace_back(StringValue(p[i]));
         break;
       case protocol::ArgKind::PlanningDate:
-        if (!p[i].is_string()) {
+        if (!p[i].starts_with('"')) {
           throw RpcError(kInvalidParams, where + " must be an ISO 8601 date text");
         }
         try {
-          args.emplace_back(platform::FromIsoText(p[i].get_ref<const std::string&>()));
+          args.emplace_back(platform::FromIsoText(StringValue(p[i])));
           // A month the calendar has no next month for cannot be planned or counted.
           planning::NextPlanningDate(args.back().AsDateTime());
         } catch (const platform::EConvertError& e) {
@@ -415,14 +407,15 @@ Args DecodeArgs(const protocol::RemoteMethod& method, Params p) {
         }
         break;
       case protocol::ArgKind::ChangePacket:
-        if (!p[i].is_object()) throw RpcError(kInvalidParams, where + " must be an object");
+        if (!p[i].starts_with('{')) throw RpcError(kInvalidParams, where + " must be an object");
         // Counted before decoding: a packet over the bound costs no more work.
-        if (const auto changes = p[i].find("changes");
-            changes != p[i].end() && changes->is_array()) {
-          PlanningService::CheckChangeCount(changes->size());
+        for (const auto& [key, raw] : Members(p[i])) {
+          if (key == "changes" && raw.starts_with('[')) {
+            PlanningService::CheckChangeCount(ElementsOf(raw).size());
+          }
         }
         try {
-          args.emplace_back(platform::ChangePacketFromJson(p[i]));
+          args.emplace_back(platform::DecodeChangePacket(p[i]));
         } catch (const platform::EPacketError& e) {
           throw RpcError(kInvalidParams, where + ": " + e.what());
         }
@@ -558,18 +551,21 @@ std::string RpcHandler::HandleRpc(std::string_view body, CallRecord& record) con
     }
     const std::string name = StringValue(*method);
     record.method = name.substr(0, 64);
-    static const json kNoParams = json::array();
-    json given;
-    const json* params = &kNoParams;
+    std::vector<std::string_view> params;
     if (const auto raw_params = member("params")) {
       if (!raw_params->starts_with('[')) {
         throw RpcError(raw_params->starts_with('{') ? kInvalidParams : kInvalidRequest,
                        "params must be an array of positional arguments");
       }
-      given = ArrayOf(*raw_params);
-      params = &given;
+      params = ElementsOf(*raw_params);
     }
-    for (size_t i = 0; i < params->size(); ++i) RefuseNul((*params)[i], i + 1);
+    // Every argument, also where the service would ignore it.
+    for (size_t i = 0; i < params.size(); ++i) {
+      if (HoldsNul(params[i])) {
+        throw RpcError(kInvalidParams,
+                       "argument " + std::to_string(i + 1) + ": a text holds the character U+0000");
+      }
+    }
     const auto& methods = Methods();
     const auto m = methods.find(name);
     if (m == methods.end()) throw RpcError(kMethodNotFound, "Method not found: " + record.method);
@@ -577,7 +573,7 @@ std::string RpcHandler::HandleRpc(std::string_view body, CallRecord& record) con
     const Method& call = m->second;
     std::string result;
     try {
-      result = call.run(service_, call.remote ? DecodeArgs(*call.remote, *params) : Args{});
+      result = call.run(service_, call.remote ? DecodeArgs(*call.remote, params) : Args{});
       record.outcome = "ok";
     } catch (const ServiceRefusal& e) {
       record.outcome = "refused";

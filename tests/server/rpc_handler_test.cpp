@@ -131,6 +131,10 @@ TEST_F(RpcHandlerTest, ErrorCodesForCallsThatCannotBeMade) {
       {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"SetPlanOper\",\"params\":[{\"fields\":[],"
        "\"changes\":[],\"x\\u0000\":1}]}",
        -32602, "7"},
+      // A packet's member given twice, like a call's: which one counts is not guessed.
+      {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"SetPlanOper\",\"params\":[{\"fields\":[],"
+       "\"changes\":[],\"changes\":[]}]}",
+       -32602, "7"},
       // A month the calendar has no month after.
       {"{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"GetDiasUteis\",\"params\":[\"9999-12-01\"]}",
        -32602, "7"},
