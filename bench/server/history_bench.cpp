@@ -210,6 +210,7 @@ void Explain(platform::Database& db, const char* label) {
   const bool pg = db.Dialect() == platform::SqlDialect::PostgreSQL;
   std::printf("\n%s, 60 months: query plans\n", label);
   for (const auto& [name, sql] : statements) {
+    if (pg && std::string_view(name).starts_with("PLANOPER")) continue;  // no such trigger
     std::printf("\n%s:\n", name);
     db.Query(pg ? "EXPLAIN " + sql : "EXPLAIN QUERY PLAN " + sql, {},
              [&](const platform::SqlRow& r) {
