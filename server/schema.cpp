@@ -129,13 +129,17 @@ Sums WorkedSums(SqlDialect d) {
 }
 
 // The planned hours a day of a group, times 100: the team's operators' percentages of
-// the process in the month's plan, each times the operator's hours a day, read operator
-// by operator as the team plan read them before they were kept.
+// the process in the month's plan, each times the operator's hours a day. Read from the
+// plan rows of the month and process (IX_PLANOPER_MES_PROC), each operator's team and
+// hours looked up, so that a save costs the rows planned on its process, not a probe of
+// every operator of its team (a thousand in a large one); in operator order, as the team
+// plan reads them on PostgreSQL, so the sum is the same to the last bit.
 std::string PlannedSum(const std::string& team, const std::string& month,
                        const std::string& process) {
-  return "(SELECT SUM(PO.VRPERCTEMPOEST * O.VRHORASDIA) FROM OPERADOR O JOIN PLANOPER PO ON "
-         "PO.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = " +
-         team + " AND PO.DTPLAMESEQUIPE = " + month + " AND PO.CDPROCESSO = " + process + ")";
+  return "(SELECT SUM(PO.VRPERCTEMPOEST * O.VRHORASDIA) FROM PLANOPER PO INDEXED BY "
+         "IX_PLANOPER_MES_PROC CROSS JOIN OPERADOR O ON O.CDOPERADOR = PO.CDOPERADOR WHERE "
+         "PO.DTPLAMESEQUIPE = " +
+         month + " AND PO.CDPROCESSO = " + process + " AND O.CDEQUIPETRAB = " + team + ")";
 }
 
 Sums PlannedSums() {
@@ -266,7 +270,9 @@ std::vector<std::string> PlanSummary(SqlDialect d) {
       " DTMES DATE NOT NULL,"
       " CDPROCESSO VARCHAR(10) NOT NULL,"
       " VRPLANEJADO DOUBLE PRECISION,"
-      " PRIMARY KEY (CDEQUIPETRAB, DTMES, CDPROCESSO)) WITHOUT ROWID"};
+      " PRIMARY KEY (CDEQUIPETRAB, DTMES, CDPROCESSO)) WITHOUT ROWID",
+      "CREATE INDEX IF NOT EXISTS IX_PLANOPER_MES_PROC ON PLANOPER (DTPLAMESEQUIPE, CDPROCESSO, "
+      "CDOPERADOR, VRPERCTEMPOEST)"};
   AddTrigger(d, out, "TG_PLANOPER_RESUMO_I", "INSERT ON PLANOPER",
              SumAgain(planned, PlanRowGroup("NEW")));
   AddTrigger(d, out, "TG_PLANOPER_RESUMO_D", "DELETE ON PLANOPER",
