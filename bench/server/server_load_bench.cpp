@@ -2,7 +2,8 @@
 // percentiles of GetPlanOper and SetPlanOper at 1 and 32 keep-alive connections; the
 // same load against nginx serving a static file with GetPlanOper's exact response
 // bytes (when /usr/sbin/nginx exists); and the SetPlanOper transaction as a bare SOCI
-// loop on the same SQLite file.
+// loop on the same SQLite file, in rounds taken in turn with the server's writes on one
+// connection ("of_bare").
 //
 // Reads are measured twice: with wrk (when installed), an event-driven generator that
 // pushes nginx far past the server, so the rate seen is the server's and not the
@@ -33,6 +34,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -544,6 +546,96 @@ void BM_Wrk_GetPlanEquip_Server(benchmark::State& state) {
 // slower) or depends on how far the other measurement left it.
 constexpr int kWalWarmUp = 2500;
 
+// The transaction SetPlanOper runs for one update, written directly against SOCI with
+// prepared statements kept across calls: the floor the server is measured against.
+class BareWriter {
+ public:
+  explicit BareWriter(const std::string& db_url) : s_(*soci::factory_sqlite3(), db_url.substr(7)) {
+    s_ << "PRAGMA busy_timeout = 10000";
+    s_ << "PRAGMA journal_mode = WAL";
+    s_ << "PRAGMA synchronous = FULL";
+    s_ << "PRAGMA foreign_keys = ON";
+    lock_op_.emplace((s_.prepare << "SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = :O",
+                      soci::use(op_), soci::into(found_)));
+    holiday_.emplace((s_.prepare << "SELECT DTFERIADO FROM FERIADO WHERE DTFERIADO = :D",
+                      soci::use(today_), soci::into(found_)));
+    team_.emplace((s_.prepare << "SELECT CDEQUIPETRAB FROM EQUIPETRAB WHERE CDEQUIPETRAB = :T",
+                   soci::use(team_in_), soci::into(found_)));
+    level_.emplace(
+        (s_.prepare << "SELECT CDNVPROCESSO, (SELECT MAX(CDNVPROCESSO) FROM PROCESSO) FROM "
+                       "PROCESSO WHERE CDPROCESSO = :P",
+         soci::use(process_), soci::into(level_value_), soci::into(deepest_)));
+    stored_.emplace((s_.prepare << "SELECT CDEQUIPETRAB, VRPERCTEMPOEST FROM PLANOPER WHERE "
+                                   "CDOPERADOR = :O AND DTPLAMESEQUIPE = :M AND CDPROCESSO = :P",
+                     soci::use(op_), soci::use(month_), soci::use(process_), soci::into(team_out_),
+                     soci::into(pct_)));
+    // The server's statement for an update that keeps its key and team, word for word,
+    // so both write the same pages with the same durability (WAL, synchronous=FULL, one
+    // sync a commit) into the same file, its triggers included.
+    update_.emplace((s_.prepare << "UPDATE PLANOPER SET VRPERCTEMPOEST = :V WHERE CDOPERADOR = "
+                                   ":O AND DTPLAMESEQUIPE = :M AND CDPROCESSO = :P",
+                     soci::use(new_value_), soci::use(op_), soci::use(month_),
+                     soci::use(process_)));
+    sum_.emplace((s_.prepare << "SELECT VRPERCTEMPOEST FROM PLANOPER WHERE CDOPERADOR = :O AND "
+                                "DTPLAMESEQUIPE = :M",
+                  soci::use(op_), soci::use(month_), soci::into(pct_)));
+  }
+
+  // One accepted change; false when the stored row was not the one expected.
+  bool Write() {
+    s_ << "BEGIN IMMEDIATE";
+    lock_op_->execute(true);
+    holiday_->execute(true);
+    team_->execute(true);
+    level_->execute(true);
+    stored_->execute(true);
+    const bool as_expected = pct_ == old_value_;
+    update_->execute(true);
+    sum_->execute();
+    double total = 0;
+    while (sum_->fetch()) total += std::nearbyint(pct_);
+    benchmark::DoNotOptimize(total);
+    s_ << "COMMIT";
+    // A query stopped at its row keeps its read snapshot, on which the next BEGIN
+    // IMMEDIATE fails once the server has written in between; the server's own
+    // statements are reset after each use too.
+    for (auto* st : {&lock_op_, &holiday_, &team_, &level_, &stored_, &sum_}) {
+      auto* backend = static_cast<soci::sqlite3_statement_backend*>((*st)->get_backend());
+      if (backend && backend->stmt_) sqlite_api::sqlite3_reset(backend->stmt_);
+    }
+    std::swap(old_value_, new_value_);
+    return as_expected;
+  }
+
+  // `n` writes, each timed.
+  LoadResult Run(int n) {
+    LoadResult r;
+    const auto start = Clock::now();
+    for (int i = 0; i < n; ++i) {
+      const auto t0 = Clock::now();
+      if (!Write()) ++r.errors;
+      r.latencies_us.push_back(
+          std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::sort(r.latencies_us.begin(), r.latencies_us.end());
+    return r;
+  }
+
+ private:
+  soci::session s_;
+  std::string op_ = "BW" + std::to_string(100 + kWriters), found_, team_out_, process_ = "PB01",
+              team_in_ = "0000000001", month_ = kMonth, today_ = kToday;
+  double old_value_ = 10, new_value_ = 11, pct_ = 0;
+  int level_value_ = 0, deepest_ = 0;
+  std::optional<soci::statement> lock_op_, holiday_, team_, level_, stored_, update_, sum_;
+};
+
+// Rounds of the server's and the bare loop's writes taken in turn, so that both meet
+// the same disk: its sync time moves by a third from one minute to the next.
+constexpr int kWriteRounds = 5;
+constexpr int kWritesPerRound = 300;
+
 void BM_SetPlanOper_Server(benchmark::State& state) {
   World& w = World::Get();
   const int conns = static_cast<int>(state.range(0));
@@ -562,80 +654,36 @@ void BM_SetPlanOper_Server(benchmark::State& state) {
         });
   };
   if (load(kWalWarmUp / conns).errors) state.SkipWithError("a warm-up write failed");
-  LoadResult r;
-  for (auto _ : state) r = load(conns == 1 ? 1500 : 100);
-  Report(state, r);
-}
-
-// The transaction SetPlanOper runs for one update, written directly against SOCI with
-// prepared statements kept across iterations: the floor the server is measured against.
-void BM_SetPlanOper_BareSoci(benchmark::State& state) {
-  World& w = World::Get();
-  soci::session s(*soci::factory_sqlite3(), w.db_url.substr(7));
-  s << "PRAGMA busy_timeout = 10000";
-  s << "PRAGMA journal_mode = WAL";
-  s << "PRAGMA synchronous = FULL";
-  s << "PRAGMA foreign_keys = ON";
-  std::string op = "BW" + std::to_string(100 + kWriters), found, team, process = "PB01",
-              team_in = "0000000001";
-  std::string month = kMonth, today = kToday;
-  double old_value = 10, new_value = 11, pct = 0;
-  int level = 0, deepest = 0;
-  soci::statement lock_op = (s.prepare << "SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = :O",
-                             soci::use(op), soci::into(found));
-  soci::statement holiday = (s.prepare << "SELECT DTFERIADO FROM FERIADO WHERE DTFERIADO = :D",
-                             soci::use(today), soci::into(found));
-  soci::statement team_q =
-      (s.prepare << "SELECT CDEQUIPETRAB FROM EQUIPETRAB WHERE CDEQUIPETRAB = :T",
-       soci::use(team_in), soci::into(found));
-  soci::statement level_q =
-      (s.prepare << "SELECT CDNVPROCESSO, (SELECT MAX(CDNVPROCESSO) FROM PROCESSO) FROM PROCESSO "
-                    "WHERE CDPROCESSO = :P",
-       soci::use(process), soci::into(level), soci::into(deepest));
-  soci::statement stored =
-      (s.prepare << "SELECT CDEQUIPETRAB, VRPERCTEMPOEST FROM PLANOPER WHERE CDOPERADOR = :O AND "
-                    "DTPLAMESEQUIPE = :M AND CDPROCESSO = :P",
-       soci::use(op), soci::use(month), soci::use(process), soci::into(team), soci::into(pct));
-  // The server's statement for an update that keeps its key and team, word for word, so
-  // both write the same page with the same durability (WAL, synchronous=FULL, one sync
-  // a commit) into the same file.
-  soci::statement update =
-      (s.prepare << "UPDATE PLANOPER SET VRPERCTEMPOEST = :V "
-                    "WHERE CDOPERADOR = :O AND DTPLAMESEQUIPE = :M AND CDPROCESSO = :P",
-       soci::use(new_value), soci::use(op), soci::use(month), soci::use(process));
-  soci::statement sum =
-      (s.prepare << "SELECT VRPERCTEMPOEST FROM PLANOPER WHERE CDOPERADOR = :O AND "
-                    "DTPLAMESEQUIPE = :M",
-       soci::use(op), soci::use(month), soci::into(pct));
-  const auto transaction = [&] {
-    s << "BEGIN IMMEDIATE";
-    lock_op.execute(true);
-    holiday.execute(true);
-    team_q.execute(true);
-    level_q.execute(true);
-    stored.execute(true);
-    if (pct != old_value) state.SkipWithError("stored row differs");
-    update.execute(true);
-    sum.execute();
-    double total = 0;
-    while (sum.fetch()) total += std::nearbyint(pct);
-    benchmark::DoNotOptimize(total);
-    s << "COMMIT";
-    std::swap(old_value, new_value);
-  };
-  for (int i = 0; i < kWalWarmUp; ++i) transaction();
-  std::vector<double> latencies;
-  const auto start = Clock::now();
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    transaction();
-    latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+  if (conns > 1) {
+    LoadResult r;
+    for (auto _ : state) r = load(100);
+    Report(state, r);
+    return;
   }
-  LoadResult r;
-  r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  r.latencies_us = std::move(latencies);
-  std::sort(r.latencies_us.begin(), r.latencies_us.end());
-  Report(state, r);
+  // One connection: beside the bare loop on the same file, round by round.
+  BareWriter bare(w.db_url);
+  if (bare.Run(kWalWarmUp).errors) state.SkipWithError("a bare warm-up write failed");
+  const auto add = [](LoadResult& to, const LoadResult& from) {
+    to.seconds += from.seconds;
+    to.errors += from.errors;
+    to.latencies_us.insert(to.latencies_us.end(), from.latencies_us.begin(),
+                           from.latencies_us.end());
+  };
+  LoadResult server, floor;
+  for (auto _ : state) {
+    for (int round = 0; round < kWriteRounds; ++round) {
+      add(server, load(kWritesPerRound));
+      add(floor, bare.Run(kWritesPerRound));
+    }
+  }
+  std::sort(server.latencies_us.begin(), server.latencies_us.end());
+  std::sort(floor.latencies_us.begin(), floor.latencies_us.end());
+  Report(state, server);
+  const double bare_rate = static_cast<double>(floor.latencies_us.size()) / floor.seconds;
+  state.counters["bare_req_per_s"] = bare_rate;
+  state.counters["bare_p50_us"] = floor.latencies_us[floor.latencies_us.size() / 2];
+  state.counters["of_bare"] = state.counters["req_per_s"] / bare_rate;
+  if (floor.errors) state.SkipWithError("a bare write found another row");
 }
 
 // ---- scale-out: several servers over one PostgreSQL database --------------------------
@@ -806,7 +854,6 @@ BENCHMARK(BM_ScaleOut_SetPlanOper)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SetPlanOper_BareSoci)->Iterations(1500)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
