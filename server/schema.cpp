@@ -119,27 +119,44 @@ struct Sums {
   std::string sum;
 };
 
+}  // namespace
+
+std::string WorkedSumQuery(SqlDialect d, const std::string& team, const std::string& month,
+                           const std::string& process) {
+  return "SELECT SUM(A.VRHORAS) FROM OPERADOR O JOIN APONTAMENTO A ON A.CDOPERADOR = "
+         "O.CDOPERADOR WHERE O.CDEQUIPETRAB = " +
+         team + " AND A.CDPROCESSO = " + process + " AND A.DTAPONTAMENTO >= " + month +
+         " AND A.DTAPONTAMENTO < " + MonthEnd(d, month);
+}
+
+// Read operator by operator over the team (its covering index gives each one's hours),
+// each one's plan row of the month and process found by its key: a save costs a probe
+// per operator of its team. Reading the plan rows of the month and process instead
+// costs every team's rows of that process, which in a factory where one large team
+// plans every process is far more for every other team. In operator order, as the team
+// plan reads them on PostgreSQL, so the sum is the same to the last bit.
+std::string PlannedSumQuery(const std::string& team, const std::string& month,
+                            const std::string& process) {
+  return "SELECT SUM(PO.VRPERCTEMPOEST * O.VRHORASDIA) FROM OPERADOR O JOIN PLANOPER PO ON "
+         "PO.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = " +
+         team + " AND PO.DTPLAMESEQUIPE = " + month + " AND PO.CDPROCESSO = " + process;
+}
+
+namespace {
+
 Sums WorkedSums(SqlDialect d) {
   return {"RESUMOEQUIPE", "VRREALIZADO",
-          "(SELECT SUM(A.VRHORAS) FROM OPERADOR O JOIN APONTAMENTO A ON A.CDOPERADOR = "
-          "O.CDOPERADOR WHERE O.CDEQUIPETRAB = RESUMOEQUIPE.CDEQUIPETRAB AND A.CDPROCESSO = "
-          "RESUMOEQUIPE.CDPROCESSO AND A.DTAPONTAMENTO >= RESUMOEQUIPE.DTMES AND "
-          "A.DTAPONTAMENTO < " +
-              MonthEnd(d, "RESUMOEQUIPE.DTMES") + ")"};
+          "(" +
+              WorkedSumQuery(d, "RESUMOEQUIPE.CDEQUIPETRAB", "RESUMOEQUIPE.DTMES",
+                             "RESUMOEQUIPE.CDPROCESSO") +
+              ")"};
 }
 
 // The planned hours a day of a group, times 100: the team's operators' percentages of
-// the process in the month's plan, each times the operator's hours a day. Read from the
-// plan rows of the month and process (IX_PLANOPER_MES_PROC), each operator's team and
-// hours looked up, so that a save costs the rows planned on its process, not a probe of
-// every operator of its team (a thousand in a large one); in operator order, as the team
-// plan reads them on PostgreSQL, so the sum is the same to the last bit.
+// the process in the month's plan, each times the operator's hours a day.
 std::string PlannedSum(const std::string& team, const std::string& month,
                        const std::string& process) {
-  return "(SELECT SUM(PO.VRPERCTEMPOEST * O.VRHORASDIA) FROM PLANOPER PO INDEXED BY "
-         "IX_PLANOPER_MES_PROC CROSS JOIN OPERADOR O ON O.CDOPERADOR = PO.CDOPERADOR WHERE "
-         "PO.DTPLAMESEQUIPE = " +
-         month + " AND PO.CDPROCESSO = " + process + " AND O.CDEQUIPETRAB = " + team + ")";
+  return "(" + PlannedSumQuery(team, month, process) + ")";
 }
 
 Sums PlannedSums() {
@@ -270,9 +287,7 @@ std::vector<std::string> PlanSummary(SqlDialect d) {
       " DTMES DATE NOT NULL,"
       " CDPROCESSO VARCHAR(10) NOT NULL,"
       " VRPLANEJADO DOUBLE PRECISION,"
-      " PRIMARY KEY (CDEQUIPETRAB, DTMES, CDPROCESSO)) WITHOUT ROWID",
-      "CREATE INDEX IF NOT EXISTS IX_PLANOPER_MES_PROC ON PLANOPER (DTPLAMESEQUIPE, CDPROCESSO, "
-      "CDOPERADOR, VRPERCTEMPOEST)"};
+      " PRIMARY KEY (CDEQUIPETRAB, DTMES, CDPROCESSO)) WITHOUT ROWID"};
   AddTrigger(d, out, "TG_PLANOPER_RESUMO_I", "INSERT ON PLANOPER",
              SumAgain(planned, PlanRowGroup("NEW")));
   AddTrigger(d, out, "TG_PLANOPER_RESUMO_D", "DELETE ON PLANOPER",

@@ -21,4 +21,13 @@ inline void MigrateSchema(platform::Database& db) { MigrateSchema(db, LatestSche
 // The applied number; 0 for a database without SCHEMA_VERSION.
 int CurrentSchemaVersion(platform::Database& db);
 
+// The sums the triggers compute again for one (team, month, process) group when a row
+// of it is written, as queries over the given SQL expressions (columns of the summary
+// row in the triggers, values for a query plan). Worked hours go to RESUMOEQUIPE on
+// both databases, planned hours to RESUMOPLANO on SQLite only.
+std::string WorkedSumQuery(platform::SqlDialect d, const std::string& team,
+                           const std::string& month, const std::string& process);
+std::string PlannedSumQuery(const std::string& team, const std::string& month,
+                            const std::string& process);
+
 }  // namespace server

@@ -9,7 +9,6 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <cctype>
 
 #include <algorithm>
 #include <cctype>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "bench/server/history_data.h"
+#include "server/schema.h"
 #include "server/statements.h"
 #include "tests/support/raw_http.h"
 #include "tests/support/scratch_database.h"
@@ -192,18 +192,12 @@ void Explain(platform::Database& db, const char* label) {
   const std::pair<const char*, std::string> statements[] = {
       {"GetPlanOper", WithValues(st::kPlanOper, values)},
       {"GetPlanEquip", WithValues(st::PlanEquip(db.Dialect()), values)},
-      // What a worked-hours row written costs the triggers: the sum server/schema.cpp's
-      // triggers run again, for the team month of one process.
+      // What a worked-hours row or a plan row written costs the triggers: the sums
+      // server/schema.cpp's triggers run again, for the team month of one process.
       {"APONTAMENTO trigger (worked hours of a team month)",
-       "SELECT SUM(A.VRHORAS) FROM OPERADOR O JOIN APONTAMENTO A ON A.CDOPERADOR = "
-       "O.CDOPERADOR WHERE O.CDEQUIPETRAB = " +
-           team + " AND A.CDPROCESSO = " + process + " AND A.DTAPONTAMENTO >= " + m +
-           " AND A.DTAPONTAMENTO < " + next},
-      // And a plan row written, on SQLite: the sum of its team month of one process.
+       server::WorkedSumQuery(db.Dialect(), team, m, process)},
       {"PLANOPER trigger (planned hours of a team month)",
-       "SELECT SUM(PO.VRPERCTEMPOEST * O.VRHORASDIA) FROM OPERADOR O JOIN PLANOPER PO ON "
-       "PO.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = " +
-           team + " AND PO.DTPLAMESEQUIPE = " + m + " AND PO.CDPROCESSO = " + process},
+       server::PlannedSumQuery(team, m, process)},
       {"GetPlanEquipOper", WithValues(st::kPlanEquipOper, values)},
       {"SetPlanOper (the month's sum)", WithValues(st::kMonthPercents, values)},
   };
