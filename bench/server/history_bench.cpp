@@ -195,7 +195,10 @@ void Explain(platform::Database& db, const char* label) {
       // What a worked-hours row or a plan row written costs the triggers: the sums
       // server/schema.cpp's triggers run again, for the team month of one process.
       {"APONTAMENTO trigger (worked hours of a team month)",
-       server::WorkedSumQuery(db.Dialect(), team, m, process)},
+       // The month as the trigger has it, a date (PostgreSQL adds a month to it).
+       server::WorkedSumQuery(db.Dialect(), team,
+                              db.Dialect() == platform::SqlDialect::PostgreSQL ? "DATE " + m : m,
+                              process)},
       {"PLANOPER trigger (planned hours of a team month)",
        server::PlannedSumQuery(team, m, process)},
       {"GetPlanEquipOper", WithValues(st::kPlanEquipOper, values)},
