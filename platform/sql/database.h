@@ -2,7 +2,9 @@
 //   sqlite:path/to/file.db                 (relative to the working folder)
 //   postgresql://user[:password]@host[:port]/dbname[?key=value&...]
 // SQL is written with :NAME parameters and sent as written, apart from the parameter
-// markers; every value travels as a bound parameter of a prepared statement.
+// markers; every value travels as a bound parameter of a prepared statement. One
+// statement a call: a text of several is refused (PostgreSQL runs one without
+// parameters as it stands).
 //
 // SQLite is opened in WAL mode with a busy time-out and foreign keys enforced. Date
 // values are bound as ISO text ("YYYY-MM-DD", with " hh:mm:ss" when the time is not

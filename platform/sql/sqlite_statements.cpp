@@ -96,11 +96,24 @@ SqliteStatements::Statement& SqliteStatements::Prepare(std::string_view sql) {
   PositionalSql ps = ToPositional(sql, false);
   auto s = std::make_unique<Statement>();
   s->names = std::move(ps.names);
+  const char* tail = nullptr;
   if (sqlite3_prepare_v3(db_, ps.text.data(), static_cast<int>(ps.text.size()),
-                         SQLITE_PREPARE_PERSISTENT, &s->stmt, nullptr) != SQLITE_OK) {
+                         SQLITE_PREPARE_PERSISTENT, &s->stmt, &tail) != SQLITE_OK) {
     throw EDatabaseError(sqlite3_errmsg(db_));
   }
   if (!s->stmt) throw EDatabaseError("No statement in: " + std::string(sql));
+  // SQLite compiles the first statement of a text and leaves the rest: refused, as
+  // PostgreSQL refuses it, rather than the rest silently not run. Blanks, semicolons
+  // and comments after it compile to nothing.
+  const char* end = ps.text.data() + ps.text.size();
+  sqlite3_stmt* next = nullptr;
+  if (tail && tail < end &&
+      (sqlite3_prepare_v3(db_, tail, static_cast<int>(end - tail), 0, &next, nullptr) !=
+           SQLITE_OK ||
+       next)) {
+    sqlite3_finalize(next);
+    throw EDatabaseError("More than one statement in: " + std::string(sql));
+  }
   return *cache_.emplace(std::string(sql), std::move(s)).first->second;
 }
 
@@ -175,8 +188,9 @@ int64_t SqliteStatements::Run(std::string_view sql, const SqlParams& params,
     s.reprepared = reprepared;
     s.columns.clear();
     for (int i = 0; i < count; ++i) {
+      const char* name = sqlite3_column_name(st, i);  // null only when out of memory
       s.columns.push_back(
-          {AsciiUpperCase(sqlite3_column_name(st, i)), ColumnType(sqlite3_column_decltype(st, i))});
+          {AsciiUpperCase(name ? name : ""), ColumnType(sqlite3_column_decltype(st, i))});
     }
   }
   sql_values::WantedTypes(s.columns, types, wanted_);

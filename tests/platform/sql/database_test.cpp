@@ -153,7 +153,19 @@ TEST_P(DatabaseTest, MissingParameterAndBadSqlAreClearErrors) {
   EXPECT_EQ(db_->Execute("INSERT INTO T (CD) VALUES (:CD)", {{"CD", "ok"}}), 1);
   db_->Execute("INSERT INTO T (CD) VALUES ('dup')");
   EXPECT_THROW(db_->Execute("INSERT INTO T (CD) VALUES ('dup')"), EDatabaseError);
-  EXPECT_EQ(Count(*db_), 2);
+  // Two statements in one text: never the first alone. SQLite refuses the text whole;
+  // PostgreSQL runs a text without parameters as it stands, and refuses one with them.
+  const char* two = "INSERT INTO T (CD) VALUES ('m1'); INSERT INTO T (CD) VALUES ('m2')";
+  if (db_->Dialect() == SqlDialect::SQLite) {
+    EXPECT_THROW(db_->Execute(two), EDatabaseError);
+  } else {
+    db_->Execute(two);
+  }
+  EXPECT_THROW(db_->Execute("INSERT INTO T (CD) VALUES (:A); INSERT INTO T (CD) VALUES ('m4')",
+                            {{"A", "m3"}}),
+               EDatabaseError);
+  EXPECT_EQ(db_->Execute("INSERT INTO T (CD) VALUES ('m5'); -- the last one\n"), 1);
+  EXPECT_EQ(Count(*db_), db_->Dialect() == SqlDialect::SQLite ? 3 : 5);
 }
 
 TEST_P(DatabaseTest, TransactionsCommitOrLeaveNothing) {
