@@ -363,10 +363,10 @@ TEST_F(SqliteOnlyTest, ColumnsReadAsDeclaredOrAsWanted) {
   auto db = Database::Open(url_);
   db->Execute(
       "CREATE TABLE V (S VARCHAR(10), TX TEXT, R REAL, NU NUMERIC(10,2), BI BIGINT, "
-      "B BOOLEAN, TS TIMESTAMP, D DATE, X)");
+      "B BOOLEAN, TS TIMESTAMP, D DATE, X, I INTEGER)");
   db->Execute(
       "INSERT INTO V VALUES ('abc', 'x', 1.5, 2.25, 9007199254740993, 1, '2024-03-01 08:30:00', "
-      "'2024-03-01', 7)");
+      "'2024-03-01', 7, 4294967297)");
   const double third = 100.0 / 3;
   struct Case {
     const char* expr;
@@ -380,6 +380,7 @@ TEST_F(SqliteOnlyTest, ColumnsReadAsDeclaredOrAsWanted) {
       {"NU", {}, FieldType::Float, Variant(2.25)},
       {"BI", {}, FieldType::Integer, Variant(int64_t{9007199254740993})},  // beyond a double
       {"B", {}, FieldType::Integer, Variant(int64_t{1})},
+      {"I", {}, FieldType::Integer, Variant(int64_t{4294967297})},  // not cut to 32 bits
       {"TS",
        {},
        FieldType::DateTime,
