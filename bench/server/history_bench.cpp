@@ -189,25 +189,25 @@ void Explain(platform::Database& db, const char* label) {
   const std::vector<std::pair<std::string, std::string>> values = {
       {"OP", op}, {"T", team}, {"M", m}, {"N", next}};
   namespace st = server::statements;
-  const std::pair<const char*, std::string> statements[] = {
+  const bool pg = db.Dialect() == platform::SqlDialect::PostgreSQL;
+  std::vector<std::pair<const char*, std::string>> statements = {
       {"GetPlanOper", WithValues(st::kPlanOper, values)},
       {"GetPlanEquip", WithValues(st::PlanEquip(db.Dialect()), values)},
       // What a worked-hours row or a plan row written costs the triggers: the sums
-      // server/schema.cpp's triggers run again, for the team month of one process.
+      // server/schema.cpp's triggers run again, for the team month of one process. The
+      // month as the trigger has it, a date (PostgreSQL adds a month to it).
       {"APONTAMENTO trigger (worked hours of a team month)",
-       // The month as the trigger has it, a date (PostgreSQL adds a month to it).
-       server::WorkedSumQuery(db.Dialect(), team,
-                              db.Dialect() == platform::SqlDialect::PostgreSQL ? "DATE " + m : m,
-                              process)},
-      {"PLANOPER trigger (planned hours of a team month)",
-       server::PlannedSumQuery(team, m, process)},
-      {"GetPlanEquipOper", WithValues(st::kPlanEquipOper, values)},
-      {"SetPlanOper (the month's sum)", WithValues(st::kMonthPercents, values)},
+       server::WorkedSumQuery(db.Dialect(), team, pg ? "DATE " + m : m, process)},
   };
-  const bool pg = db.Dialect() == platform::SqlDialect::PostgreSQL;
+  // Planned hours are kept summed on SQLite only.
+  if (!pg) {
+    statements.emplace_back("PLANOPER trigger (planned hours of a team month)",
+                            server::PlannedSumQuery(team, m, process));
+  }
+  statements.emplace_back("GetPlanEquipOper", WithValues(st::kPlanEquipOper, values));
+  statements.emplace_back("SetPlanOper (the month's sum)", WithValues(st::kMonthPercents, values));
   std::printf("\n%s, 60 months: query plans\n", label);
   for (const auto& [name, sql] : statements) {
-    if (pg && std::string_view(name).starts_with("PLANOPER")) continue;  // no such trigger
     std::printf("\n%s:\n", name);
     db.Query(pg ? "EXPLAIN " + sql : "EXPLAIN QUERY PLAN " + sql, {},
              [&](const platform::SqlRow& r) {

@@ -8,10 +8,8 @@
 #include <strings.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <ctime>
 #include <iterator>
-#include <unordered_map>
 
 #include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
@@ -283,19 +281,13 @@ class SociDatabase final : public Database {
     soci::row row;
     std::vector<SqlColumn> columns;
   };
-  static constexpr size_t kCacheLimit = 256;
-
   int64_t Run(std::string_view sql, const SqlParams& params,
               const std::function<void(const SqlRow&)>* on_row, const SqlColumnTypes* types,
               std::vector<SqlColumn>* columns_out = nullptr) {
     if (sqlite_) return sqlite_->Run(sql, params, on_row, types, columns_out);
     if (broken_) throw EDatabaseError("The connection to the database was lost");
-    auto found = markers_.find(sql);
-    if (found == markers_.end()) {
-      if (markers_.size() >= kCacheLimit) markers_.clear();  // SQL built at run time
-      found = markers_.emplace(std::string(sql), ToPositional(sql, true)).first;
-    }
-    const PositionalSql& ps = found->second;
+    const PositionalSql* kept = markers_.Find(sql);
+    const PositionalSql& ps = kept ? *kept : markers_.Add(sql, ToPositional(sql, true));
     // SOCI runs a statement prepared with positional markers only once, so one is made
     // for each call: it goes out as one parse-bind-execute round trip.
     Prepared p(session_);
@@ -377,26 +369,19 @@ class SociDatabase final : public Database {
   }
 
   void Describe(Prepared& p, const SqlColumnTypes* types, std::vector<FieldType>& wanted) {
-    if (p.columns.empty()) {
-      for (size_t i = 0; i < p.row.size(); ++i) {
-        const soci::column_properties& prop = p.row.get_properties(i);
-        p.columns.push_back({AsciiUpperCase(prop.get_name()), NativeType(prop.get_data_type())});
-      }
+    for (size_t i = 0; i < p.row.size(); ++i) {
+      const soci::column_properties& prop = p.row.get_properties(i);
+      p.columns.push_back({AsciiUpperCase(prop.get_name()), NativeType(prop.get_data_type())});
     }
     sql_values::WantedTypes(p.columns, types, wanted);
   }
-
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-  };
 
   int busy_timeout_ms_ = 0;  // read by BusyHandler, so it outlives the session
   soci::session session_;
   // SQLite: the statements, on the connection SOCI opened (so destroyed before it).
   std::unique_ptr<SqliteStatements> sqlite_;
   // PostgreSQL: each SQL text with its markers made positional.
-  std::unordered_map<std::string, PositionalSql, Hash, std::equal_to<>> markers_;
+  SqlTextCache<PositionalSql> markers_;
   bool in_tx_ = false;
   bool broken_ = false;
 };

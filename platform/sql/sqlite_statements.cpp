@@ -86,13 +86,12 @@ SqliteStatements::~SqliteStatements() = default;
 void SqliteStatements::Fail(std::string_view sql) {
   const std::string message = sqlite3_errmsg(db_);
   // A statement that failed is compiled afresh next time (finalizing it resets it).
-  if (auto it = cache_.find(sql); it != cache_.end()) cache_.erase(it);
+  cache_.Erase(sql);
   throw EDatabaseError(message);
 }
 
 SqliteStatements::Statement& SqliteStatements::Prepare(std::string_view sql) {
-  if (auto it = cache_.find(sql); it != cache_.end()) return *it->second;
-  if (cache_.size() >= kCacheLimit) cache_.clear();
+  if (auto* kept = cache_.Find(sql)) return **kept;
   PositionalSql ps = ToPositional(sql, false);
   auto s = std::make_unique<Statement>();
   s->names = std::move(ps.names);
@@ -114,7 +113,7 @@ SqliteStatements::Statement& SqliteStatements::Prepare(std::string_view sql) {
     sqlite3_finalize(next);
     throw EDatabaseError("More than one statement in: " + std::string(sql));
   }
-  return *cache_.emplace(std::string(sql), std::move(s)).first->second;
+  return *cache_.Add(sql, std::move(s));
 }
 
 void SqliteStatements::Bind(Statement& s, const SqlParams& params) {

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/sql/sql_params.h"
 #include "platform/sql/sql_row.h"
+#include "platform/sql/sql_text.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -41,18 +41,13 @@ class SqliteStatements {
 
  private:
   struct Statement;
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-  };
-  static constexpr size_t kCacheLimit = 256;  // SQL built at run time must not pile up
 
   Statement& Prepare(std::string_view sql);
   void Bind(Statement& s, const SqlParams& params);
   [[noreturn]] void Fail(std::string_view sql);
 
   sqlite3* db_;
-  std::unordered_map<std::string, std::unique_ptr<Statement>, Hash, std::equal_to<>> cache_;
+  SqlTextCache<std::unique_ptr<Statement>> cache_;
   std::vector<std::string> texts_;  // date parameters' texts while a statement runs
   std::vector<Variant> values_;     // the current row
   std::vector<FieldType> wanted_;
