@@ -57,6 +57,17 @@ constexpr int kWriters = 32;
 constexpr auto kTimeCap = std::chrono::seconds(20);
 constexpr auto kReadTimeout = std::chrono::seconds(10);
 
+// wrk's threads for `connections`: one per 8 connections, 1 to 8.
+int WrkThreads(int connections) { return std::clamp(connections / 8, 1, 8); }
+
+// Event loops of the server and worker processes of nginx: the cores left beside wrk at
+// 32 connections, the same for both. More than that and both are measured fighting
+// their own load generator for the processors (each call then pays for context
+// switches; the server more, as its loops also meet in SQLite's shared memory).
+int ServedThreads() {
+  return std::max(2, static_cast<int>(std::thread::hardware_concurrency()) - WrkThreads(32));
+}
+
 // ---- processes --------------------------------------------------------------------
 
 pid_t Spawn(const std::vector<std::string>& args, const fs::path& out) {
@@ -246,9 +257,10 @@ class World {
       }
     }
     const fs::path port_file = dir / "port";
-    server_pid_ = Spawn({PLANNER_SERVER_PATH, "--db", db_url, "--today", kToday, "--listen",
-                         "127.0.0.1:0", "--port-file", port_file.string(), "--threads", "16"},
-                        dir / "server.log");
+    server_pid_ =
+        Spawn({PLANNER_SERVER_PATH, "--db", db_url, "--today", kToday, "--listen", "127.0.0.1:0",
+               "--port-file", port_file.string(), "--threads", std::to_string(ServedThreads())},
+              dir / "server.log");
     for (int i = 0; i < 3000 && !fs::exists(port_file); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -268,16 +280,18 @@ class World {
     fs::create_directories(root / "rpc");
     std::ofstream(root / "rpc" / "KDM05800.rdmPlanejEquip", std::ios::binary) << get_answer;
     nginx_port = FreePort();
+    // reuseport: the kernel spreads connections evenly over the workers; without it
+    // the first workers awake take most of them and nginx is measured below its best.
     std::ofstream conf(dir / "nginx.conf");
-    conf << "daemon off;\nworker_processes 16;\n"
+    conf << "daemon off;\nworker_processes " << ServedThreads() << ";\n"
          << (getuid() == 0 ? "user root;\n" : "") << "pid " << (dir / "nginx.pid").string()
          << ";\nerror_log " << (dir / "nginx-error.log").string()
          << ";\nevents { worker_connections 1024; }\nhttp {\n"
          << "  access_log " << (dir / "nginx-access.log").string() << ";\n"
          << "  client_body_temp_path " << (dir / "tmp").string() << ";\n"
          << "  default_type application/json;\n  keepalive_requests 1000000;\n  tcp_nodelay on;\n"
-         << "  server {\n    listen 127.0.0.1:" << nginx_port << ";\n    root " << root.string()
-         << ";\n    location / { error_page 405 =200 $uri; }\n  }\n}\n";
+         << "  server {\n    listen 127.0.0.1:" << nginx_port << " reuseport;\n    root "
+         << root.string() << ";\n    location / { error_page 405 =200 $uri; }\n  }\n}\n";
     conf.close();
     nginx_pid_ =
         Spawn({nginx, "-c", (dir / "nginx.conf").string(), "-p", dir.string()}, dir / "nginx.out");
@@ -361,7 +375,7 @@ WrkResult RunWrk(const std::vector<uint16_t>& ports, int connections, const fs::
   std::vector<pid_t> pids;
   std::vector<fs::path> outs;
   const int each = std::max(1, connections / static_cast<int>(ports.size()));
-  const int threads = std::clamp(each / 8, 1, 8);
+  const int threads = WrkThreads(each);
   for (size_t i = 0; i < ports.size(); ++i) {
     outs.push_back(dir / ("wrk-" + std::to_string(i) + ".out"));
     pids.push_back(Spawn({kWrk, "-t", std::to_string(threads), "-c", std::to_string(each), "-d",
@@ -512,6 +526,7 @@ void BM_Wrk_GetPlanOper_Server(benchmark::State& state) {
     state.counters["nginx_req_per_s"] = nginx.req_per_s;
     state.counters["nginx_p50_us"] = nginx.p50_us;
   }
+  state.counters["threads"] = ServedThreads();
   double load[1] = {0};
   if (getloadavg(load, 1) == 1) state.counters["load_avg_1min"] = load[0];
 }
