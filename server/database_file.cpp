@@ -1,6 +1,8 @@
 #include "server/database_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <cstring>
@@ -39,9 +41,20 @@ bool CheckDatabaseFile(const std::string& url, bool create) {
 DatabaseFileWatch::DatabaseFileWatch(const std::string& url) : path_(SqliteFileOf(url)) {}
 
 std::optional<DatabaseFileWatch::Identity> DatabaseFileWatch::Stat(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return Identity{st.st_dev, st.st_ino};
+  // The inode number alone, no times: a file whose times were read gets them renewed
+  // to the nanosecond by its next write (where the kernel keeps them fine only when
+  // someone looks), and a sync then writes the inode too. Asked of the log before and
+  // after every write, stat() made each commit's sync a third slower.
+  struct statx st {};
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_INO, &st) == 0) {
+    if (st.stx_mask & STATX_INO)
+      return Identity{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino};
+  } else if (errno != ENOSYS) {
+    return std::nullopt;
+  }
+  struct stat old {};  // a kernel without statx, or an answer without the inode
+  if (::stat(path.c_str(), &old) != 0) return std::nullopt;
+  return Identity{old.st_dev, old.st_ino};
 }
 
 void DatabaseFileWatch::Arm() {
