@@ -428,6 +428,13 @@ void BM_GetPlanOper_Server(benchmark::State& state) {
   Report(state, r);
 }
 
+// The p50 of this client's round trip to nginx on one connection in this run: the
+// transport's share of any call, which no server can take off.
+double& NginxRoundTripUs() {
+  static double us = 0;
+  return us;
+}
+
 void BM_GetPlanOper_Nginx(benchmark::State& state) {
   World& w = World::Get();
   if (!w.nginx_port) {
@@ -444,6 +451,8 @@ void BM_GetPlanOper_Nginx(benchmark::State& state) {
         [&](int, int, const std::string& body) { return body == w.get_answer; });
   }
   Report(state, r);
+  if (conns == 1 && !r.latencies_us.empty())
+    NginxRoundTripUs() = r.latencies_us[r.latencies_us.size() / 2];
 }
 
 // The server's wrk figures of GetPlanOper in this run, by connection count.
@@ -698,6 +707,12 @@ void BM_SetPlanOper_Server(benchmark::State& state) {
   state.counters["bare_req_per_s"] = bare_rate;
   state.counters["bare_p50_us"] = floor.latencies_us[floor.latencies_us.size() / 2];
   state.counters["of_bare"] = state.counters["req_per_s"] / bare_rate;
+  // What a server whose whole cost beyond the bare transaction were nginx's round trip
+  // would reach: the ceiling of of_bare on this machine.
+  if (NginxRoundTripUs() > 0) {
+    const double bare_us = 1e6 / bare_rate;
+    state.counters["of_bare_ceiling"] = bare_us / (bare_us + NginxRoundTripUs());
+  }
   if (floor.errors) state.SkipWithError("a bare write found another row");
 }
 
