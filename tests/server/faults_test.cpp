@@ -304,15 +304,25 @@ TEST(OpenFiles, AcceptFailureLoggedAndOvercome) {
     std::this_thread::sleep_for(10ms);
   }
   const std::string text = Slurp(log);
-  size_t said = 0;
-  for (size_t p = text.find("cannot accept"); p != std::string::npos;
-       p = text.find("cannot accept", p + 1)) {
-    ++said;
-  }
-  EXPECT_EQ(said, 1u) << "once a spell, not at every retry:\n" << text;
   EXPECT_NE(text.find("cannot accept a connection: Too many open files"), std::string::npos)
       << text;
-  EXPECT_NE(text.find("accepting connections again"), std::string::npos) << text;
+  // Once a spell, not at every retry; each spell ends. When the crowd leaves, the
+  // backlog's connections can take the freed descriptors and begin a second spell.
+  int spells = 0;
+  bool failing = false;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("cannot accept") != std::string::npos) {
+      EXPECT_FALSE(failing) << "said again within a spell:\n" << text;
+      failing = true;
+      ++spells;
+    } else if (line.find("accepting connections again") != std::string::npos) {
+      EXPECT_TRUE(failing) << text;
+      failing = false;
+    }
+  }
+  EXPECT_GE(spells, 1) << text;
+  EXPECT_FALSE(failing) << "the last spell never ended:\n" << text;
 }
 
 // Two --demo-data runs at once over one empty database: one fills it, the other says
