@@ -39,6 +39,8 @@ class SqlTextCache {
     if (map_.size() >= kLimit) map_.clear();
     return map_.emplace(std::string(sql), std::move(value)).first->second;
   }
+  // True when the next Add drops every text kept.
+  bool Full() const { return map_.size() >= kLimit; }
   void Erase(std::string_view sql) {
     if (auto it = map_.find(sql); it != map_.end()) map_.erase(it);
   }

@@ -275,6 +275,51 @@ TEST_P(DatabaseTest, RepeatedStatementsStayCorrect) {
   EXPECT_EQ(Count(*db_, "CD = :CD", {{"CD", "after"}}), 0);
 }
 
+// Statements are kept per connection (compiled by SQLite, prepared on the PostgreSQL
+// server): a kept one follows a change of its table's columns, and texts built at run
+// time do not pile up, on either side.
+TEST_P(DatabaseTest, KeptStatementsFollowTheSchemaAndTheirLimit) {
+  db_->Execute("CREATE TABLE W (A INTEGER)");
+  db_->Execute("INSERT INTO W VALUES (1)");
+  const auto columns = [&] {
+    std::vector<std::string> names;
+    for (const SqlColumn& c :
+         db_->Query("SELECT * FROM W WHERE A = :A", {{"A", 1}}, [](const SqlRow&) {})) {
+      names.push_back(c.name);
+    }
+    return names;
+  };
+  EXPECT_EQ(columns(), (std::vector<std::string>{"A"}));
+  db_->Execute("ALTER TABLE W ADD COLUMN B VARCHAR(5)");
+  EXPECT_EQ(columns(), (std::vector<std::string>{"A", "B"}));
+  for (int i = 0; i < 600; ++i) {
+    int64_t got = -1;
+    db_->Query("SELECT A + " + std::to_string(i) + " AS S FROM W WHERE A = :A", {{"A", 1}},
+               [&](const SqlRow& r) { got = r.Integer(0); }, {{"S", FieldType::Integer}});
+    ASSERT_EQ(got, 1 + i);
+  }
+  EXPECT_EQ(columns(), (std::vector<std::string>{"A", "B"}));
+  if (db_->Dialect() == SqlDialect::PostgreSQL) {
+    int64_t kept = -1;
+    db_->Query("SELECT COUNT(*) AS C FROM pg_prepared_statements", {},
+               [&](const SqlRow& r) { kept = r.Integer(0); }, {{"C", FieldType::Integer}});
+    EXPECT_GT(kept, 0);
+    EXPECT_LE(kept, 256);
+  }
+  // Inside a transaction a change of the schema fails the kept statement once, as the
+  // transaction cannot go on anyway; the next call outside it runs.
+  {
+    SqlTransaction tx(*db_);
+    db_->Execute("ALTER TABLE W ADD COLUMN C INTEGER");
+    if (db_->Dialect() == SqlDialect::PostgreSQL) {
+      EXPECT_THROW(columns(), EDatabaseError);
+    } else {
+      EXPECT_EQ(columns(), (std::vector<std::string>{"A", "B", "C"}));
+    }
+  }
+  EXPECT_EQ(columns(), (std::vector<std::string>{"A", "B"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseTest,
                          ::testing::Values(SqlDialect::SQLite, SqlDialect::PostgreSQL),
                          [](const ::testing::TestParamInfo<SqlDialect>& p) {
@@ -429,29 +474,6 @@ TEST_F(SqliteOnlyTest, ColumnsReadAsDeclaredOrAsWanted) {
 
 // Compiled statements are kept per SQL text; the kept ones follow a change of the
 // schema, and texts built at run time beyond the cache's limit stay correct.
-TEST_F(SqliteOnlyTest, KeptStatementsFollowTheSchemaAndTheirLimit) {
-  auto db = Database::Open(url_);
-  db->Execute("CREATE TABLE W (A INTEGER)");
-  db->Execute("INSERT INTO W VALUES (1)");
-  const auto columns = [&] {
-    std::vector<std::string> names;
-    for (const SqlColumn& c : db->Query("SELECT * FROM W", {}, [](const SqlRow&) {})) {
-      names.push_back(c.name);
-    }
-    return names;
-  };
-  EXPECT_EQ(columns(), (std::vector<std::string>{"A"}));
-  db->Execute("ALTER TABLE W ADD COLUMN B VARCHAR(5)");
-  EXPECT_EQ(columns(), (std::vector<std::string>{"A", "B"}));
-  for (int i = 0; i < 600; ++i) {
-    int64_t got = -1;
-    db->Query("SELECT A + " + std::to_string(i) + " AS S FROM W WHERE A = :A", {{"A", 1}},
-              [&](const SqlRow& r) { got = r.Integer(0); }, {{"S", FieldType::Integer}});
-    ASSERT_EQ(got, 1 + i);
-  }
-  EXPECT_EQ(columns(), (std::vector<std::string>{"A", "B"}));
-}
-
 TEST(DatabaseOpen, UnreachableServerAndBadFileFailWithoutPassword) {
   try {
     Database::Open("postgresql://u:topsecret@127.0.0.1:1/db?connect_timeout=2");

@@ -1,0 +1,269 @@
+#include "platform/sql/pg_statements.h"
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/core/exceptions.h"
+#include "platform/core/text_case.h"
+#include "platform/sql/sql_values.h"
+
+namespace platform {
+namespace {
+
+// Type numbers of the server's catalogue (pg_type.oid), fixed for the built-in types.
+enum : Oid {
+  kBool = 16,
+  kInt8 = 20,
+  kInt2 = 21,
+  kInt4 = 23,
+  kOid = 26,
+  kFloat4 = 700,
+  kFloat8 = 701,
+  kDate = 1082,
+  kTimestamp = 1114,
+  kTimestampTz = 1184,
+  kNumeric = 1700,
+};
+
+FieldType ColumnType(Oid type) {
+  switch (type) {
+    case kBool:
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+      return FieldType::Integer;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+      return FieldType::Float;
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz:
+      return FieldType::DateTime;
+    default:
+      return FieldType::String;
+  }
+}
+
+// "YYYY-MM-DD[ hh:mm:ss[.ffffff]][+zz]" as the wire's date text: milliseconds at most,
+// the zone (which the server gives in its own setting) left out.
+std::string DateOf(std::string_view text) {
+  if (text.size() <= 19) return std::string(text);
+  std::string out(text.substr(0, 19));
+  if (text[19] == '.') {
+    out.push_back('.');
+    size_t i = 20;
+    for (; i < text.size() && i < 23 && text[i] >= '0' && text[i] <= '9'; ++i) {
+      out.push_back(text[i]);
+    }
+    out.append(23 - i, '0');
+  }
+  return out;
+}
+
+// Column `i` of row `r`, of column type `own` and server type `type`, read as `want`.
+Variant ReadValue(const PGresult* res, int r, int i, Oid type, FieldType own, FieldType want,
+                  const std::string& column) {
+  if (PQgetisnull(res, r, i)) return Variant();
+  const char* p = PQgetvalue(res, r, i);
+  const std::string_view text(p, static_cast<size_t>(PQgetlength(res, r, i)));
+  switch (own) {
+    case FieldType::Integer: {
+      int64_t v = 0;
+      if (type == kBool) {
+        v = text == "t" ? 1 : 0;
+      } else if (auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+                 ec != std::errc() || end != text.data() + text.size()) {
+        throw EDatabaseError("Column " + column + ": \"" + std::string(text) +
+                             "\" is not an integer");
+      }
+      if (want == FieldType::Float) return Variant(static_cast<double>(v));
+      return Variant(v);
+    }
+    case FieldType::Float: {
+      // strtod reads the server's shortest exact text ("NaN", "Infinity" too).
+      char* end = nullptr;
+      const double d = std::strtod(p, &end);
+      if (end != p + text.size()) {
+        throw EDatabaseError("Column " + column + ": \"" + std::string(text) +
+                             "\" is not a number");
+      }
+      if (want == FieldType::Integer && std::trunc(d) == d) return Variant(static_cast<int64_t>(d));
+      if (want == FieldType::String) return Variant(Variant(d).DebugText());
+      return Variant(d);
+    }
+    case FieldType::DateTime:
+      return Variant(FromIsoText(DateOf(text)));
+    case FieldType::String:
+      break;
+  }
+  return sql_values::FromText(std::string(text), want, column);
+}
+
+using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+bool Succeeded(const PGresult* res) {
+  const ExecStatusType status = PQresultStatus(res);
+  return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+// Failed for want of the prepared statement itself (invalid_sql_statement_name), or
+// because its plan's result no longer fits the tables (feature_not_supported).
+bool Stale(const PGresult* res) {
+  const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+  return state && (std::strcmp(state, "26000") == 0 || std::strcmp(state, "0A000") == 0);
+}
+
+// A number as the server reads it back to the same value.
+std::string NumberText(double d) {
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
+  return std::string(buf, ec == std::errc() ? end : buf);
+}
+
+}  // namespace
+
+PgStatements::PgStatements(PGconn* conn) : conn_(conn) {}
+
+std::string PgStatements::CleanMessage(std::string msg) {
+  if (size_t p = msg.find("password="); p != std::string::npos) msg = msg.substr(0, p) + "...";
+  // Verbose texts name the server's source line: of no use to anyone here.
+  for (size_t p; (p = msg.find("LOCATION:")) != std::string::npos;) {
+    const size_t end = msg.find('\n', p);
+    msg.erase(p, end == std::string::npos ? std::string::npos : end - p + 1);
+  }
+  while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+  return msg;
+}
+
+void PgStatements::Fail(const PGresult* result, std::string_view sql) {
+  std::string text = result ? PQresultErrorMessage(result) : "";
+  if (text.empty()) text = PQerrorMessage(conn_);
+  if (text.empty()) text = "The database refused the statement: " + std::string(sql);
+  text = CleanMessage(std::move(text));
+  if (PQstatus(conn_) != CONNECTION_OK) {
+    throw EDatabaseError("The connection to the database was lost: " + text);
+  }
+  const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+  const std::string_view code = state ? state : "";
+  if (code == "40P01" || code == "40001") throw EDatabaseConflict(text);
+  throw EDatabaseError(text);
+}
+
+const PgStatements::Statement& PgStatements::Prepare(std::string_view sql, PositionalSql ps) {
+  if (cache_.Full()) {
+    // The cache is about to drop every text: the server drops their statements too.
+    PQclear(PQexec(conn_, "DEALLOCATE ALL"));
+  }
+  Statement s;
+  s.names = std::move(ps.names);
+  if (!s.names.empty()) {
+    s.name = "planner_" + std::to_string(++prepared_);
+    const Result res(PQprepare(conn_, s.name.c_str(), ps.text.c_str(),
+                               static_cast<int>(s.names.size()), nullptr),
+                     &PQclear);
+    if (PQresultStatus(res.get()) != PGRES_COMMAND_OK) Fail(res.get(), sql);
+  }
+  return cache_.Add(sql, std::move(s));
+}
+
+int64_t PgStatements::Run(std::string_view sql, const SqlParams& params,
+                          const std::function<void(const SqlRow&)>* on_row,
+                          const SqlColumnTypes* types, std::vector<SqlColumn>* columns_out) {
+  const Statement* s = cache_.Find(sql);
+  if (!s) s = &Prepare(sql, ToPositional(sql, true));
+  texts_.clear();
+  texts_.reserve(s->names.size());  // never moves while the statement runs
+  values_.clear();
+  for (const std::string& name : s->names) {
+    const Variant* v = params.Find(name);
+    if (!v) throw EDatabaseError("Parameter :" + name + " has no value");
+    switch (v->type()) {
+      case Variant::Type::Null:
+        values_.push_back(nullptr);
+        continue;
+      case Variant::Type::Boolean:
+        texts_.emplace_back(v->AsBool() ? "1" : "0");
+        break;
+      case Variant::Type::Integer:
+        texts_.emplace_back(std::to_string(v->AsInt64()));
+        break;
+      case Variant::Type::Double:
+        texts_.emplace_back(NumberText(v->AsDouble()));
+        break;
+      case Variant::Type::String:
+        // The caller's value outlives the call; libpq copies it out as it sends.
+        values_.push_back(v->AsString().c_str());
+        continue;
+      case Variant::Type::DateTime:
+        texts_.emplace_back(sql_values::DateText(v->AsDateTime()));
+        break;
+      default:
+        throw EDatabaseError("Parameter :" + name + " holds a value that cannot be bound");
+    }
+    values_.push_back(texts_.back().c_str());
+  }
+  const auto execute = [&] {
+    return Result(s->name.empty()
+                      ? PQexec(conn_, std::string(sql).c_str())
+                      : PQexecPrepared(conn_, s->name.c_str(), static_cast<int>(values_.size()),
+                                       values_.data(), nullptr, nullptr, 0),
+                  &PQclear);
+  };
+  Result owned = execute();
+  if (!Succeeded(owned.get()) && !s->name.empty() && Stale(owned.get()) &&
+      PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+    // A statement the server dropped, or whose result's columns a change of the schema
+    // altered: prepared afresh and run again, which outside a transaction is safe, as
+    // nothing of the failed run was kept.
+    PQclear(PQexec(conn_, ("DEALLOCATE " + s->name).c_str()));
+    cache_.Erase(sql);
+    s = &Prepare(sql, ToPositional(sql, true));
+    owned = execute();
+  }
+  PGresult* res = owned.get();
+  if (!Succeeded(res)) Fail(res, sql);
+  if (!on_row) {
+    const char* changed = PQcmdTuples(res);
+    return changed && *changed ? std::strtoll(changed, nullptr, 10) : 0;
+  }
+  // Rows are read into locals: a row handler may run another statement here.
+  const int count = PQnfields(res);
+  std::vector<SqlColumn> columns;
+  std::vector<Oid> oids;
+  oids.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    oids.push_back(PQftype(res, i));
+    columns.push_back({AsciiUpperCase(PQfname(res, i)), ColumnType(oids.back())});
+  }
+  std::vector<FieldType> wanted;
+  sql_values::WantedTypes(columns, types, wanted);
+  std::vector<Variant> row;
+  const int rows = PQntuples(res);
+  for (int r = 0; r < rows; ++r) {
+    row.clear();
+    try {
+      for (int i = 0; i < count; ++i) {
+        const auto at = static_cast<size_t>(i);
+        row.push_back(
+            ReadValue(res, r, i, oids[at], columns[at].type, wanted[at], columns[at].name));
+      }
+    } catch (const EConvertError& e) {
+      throw EDatabaseError(e.what());
+    }
+    (*on_row)(SqlRow(columns, row));
+  }
+  if (columns_out) {
+    *columns_out = std::move(columns);
+    for (size_t i = 0; i < columns_out->size(); ++i) (*columns_out)[i].type = wanted[i];
+  }
+  return 0;
+}
+
+}  // namespace platform

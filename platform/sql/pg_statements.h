@@ -1,0 +1,63 @@
+// PgStatements: the statements of one PostgreSQL connection, run through libpq
+// (internal to platform_sql). A text with parameters is prepared on the server the
+// first time (parsed and planned there once) and from then on executed by name with
+// its values; a text without parameters goes as it stands, so it may hold several
+// statements. Values travel as text, and each column is read as the type the server
+// reports for it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sql/sql_params.h"
+#include "platform/sql/sql_row.h"
+#include "platform/sql/sql_text.h"
+
+typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+
+namespace platform {
+
+class PgStatements {
+ public:
+  // `conn` is an open connection that outlives this object.
+  explicit PgStatements(PGconn* conn);
+  PgStatements(const PgStatements&) = delete;
+  PgStatements& operator=(const PgStatements&) = delete;
+
+  // Runs `sql` with `params`, as SqliteStatements::Run does: without `on_row` returns
+  // the rows it changed; with it calls it once per row and fills `columns_out` (when
+  // given). Throws EDatabaseConflict for a deadlock or a serialization failure,
+  // EDatabaseError with the server's message (its SQLSTATE included) for any other
+  // failure, a missing parameter or a value that cannot be read as wanted; an exception
+  // of `on_row` propagates.
+  int64_t Run(std::string_view sql, const SqlParams& params,
+              const std::function<void(const SqlRow&)>* on_row, const SqlColumnTypes* types,
+              std::vector<SqlColumn>* columns_out);
+
+  // The server's error text without what is of no use in a log: a connection string's
+  // password, the server's source line, trailing blanks.
+  static std::string CleanMessage(std::string text);
+
+ private:
+  struct Statement {
+    std::string name;                // the server's name of the prepared statement
+    std::vector<std::string> names;  // parameter $i + 1
+  };
+
+  // The prepared statement of `sql` (which has parameters), prepared now if need be.
+  const Statement& Prepare(std::string_view sql, PositionalSql ps);
+  [[noreturn]] void Fail(const PGresult* result, std::string_view sql);
+
+  PGconn* conn_;
+  // Texts with parameters: their prepared statements. Texts without: an empty name.
+  SqlTextCache<Statement> cache_;
+  uint64_t prepared_ = 0;           // statements prepared on this connection, for their names
+  std::vector<std::string> texts_;  // parameters' texts while a statement is sent
+  std::vector<const char*> values_;
+};
+
+}  // namespace platform
