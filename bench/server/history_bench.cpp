@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/server/history_data.h"
+#include "platform/sql/sql_text.h"
 #include "server/schema.h"
 #include "server/statements.h"
 #include "tests/support/raw_http.h"
@@ -213,6 +214,32 @@ void Explain(platform::Database& db, const char* label) {
              [&](const platform::SqlRow& r) {
                std::printf("  %s\n", r[pg ? 0 : 3].DebugText().c_str());
              });
+  }
+  if (pg) {
+    // The service's statements are prepared once per connection, and PostgreSQL may run
+    // a prepared statement with a plan made for any value of its parameters: that plan.
+    const std::vector<std::pair<const char*, std::string>> prepared = {
+        {"GetPlanOper", st::kPlanOper},
+        {"GetPlanEquip", st::PlanEquip(db.Dialect())},
+        {"GetPlanEquipOper", st::kPlanEquipOper},
+        {"SetPlanOper (the month's sum)", st::kMonthPercents},
+    };
+    db.Execute("SET plan_cache_mode = force_generic_plan");
+    for (const auto& [name, sql] : prepared) {
+      const platform::PositionalSql ps = platform::ToPositional(sql, true);
+      std::string args;
+      for (const std::string& param : ps.names) {
+        for (const auto& [key, literal] : values) {
+          if (key == param) args += (args.empty() ? "" : ", ") + literal;
+        }
+      }
+      db.Execute("PREPARE history_plan AS " + ps.text);
+      std::printf("\n%s, prepared (the plan for any values):\n", name);
+      db.Query("EXPLAIN EXECUTE history_plan(" + args + ")", {},
+               [&](const platform::SqlRow& r) { std::printf("  %s\n", r[0].DebugText().c_str()); });
+      db.Execute("DEALLOCATE history_plan");
+    }
+    db.Execute("RESET plan_cache_mode");
   }
   std::fflush(stdout);
 }
