@@ -80,6 +80,10 @@ class SociDatabase final : public Database {
         // server's language.
         PQsetErrorVerbosity(PgConnection(), PQERRORS_VERBOSE);
         pg_ = std::make_unique<PgStatements>(PgConnection());
+        // Dates and doubles in the texts the reader reads, whatever the server's or the
+        // role's defaults: ISO dates, each double in its shortest exact text.
+        pg_->Run("SET datestyle = 'ISO, YMD'; SET extra_float_digits = 1", {}, nullptr, nullptr,
+                 nullptr);
       }
     } catch (const soci::soci_error& e) {
       throw EDatabaseError("Cannot open database " + target.safe_url + ": " + Clean(e.what()));

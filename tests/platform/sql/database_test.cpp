@@ -109,6 +109,24 @@ TEST_P(DatabaseTest, ValuesKeepTheirTypesAndNulls) {
             1);
 }
 
+// A server or role whose defaults print dates the European way and doubles rounded
+// to 15 digits: values still come back as they went in.
+TEST_P(DatabaseTest, ServerDefaultsDoNotChangeValuesRead) {
+  if (GetParam() != SqlDialect::PostgreSQL) GTEST_SKIP() << "PostgreSQL's settings";
+  auto db = Database::Open(scratch_->Url() +
+                           "%20-c%20datestyle%3DSQL%2CDMY%20-c%20extra_float_digits%3D0");
+  const double third = 100.0 / 3;
+  db->Execute("INSERT INTO T (CD, VR, DT) VALUES (:CD, :VR, :DT)",
+              {{"CD", "a"}, {"VR", third}, {"DT", EncodeDate(2024, 3, 12)}});
+  Variant vr, dt;
+  db->Query("SELECT VR, DT FROM T", {}, [&](const SqlRow& r) {
+    vr = r[0];
+    dt = r[1];
+  });
+  EXPECT_EQ(vr.AsDouble(), third);
+  EXPECT_EQ(dt, Variant(EncodeDate(2024, 3, 12)));
+}
+
 TEST_P(DatabaseTest, ExpressionColumnsTakeTheWantedType) {
   db_->Execute("INSERT INTO T (CD, VR, N) VALUES ('a', 1.5, 2), ('b', 2.25, 3)");
   double sum = 0;
