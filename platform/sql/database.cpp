@@ -7,18 +7,12 @@
 #include <sqlite3.h>
 #include <strings.h>
 
-#include <cmath>
-#include <ctime>
 #include <iterator>
 
-#include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
-#include "platform/core/text_case.h"
 #include "platform/core/utf8.h"
 #include "platform/sql/database_url.h"
 #include "platform/sql/pg_statements.h"
-#include "platform/sql/sql_text.h"
-#include "platform/sql/sql_values.h"
 #include "platform/sql/sqlite_statements.h"
 
 namespace platform {

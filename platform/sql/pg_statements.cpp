@@ -3,7 +3,6 @@
 #include <libpq-fe.h>
 
 #include <charconv>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -83,8 +82,7 @@ Variant ReadValue(const PGresult* res, int r, int i, Oid type, FieldType own, Fi
         throw EDatabaseError("Column " + column + ": \"" + std::string(text) +
                              "\" is not an integer");
       }
-      if (want == FieldType::Float) return Variant(static_cast<double>(v));
-      return Variant(v);
+      return sql_values::FromInteger(v, want);
     }
     case FieldType::Float: {
       // strtod reads the server's shortest exact text ("NaN", "Infinity" too).
@@ -94,9 +92,7 @@ Variant ReadValue(const PGresult* res, int r, int i, Oid type, FieldType own, Fi
         throw EDatabaseError("Column " + column + ": \"" + std::string(text) +
                              "\" is not a number");
       }
-      if (want == FieldType::Integer && std::trunc(d) == d) return Variant(static_cast<int64_t>(d));
-      if (want == FieldType::String) return Variant(Variant(d).DebugText());
-      return Variant(d);
+      return sql_values::FromDouble(d, want);
     }
     case FieldType::DateTime:
       return Variant(FromIsoText(DateOf(text)));
@@ -156,11 +152,12 @@ void PgStatements::Fail(const PGresult* result, std::string_view sql) {
   throw EDatabaseError(text);
 }
 
-const PgStatements::Statement& PgStatements::Prepare(std::string_view sql, PositionalSql ps) {
+const PgStatements::Statement& PgStatements::Prepare(std::string_view sql) {
   if (cache_.Full()) {
     // The cache is about to drop every text: the server drops their statements too.
     PQclear(PQexec(conn_, "DEALLOCATE ALL"));
   }
+  PositionalSql ps = ToPositional(sql, true);
   Statement s;
   s.names = std::move(ps.names);
   if (!s.names.empty()) {
@@ -177,7 +174,7 @@ int64_t PgStatements::Run(std::string_view sql, const SqlParams& params,
                           const std::function<void(const SqlRow&)>* on_row,
                           const SqlColumnTypes* types, std::vector<SqlColumn>* columns_out) {
   const Statement* s = cache_.Find(sql);
-  if (!s) s = &Prepare(sql, ToPositional(sql, true));
+  if (!s) s = &Prepare(sql);
   texts_.clear();
   texts_.reserve(s->names.size());  // never moves while the statement runs
   values_.clear();
@@ -224,7 +221,7 @@ int64_t PgStatements::Run(std::string_view sql, const SqlParams& params,
     // nothing of the failed run was kept.
     PQclear(PQexec(conn_, ("DEALLOCATE " + s->name).c_str()));
     cache_.Erase(sql);
-    s = &Prepare(sql, ToPositional(sql, true));
+    s = &Prepare(sql);
     owned = execute();
   }
   PGresult* res = owned.get();

@@ -48,8 +48,8 @@ class PgStatements {
     std::vector<std::string> names;  // parameter $i + 1
   };
 
-  // The prepared statement of `sql` (which has parameters), prepared now if need be.
-  const Statement& Prepare(std::string_view sql, PositionalSql ps);
+  // Keeps `sql`, which is not kept yet: prepared on the server when it has parameters.
+  const Statement& Prepare(std::string_view sql);
   [[noreturn]] void Fail(const PGresult* result, std::string_view sql);
 
   PGconn* conn_;

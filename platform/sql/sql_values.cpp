@@ -58,6 +58,17 @@ Variant FromText(std::string text, FieldType want, const std::string& column) {
   return Variant(std::move(text));
 }
 
+Variant FromDouble(double d, FieldType want) {
+  if (want == FieldType::Integer && std::trunc(d) == d) return Variant(static_cast<int64_t>(d));
+  if (want == FieldType::String) return Variant(Variant(d).DebugText());
+  return Variant(d);
+}
+
+Variant FromInteger(int64_t v, FieldType want) {
+  if (want == FieldType::Float) return Variant(static_cast<double>(v));
+  return Variant(v);
+}
+
 void WantedTypes(const std::vector<SqlColumn>& columns, const SqlColumnTypes* types,
                  std::vector<FieldType>& wanted) {
   wanted.clear();

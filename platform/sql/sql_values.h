@@ -1,6 +1,7 @@
 // Conversions both statement runners of platform_sql share (internal to the library).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,11 @@ std::string DateText(TDateTime t);
 // `text` read as the wanted type: a number (EConvertError unless the whole text is
 // one; for Integer also unless it is whole), a date (FromIsoText) or itself.
 Variant FromText(std::string text, FieldType want, const std::string& column);
+
+// A number stored as a double or an integer, read as the wanted type: a whole double
+// as Integer, a double as its text for String, an integer as Float; else as it is.
+Variant FromDouble(double d, FieldType want);
+Variant FromInteger(int64_t v, FieldType want);
 
 // The type each column is read as: its own, unless `types` names it (case-insensitive;
 // the last hint of a name counts). `types` may be null.

@@ -2,8 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cmath>
-
 #include "platform/core/exceptions.h"
 #include "platform/core/text_case.h"
 #include "platform/sql/sql_text.h"
@@ -52,17 +50,10 @@ Variant ReadValue(sqlite3_stmt* st, int i, FieldType own, FieldType want,
   const int stored = sqlite3_column_type(st, i);
   if (stored == SQLITE_NULL) return Variant();
   switch (own) {
-    case FieldType::Float: {
-      const double d = sqlite3_column_double(st, i);
-      if (want == FieldType::Integer && std::trunc(d) == d) return Variant(static_cast<int64_t>(d));
-      if (want == FieldType::String) return Variant(Variant(d).DebugText());
-      return Variant(d);
-    }
-    case FieldType::Integer: {
-      const int64_t v = sqlite3_column_int64(st, i);
-      if (want == FieldType::Float) return Variant(static_cast<double>(v));
-      return Variant(v);
-    }
+    case FieldType::Float:
+      return sql_values::FromDouble(sqlite3_column_double(st, i), want);
+    case FieldType::Integer:
+      return sql_values::FromInteger(sqlite3_column_int64(st, i), want);
     case FieldType::DateTime:
       return Variant(FromIsoText(Text(st, i)));
     case FieldType::String:
