@@ -4,7 +4,6 @@
 #include "platform/sheet/workbook.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,62 +13,18 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/sheet/xml_text.h"
+#include "tests/support/xlsx_package.h"
 
 namespace platform::sheet {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "sheet-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-  // The names in the folder, sorted.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(path_)) out.push_back(e.path().filename());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
+using testsupport::Shell;
+using testsupport::TempFolder;
 
- private:
-  fs::path path_;
-};
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-  pclose(p);
-  return out;
-}
-
-// One part of an XLSX package (a zip file), as the office programs read it.
 std::string Part(const fs::path& xlsx, const std::string& name) {
-  return Shell("unzip -p '" + xlsx.string() + "' '" + name + "' 2>/dev/null");
-}
-
-// What an XML parser finds wrong in the parts of an XLSX package, one line a part;
-// empty when the package opens and every part is well-formed.
-std::string XmlFaults(const fs::path& xlsx) {
-  const std::string out = Shell(
-      "python3 -c '\n"
-      "import sys, zipfile, xml.etree.ElementTree as E\n"
-      "z = zipfile.ZipFile(sys.argv[1])\n"
-      "for n in z.namelist():\n"
-      "  try: E.fromstring(z.read(n))\n"
-      "  except E.ParseError as e: print(n, e)\n"
-      "print(\"parsed\", len(z.namelist()))\n"
-      "' '" +
-      xlsx.string() + "' 2>&1");
-  return out.rfind("parsed ", 0) == 0 ? "" : out;
+  return testsupport::XlsxPart(xlsx, name);
 }
 
 std::string ReadAll(const fs::path& path) {
@@ -233,7 +188,7 @@ TEST(Xlsx, EveryPartIsXmlWhateverTheNamesHold) {
   const fs::path file = dir.path() / "plano.xlsx";
   SaveXlsx(book, file);
 
-  EXPECT_EQ(XmlFaults(file), "");
+  EXPECT_EQ(testsupport::XlsxXmlFaults(file), "");
   const std::string strings = Part(file, "xl/sharedStrings.xml");
   for (const char* escaped :
        {"Estimado_x0001_", "Corte_x0002_fino", "Dobra_xFFFF_", "Solda \xEF\xBF\xBD(",
@@ -339,6 +294,13 @@ TEST(Saving, ThroughLinksLongNamesAndFolders) {
        "Too many levels of symbolic links",
        "",
        {"a.xlsx", "b.xlsx", "real"},
+       {}},
+      {"a link to a folder",
+       [](const fs::path& d) { fs::create_symlink("real", d / "link.xlsx"); },
+       "link.xlsx",
+       "Is a directory",
+       "",
+       {"link.xlsx", "real"},
        {}},
       {"a 249-byte name",
        [](const fs::path&) {},
