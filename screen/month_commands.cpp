@@ -251,7 +251,7 @@ void TfrmPlanejEquip::sbtComandoBClick(TObject& /*Sender*/) {
   // The place is the planner's; only a missing suffix is completed, as the dialog does.
   std::filesystem::path path(*chosen);
   // A folder's path would otherwise become a hidden ".xlsx" inside it.
-  if (!path.has_filename() || path.filename() == "." || path.filename() == "..") {
+  if (!platform::sheet::NamesAFile(path)) {
     Dialogs().ShowMessage(platform::MessageKind::Error, CommandText(texts::kExportNotAFile));
     return;
   }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/core/exceptions.h"
+#include "platform/sheet/workbook.h"
 
 namespace platform::sheet {
 
@@ -38,8 +39,12 @@ std::string CutBytes(const std::string& s, size_t bytes) {
 
 }  // namespace
 
+bool NamesAFile(const fs::path& path) {
+  return path.has_filename() && path.filename() != "." && path.filename() != "..";
+}
+
 fs::path AtomicFile::Resolve(const fs::path& path) {
-  if (!path.has_filename() || path.filename() == "." || path.filename() == "..") {
+  if (!NamesAFile(path)) {
     throw Exception("the path names a folder, not a file");
   }
   fs::path at = path;

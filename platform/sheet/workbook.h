@@ -86,6 +86,10 @@ std::string ColumnName(int column);
 // "C5" for row 4, column 2 (both from 0).
 std::string CellName(int row, int column);
 
+// Whether `path` names a file: not empty, and not ending in "/", "." or "..", which
+// name a folder. The writers refuse a path that does not.
+bool NamesAFile(const std::filesystem::path& path);
+
 // Writes `book` as an XLSX workbook at `path` (see the file comment for failures).
 // Throws platform::Exception for a workbook the format cannot hold (no sheet, a bad
 // sheet name, one with a character XML does not allow) before anything is written.
