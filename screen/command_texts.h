@@ -31,6 +31,7 @@ inline constexpr std::string_view kExportNoTeam = "EXPORTA_SEM_EQUIPE";
 inline constexpr std::string_view kExportDialogTitle = "EXPORTA_DIALOGO";
 inline constexpr std::string_view kExportDone = "EXPORTA_FEITA";
 inline constexpr std::string_view kExportFailed = "EXPORTA_FALHOU";
+inline constexpr std::string_view kExportNotAFile = "EXPORTA_SEM_NOME_ARQUIVO";
 inline constexpr std::string_view kLine = "LINHA";
 inline constexpr std::string_view kLines = "LINHAS";
 inline constexpr std::string_view kOperator = "OPERADOR";

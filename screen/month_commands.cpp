@@ -250,6 +250,11 @@ void TfrmPlanejEquip::sbtComandoBClick(TObject& /*Sender*/) {
   if (!chosen || chosen->empty()) return;
   // The place is the planner's; only a missing suffix is completed, as the dialog does.
   std::filesystem::path path(*chosen);
+  // A folder's path would otherwise become a hidden ".xlsx" inside it.
+  if (!platform::sheet::NamesAFile(path)) {
+    Dialogs().ShowMessage(platform::MessageKind::Error, CommandText(texts::kExportNotAFile));
+    return;
+  }
   if (!path.has_extension()) path += ".xlsx";
 
   MonthExport data;

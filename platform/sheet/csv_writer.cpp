@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <string_view>
 
 #include "platform/core/exceptions.h"
 #include "platform/sheet/atomic_file.h"
@@ -24,7 +25,38 @@ std::string NumberText(double value, const std::string& decimal) {
   return s;
 }
 
-std::string TextField(const std::string& text, const std::string& list) {
+// Whether `text` is a plain number: a sign at most, digits, and one decimal point or
+// comma at most, followed by a digit.
+bool PlainNumber(const std::string& text) {
+  size_t i = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
+  bool digits = false, separator = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+    } else if ((c == ',' || c == '.') && !separator && i + 1 < text.size()) {
+      separator = true;
+    } else {
+      return false;
+    }
+  }
+  return digits;
+}
+
+// A spreadsheet takes a cell beginning with one of these for a formula, even one
+// written by another system into a name: such a text gets an apostrophe before it,
+// which makes it a text there. A plain number ("-12,5") is no formula and stays as it
+// is, so that it stays a number.
+std::string Neutralised(const std::string& text) {
+  if (text.empty() || std::string_view("=+-@\t\r").find(text[0]) == std::string_view::npos ||
+      PlainNumber(text)) {
+    return text;
+  }
+  return "'" + text;
+}
+
+std::string TextField(const std::string& plain, const std::string& list) {
+  const std::string text = Neutralised(plain);
   if (text.find(list) == std::string::npos && text.find_first_of("\"\r\n") == std::string::npos) {
     return text;
   }

@@ -1,15 +1,8 @@
-// Sheet names, cell names and the temporary file of the writers.
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+// Sheet names and cell names.
 #include <string_view>
 
-#include "platform/core/exceptions.h"
-#include "platform/sheet/atomic_file.h"
 #include "platform/sheet/workbook.h"
+#include "platform/sheet/xml_text.h"
 
 namespace platform::sheet {
 
@@ -36,13 +29,12 @@ std::string CutChars(const std::string& s, size_t chars) {
   return s;
 }
 
-std::string SystemReason(int error) { return std::strerror(error); }
-
 }  // namespace
 
 std::string SheetName(const std::string& wanted, const std::vector<std::string>& taken) {
   std::string base;
-  for (char c : wanted) {
+  // Characters XML cannot hold would make the package unreadable: blanks as well.
+  for (char c : XmlAllowedText(wanted, " ")) {
     base += std::string_view("[]:*?/\\").find(c) == std::string_view::npos ? c : ' ';
   }
   // A name may not begin or end with an apostrophe either.
@@ -75,28 +67,6 @@ std::string CellName(int row, int column) { return ColumnName(column) + std::to_
 
 CsvSeparators CsvSeparators::ForDecimal(const std::string& decimal) {
   return {decimal, decimal == "," ? ";" : ","};
-}
-
-AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
-  static std::atomic<unsigned> counter{0};
-  const std::string name = "." + target_.filename().string() + "." + std::to_string(getpid()) +
-                           "." + std::to_string(counter++) + ".tmp";
-  temp_ = target_.parent_path() / name;
-  // Exclusive creation: never reuses or follows what is already there.
-  std::FILE* f = std::fopen(temp_.c_str(), "wbx");
-  if (!f) throw Exception(SystemReason(errno));
-  std::fclose(f);
-}
-
-AtomicFile::~AtomicFile() {
-  if (committed_) return;
-  std::error_code ignored;
-  std::filesystem::remove(temp_, ignored);
-}
-
-void AtomicFile::Commit() {
-  if (std::rename(temp_.c_str(), target_.c_str()) != 0) throw Exception(SystemReason(errno));
-  committed_ = true;
 }
 
 }  // namespace platform::sheet

@@ -5,7 +5,10 @@
 // Saving never leaves a half-written file at the chosen path: the file is written
 // beside it under a temporary name and renamed over it when complete; on any failure
 // the temporary file is removed, an existing file at the path is left as it was, and
-// platform::Exception says what went wrong with the system's reason.
+// platform::Exception says what went wrong with the system's reason. A symbolic link
+// at the path is written through: the file it names is replaced (the temporary file
+// beside that one) and the link stays. A path that names no file (ending in "/") is
+// refused. A file name as long as the folder allows works.
 #pragma once
 
 #include <filesystem>
@@ -57,7 +60,9 @@ struct BarChart {
 };
 
 struct Sheet {
-  std::string name;  // at most 31 characters, none of []:*?/\ (SheetName makes one)
+  // At most 31 characters, none of []:*?/\ nor any XML does not allow (SheetName
+  // makes one).
+  std::string name;
   std::vector<std::vector<Cell>> rows;
   std::vector<double> column_widths;  // in characters; missing or 0: the default
   std::vector<BarChart> charts;
@@ -70,7 +75,8 @@ struct Workbook {
 };
 
 // A valid, unique sheet name for `wanted` among `taken`: characters a sheet name may
-// not hold become blanks, the name is cut to 31 characters (never inside a UTF-8
+// not hold (and those XML does not allow, and bytes that are not UTF-8) become
+// blanks, the name is cut to 31 characters (never inside a UTF-8
 // sequence), and a name already taken (compared without regard to ASCII case) gets
 // " (2)", " (3)", ... An empty name becomes "Planilha".
 std::string SheetName(const std::string& wanted, const std::vector<std::string>& taken);
@@ -80,9 +86,18 @@ std::string ColumnName(int column);
 // "C5" for row 4, column 2 (both from 0).
 std::string CellName(int row, int column);
 
+// Whether `path` names a file: not empty, and not ending in "/", "." or "..", which
+// name a folder. The writers refuse a path that does not.
+bool NamesAFile(const std::filesystem::path& path);
+
 // Writes `book` as an XLSX workbook at `path` (see the file comment for failures).
 // Throws platform::Exception for a workbook the format cannot hold (no sheet, a bad
-// sheet name) before anything is written.
+// sheet name, one with a character XML does not allow) before anything is written.
+// Every part of the package is well-formed XML whatever the texts hold: in cells a
+// character XML does not allow (a control character, U+FFFF) is written in the
+// format's escape "_xHHHH_", which readers show as the character (and a "_xHHHH_"
+// typed in a text is escaped so it reads back as typed); in a chart title or a formula
+// it becomes U+FFFD; bytes that are not UTF-8 become U+FFFD everywhere.
 void SaveXlsx(const Workbook& book, const std::filesystem::path& path);
 
 // The separators of a CSV file for the user's locale: the decimal separator, and the
@@ -96,9 +111,11 @@ struct CsvSeparators {
 
 // Writes the rows of `sheet` as CSV at `path`: UTF-8 with a byte order mark (so that
 // spreadsheets read the accents right), lines ended by CR LF, cells separated by the
-// list separator. Texts are quoted when they hold the separator, a quote or a line
-// end (quotes doubled); numbers are written with up to 6 decimals, trailing zeros
-// dropped, with the decimal separator; Hours cells as hours in the same way (so they
+// list separator. A text beginning with "=", "+", "-", "@", a tab or a carriage
+// return gets an apostrophe before it, so that a spreadsheet does not take it for a
+// formula, unless it is a plain number ("-12,5"). Texts are quoted when they hold the
+// separator, a quote or a line end (quotes doubled); numbers are written with up to 6 decimals,
+// trailing zeros dropped, with the decimal separator; Hours cells as hours in the same way (so they
 // stay numbers); formulas by their value. Charts are not written.
 void SaveCsv(const Sheet& sheet, const CsvSeparators& separators,
              const std::filesystem::path& path);

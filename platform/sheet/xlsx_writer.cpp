@@ -8,8 +8,11 @@
 #include "platform/core/exceptions.h"
 #include "platform/sheet/atomic_file.h"
 #include "platform/sheet/workbook.h"
+#include "platform/sheet/xml_text.h"
 
 namespace platform::sheet {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -62,11 +65,12 @@ void WriteCell(lxw_worksheet* ws, int r, int col, const Cell& c, const Formats& 
   lxw_format* format = f.For(c.style);
   if (!c.formula.empty()) {
     const double* result = std::get_if<double>(&c.value);
-    Check(worksheet_write_formula_num(ws, row, column, c.formula.c_str(), format,
+    Check(worksheet_write_formula_num(ws, row, column, XmlAllowedText(c.formula).c_str(), format,
                                       result ? Stored(c, *result) : 0.0),
           "writing a formula");
   } else if (const auto* text = std::get_if<std::string>(&c.value)) {
-    Check(worksheet_write_string(ws, row, column, text->c_str(), format), "writing a text");
+    Check(worksheet_write_string(ws, row, column, CellXmlText(*text).c_str(), format),
+          "writing a text");
   } else if (const auto* number = std::get_if<double>(&c.value)) {
     Check(worksheet_write_number(ws, row, column, Stored(c, *number), format), "writing a number");
   } else if (format) {
@@ -88,7 +92,7 @@ void AddChart(lxw_workbook* wb, lxw_worksheet* ws, const Sheet& sheet, const Bar
     chart_series_set_values(series, name, first, c, last, c);
     chart_series_set_name_range(series, name, static_cast<lxw_row_t>(bars.name_row), c);
   }
-  if (!bars.title.empty()) chart_title_set_name(chart, bars.title.c_str());
+  if (!bars.title.empty()) chart_title_set_name(chart, XmlAllowedText(bars.title).c_str());
   if (bars.hours_axis) chart_axis_set_num_format(chart->y_axis, "[h]:mm");
   chart_legend_set_position(chart, LXW_CHART_LEGEND_BOTTOM);
   lxw_chart_options options{};
@@ -107,13 +111,19 @@ void SaveXlsx(const Workbook& book, const std::filesystem::path& path) {
   lxw_workbook_options options{};
   options.constant_memory = LXW_FALSE;
   // The library's own scratch files go beside the file too, not to a shared folder.
-  const std::string tmpdir = path.parent_path().empty() ? "." : path.parent_path().string();
+  const fs::path folder = file.Target().parent_path();
+  const std::string tmpdir = folder.empty() ? "." : folder.string();
   options.tmpdir = const_cast<char*>(tmpdir.c_str());
   std::unique_ptr<lxw_workbook, WorkbookCloser> wb(
       workbook_new_opt(file.TempPath().c_str(), &options));
   if (!wb) throw Exception("the workbook could not be created");
   const Formats formats(wb.get());
   for (const Sheet& sheet : book.sheets) {
+    // The library writes the name as it is, into parts that must stay XML.
+    if (!IsXmlAllowed(sheet.name)) {
+      throw Exception("the sheet name \"" + XmlAllowedText(sheet.name) +
+                      "\" holds a character a workbook cannot hold");
+    }
     Check(workbook_validate_sheet_name(wb.get(), sheet.name.c_str()),
           ("the sheet name \"" + sheet.name + "\"").c_str());
     lxw_worksheet* ws = workbook_add_worksheet(wb.get(), sheet.name.c_str());

@@ -1,5 +1,6 @@
 // The month commands as data: which lines the copy takes and what it leaves out, the
-// change packet of one operator, and the export's sheets (values, formulas, chart).
+// change packet of one operator, and the export's sheets (values, formulas, chart), the
+// workbook saved from names that XML cannot hold as they are.
 #include <gtest/gtest.h>
 
 #include "planning/planning_date.h"
@@ -7,6 +8,7 @@
 #include "screen/command_texts.h"
 #include "screen/month_copy.h"
 #include "screen/month_export.h"
+#include "tests/support/xlsx_package.h"
 
 namespace screen {
 namespace {
@@ -215,6 +217,30 @@ TEST(MonthExport, MatrixAndOperatorSheets) {
   MonthExport clash = data;
   clash.operator_name = "Equipe";
   EXPECT_EQ(MonthWorkbook(clash).sheets[2].name, "Equipe (2)");
+}
+
+// Names come from tables other systems write: control characters and U+FFFF in the
+// team's, an operator's and a process's names still give a workbook whose every part
+// is XML, the operator's sheet named with blanks for them.
+TEST(MonthExport, SavedWorkbookOpensWhateverTheNamesHold) {
+  MonthExport data = Sample();
+  data.team_name =
+      "Mont\x01"
+      "agem";
+  data.team_plan[0].name = "Corte\x02";
+  data.team_plan[1].name = "Dobra\xEF\xBF\xBF";
+  data.matrix[0].name = "Ana\x01";
+  data.matrix[0].lines[0].process_name = "Solda\x1F";
+  data.operator_name = "Ana\x01Souza";
+  data.operator_plan[0].name = "Corte\x02";
+  testsupport::TempFolder dir;
+  const auto file = dir.path() / "mes.xlsx";
+  platform::sheet::SaveXlsx(MonthWorkbook(data), file);
+  EXPECT_EQ(testsupport::XlsxXmlFaults(file), "");
+  EXPECT_NE(testsupport::XlsxPart(file, "xl/workbook.xml").find(R"(name="Ana Souza")"),
+            std::string::npos);
+  EXPECT_NE(testsupport::XlsxPart(file, "xl/sharedStrings.xml").find("Corte_x0002_"),
+            std::string::npos);
 }
 
 }  // namespace

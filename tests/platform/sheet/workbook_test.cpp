@@ -1,9 +1,9 @@
 // The workbook writers read back: the XLSX package unzipped (its sheets, values, number
-// formats, formulas and chart), the CSV bytes, and what a failed save leaves behind.
+// formats, formulas and chart, every part parsed as XML), the CSV bytes, where a save
+// through links and with long names writes, and what a failed save leaves behind.
 #include "platform/sheet/workbook.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,46 +12,19 @@
 #include <sstream>
 
 #include "platform/core/exceptions.h"
+#include "platform/sheet/xml_text.h"
+#include "tests/support/xlsx_package.h"
 
 namespace platform::sheet {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "sheet-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-  // The names in the folder, sorted.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(path_)) out.push_back(e.path().filename());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
+using testsupport::Shell;
+using testsupport::TempFolder;
 
- private:
-  fs::path path_;
-};
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-  pclose(p);
-  return out;
-}
-
-// One part of an XLSX package (a zip file), as the office programs read it.
 std::string Part(const fs::path& xlsx, const std::string& name) {
-  return Shell("unzip -p '" + xlsx.string() + "' '" + name + "' 2>/dev/null");
+  return testsupport::XlsxPart(xlsx, name);
 }
 
 std::string ReadAll(const fs::path& path) {
@@ -194,6 +167,223 @@ TEST(Saving, FailuresLeaveNothingBehind) {
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"folder.xlsx", "old.xlsx"}));
     EXPECT_EQ(ReadAll(dir.path() / "old.xlsx"), "earlier");
   }
+}
+
+// Names written by other systems may hold characters XML does not allow; the package
+// still opens: every part parses, the cells carry the format's escape, the sheet named
+// after such a name has them as blanks.
+TEST(Xlsx, EveryPartIsXmlWhateverTheNamesHold) {
+  Workbook book = SmallBook();
+  Sheet& s = book.sheets[0];
+  s.rows[1][1] = Cell::Text("Estimado\x01", Style::Header);  // a series' name
+  s.rows[2][0] = Cell::Text(
+      "Corte\x02"
+      "fino");                                     // a category
+  s.rows[3][0] = Cell::Text("Dobra\xEF\xBF\xBF");  // U+FFFF
+  s.rows.push_back({Cell::Text("Solda \xC3("), Cell::Text("lit _x0041_"), Cell::Text("tab\tok")});
+  s.charts[0].title = "Estimado\x01 x Realizado";
+  book.sheets[1].name = SheetName("Ana\x01Souza\xEF\xBF\xBE", {"Equipe"});
+  book.sheets[1].rows.push_back({Cell::Text("Planejamento de Ana\x01Souza")});
+  TempFolder dir;
+  const fs::path file = dir.path() / "plano.xlsx";
+  SaveXlsx(book, file);
+
+  EXPECT_EQ(testsupport::XlsxXmlFaults(file), "");
+  const std::string strings = Part(file, "xl/sharedStrings.xml");
+  for (const char* escaped :
+       {"Estimado_x0001_", "Corte_x0002_fino", "Dobra_xFFFF_", "Solda \xEF\xBF\xBD(",
+        "lit _x005F_x0041_", "tab\tok", "Planejamento de Ana_x0001_Souza"}) {
+    EXPECT_NE(strings.find(escaped), std::string::npos) << escaped << "\n" << strings;
+  }
+  EXPECT_NE(Part(file, "xl/workbook.xml").find(R"(name="Ana Souza")"), std::string::npos);
+  const std::string chart = Part(file, "xl/charts/chart1.xml");
+  EXPECT_NE(chart.find("Estimado\xEF\xBF\xBD x Realizado"), std::string::npos) << chart;
+  EXPECT_NE(chart.find("Corte_x0002_fino"), std::string::npos);  // the categories' cache
+
+  // A sheet name the caller did not clean is refused, nothing written.
+  book.sheets[1].name = "Ana\x01";
+  EXPECT_THROW(SaveXlsx(book, dir.path() / "outro.xlsx"), platform::Exception);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"plano.xlsx"});
+}
+
+TEST(Xml, CellEscapeAndReplacement) {
+  const struct {
+    std::string text, cell, allowed;
+  } cases[] = {
+      {"Ana Souza", "Ana Souza", "Ana Souza"},
+      {"tab\tlf\ncr\r", "tab\tlf\ncr\r", "tab\tlf\ncr\r"},  // allowed as they are
+      {"a\x01"
+       "b\x1F",
+       "a_x0001_b_x001F_", "a\uFFFDb\uFFFD"},
+      {std::string("nul\0", 4), "nul_x0000_", "nul\uFFFD"},
+      {"\xEF\xBF\xBE\xEF\xBF\xBF", "_xFFFE__xFFFF_", "\uFFFD\uFFFD"},
+      {"\uFFFD \U0001F600 \u00E7", "\uFFFD \U0001F600 \u00E7", "\uFFFD \U0001F600 \u00E7"},
+      // Not UTF-8: a lone continuation byte, a cut sequence, an overlong "/", a
+      // surrogate, a value past U+10FFFF.
+      {"\x80|\xC3|\xC0\xAF|\xED\xA0\x80|\xF4\x90\x80\x80",
+       "\uFFFD|\uFFFD|\uFFFD\uFFFD|\uFFFD\uFFFD\uFFFD|\uFFFD\uFFFD\uFFFD\uFFFD",
+       "\uFFFD|\uFFFD|\uFFFD\uFFFD|\uFFFD\uFFFD\uFFFD|\uFFFD\uFFFD\uFFFD\uFFFD"},
+      // An escape typed in a text reads back as typed; an underscore alone stays.
+      {"_x0041_ _xabcd_ _x12_ a_b", "_x005F_x0041_ _x005F_xabcd_ _x12_ a_b",
+       "_x0041_ _xabcd_ _x12_ a_b"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CellXmlText(c.text), c.cell) << c.text;
+    EXPECT_EQ(XmlAllowedText(c.text), c.allowed) << c.text;
+    EXPECT_EQ(IsXmlAllowed(c.text), c.text == c.allowed) << c.text;
+  }
+}
+
+// A save at a symbolic link writes the file the link names (beside which the temporary
+// file goes) and keeps the link; a name as long as the folder allows works; a path
+// that names a folder is refused.
+TEST(Saving, ThroughLinksLongNamesAndFolders) {
+  const std::string long_name = std::string(244, 'a') + ".xlsx";  // 249 bytes
+  const std::string longest = std::string(250, 'b') + ".xlsx";    // 255 bytes
+  const std::string long_csv = std::string(123, 'c') + "ç" + std::string(126, 'c') + ".csv";
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> prepare;
+    std::string path;                     // in the folder
+    std::string reason;                   // empty: saved
+    std::string written;                  // where the file must be (from the folder)
+    std::vector<std::string> names;       // the folder's names afterwards
+    std::vector<std::string> real_names;  // the folder "real"'s names afterwards
+  } cases[] = {
+      {"a link to a file elsewhere",
+       [](const fs::path& d) {
+         std::ofstream(d / "real" / "plano.xlsx") << "stale";
+         fs::create_symlink(d / "real" / "plano.xlsx", d / "link.xlsx");
+       },
+       "link.xlsx",
+       "",
+       "real/plano.xlsx",
+       {"link.xlsx", "real"},
+       {"plano.xlsx"}},
+      {"a relative link through another link, to a CSV",
+       [](const fs::path& d) {
+         std::ofstream(d / "real" / "m.csv") << "stale";
+         fs::create_symlink("real/m.csv", d / "inner.csv");
+         fs::create_symlink("inner.csv", d / "link.csv");
+       },
+       "link.csv",
+       "",
+       "real/m.csv",
+       {"inner.csv", "link.csv", "real"},
+       {"m.csv"}},
+      {"a dangling link",
+       [](const fs::path& d) { fs::create_symlink("real/new.xlsx", d / "link.xlsx"); },
+       "link.xlsx",
+       "",
+       "real/new.xlsx",
+       {"link.xlsx", "real"},
+       {"new.xlsx"}},
+      {"a dangling link into a missing folder",
+       [](const fs::path& d) { fs::create_symlink("none/new.xlsx", d / "link.xlsx"); },
+       "link.xlsx",
+       "No such file or directory",
+       "",
+       {"link.xlsx", "real"},
+       {}},
+      {"a loop of links",
+       [](const fs::path& d) {
+         fs::create_symlink("b.xlsx", d / "a.xlsx");
+         fs::create_symlink("a.xlsx", d / "b.xlsx");
+       },
+       "a.xlsx",
+       "Too many levels of symbolic links",
+       "",
+       {"a.xlsx", "b.xlsx", "real"},
+       {}},
+      {"a link to a folder",
+       [](const fs::path& d) { fs::create_symlink("real", d / "link.xlsx"); },
+       "link.xlsx",
+       "Is a directory",
+       "",
+       {"link.xlsx", "real"},
+       {}},
+      {"a 249-byte name",
+       [](const fs::path&) {},
+       long_name,
+       "",
+       long_name,
+       {long_name, "real"},
+       {}},
+      {"a 255-byte name", [](const fs::path&) {}, longest, "", longest, {longest, "real"}, {}},
+      {"a 255-byte CSV name",
+       [](const fs::path&) {},
+       long_csv,
+       "",
+       long_csv,
+       {long_csv, "real"},
+       {}},
+      {"a path ending in /", [](const fs::path&) {}, "real/", "names a folder", "", {"real"}, {}},
+      {"a path ending in /.", [](const fs::path&) {}, "real/.", "names a folder", "", {"real"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    fs::create_directory(dir.path() / "real");
+    c.prepare(dir.path());
+    const fs::path path = dir.path() / c.path;
+    const bool was_link = fs::is_symlink(fs::symlink_status(path));
+    try {
+      if (c.path.ends_with(".csv")) {
+        SaveCsv(SmallBook().sheets[0], {}, path);
+      } else {
+        SaveXlsx(SmallBook(), path);
+      }
+      EXPECT_EQ(c.reason, "") << "saved";
+    } catch (const platform::Exception& e) {
+      EXPECT_NE(c.reason, "") << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(dir.Names(), c.names);
+    std::vector<std::string> real;
+    for (const auto& e : fs::directory_iterator(dir.path() / "real")) {
+      real.push_back(e.path().filename());
+    }
+    std::sort(real.begin(), real.end());
+    EXPECT_EQ(real, c.real_names);
+    if (!c.written.empty()) {
+      const std::string bytes = ReadAll(dir.path() / c.written);
+      EXPECT_EQ(bytes.substr(0, 3), c.path.ends_with(".csv") ? "\xEF\xBB\xBF" : "PK\x03");
+    }
+    EXPECT_EQ(fs::is_symlink(fs::symlink_status(path)), was_link);
+  }
+}
+
+// A text a spreadsheet would run as a formula is made a text; numbers, and texts that
+// are plain numbers, stay numbers.
+TEST(Csv, FormulaLikeTextsAreWrittenAsTexts) {
+  const struct {
+    Cell cell;
+    std::string field;
+  } cases[] = {
+      {Cell::Text("=HYPERLINK(\"http://x\")"), "\"'=HYPERLINK(\"\"http://x\"\")\""},
+      {Cell::Text("+cmd|' /C calc'!A0"), "'+cmd|' /C calc'!A0"},
+      {Cell::Text("-2+3"), "'-2+3"},
+      {Cell::Text("@SUM(A1)"), "'@SUM(A1)"},
+      {Cell::Text("\t=1"), "'\t=1"},
+      {Cell::Text("\r=1"), "\"'\r=1\""},
+      {Cell::Text("-"), "'-"},
+      {Cell::Text("-12,5"), "\"-12,5\""},  // a number to the spreadsheet: no apostrophe
+      {Cell::Text("+7"), "+7"},
+      {Cell::Text("-.5"), "-.5"},
+      {Cell::Text("Ana=Bia"), "Ana=Bia"},
+      {Cell::Number(-12.5), "-12.5"},
+      {Cell::Number(-3, Style::Hours), "-3"},
+      {Cell::Formula("=1-2", -1, Style::Number), "-1"},
+  };
+  Sheet s;
+  std::string body = "\xEF\xBB\xBF";
+  for (const auto& c : cases) {
+    s.rows.push_back({Cell::Text("x"), c.cell});
+    body += "x," + c.field + "\r\n";
+  }
+  TempFolder dir;
+  SaveCsv(s, CsvSeparators::ForDecimal("."), dir.path() / "m.csv");
+  EXPECT_EQ(ReadAll(dir.path() / "m.csv"), body);
 }
 
 TEST(Names, SheetAndCellNames) {
