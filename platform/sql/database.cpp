@@ -67,6 +67,7 @@ class SociDatabase final : public Database {
         session_ << (options.full_sync ? "PRAGMA synchronous = FULL"
                                        : "PRAGMA synchronous = NORMAL");
         session_ << "PRAGMA foreign_keys = ON";
+        if (options.read_only) session_ << "PRAGMA query_only = ON";
         // SOCI declares SQLite's interface in a namespace of its own: the same handle.
         sqlite_ = std::make_unique<SqliteStatements>(reinterpret_cast<::sqlite3*>(
             static_cast<soci::sqlite3_session_backend*>(session_.get_backend())->conn_));
@@ -81,8 +82,9 @@ class SociDatabase final : public Database {
         options_ = options;
         // Dates and doubles in the texts the reader reads, whatever the server's or the
         // role's defaults: ISO dates, each double in its shortest exact text.
-        pg_->Run("SET datestyle = 'ISO, YMD'; SET extra_float_digits = 1", {}, nullptr, nullptr,
-                 nullptr);
+        pg_->Run(std::string("SET datestyle = 'ISO, YMD'; SET extra_float_digits = 1") +
+                     (options.read_only ? "; SET default_transaction_read_only = on" : ""),
+                 {}, nullptr, nullptr, nullptr);
       }
     } catch (const soci::soci_error& e) {
       throw EDatabaseError("Cannot open database " + target.safe_url + ": " + Clean(e.what()));

@@ -44,6 +44,10 @@ struct DatabaseOptions {
   // PostgreSQL: how long a COMMIT whose connection was lost keeps asking a fresh
   // connection whether its transaction was committed (see Database::Commit).
   std::chrono::milliseconds outcome_wait{10'000};
+  // Every statement may only read: SQLite refuses writes on the connection
+  // (query_only), PostgreSQL starts every transaction read-only
+  // (default_transaction_read_only). For lookups; the grants are the real bound.
+  bool read_only = false;
 };
 
 // How a transaction takes its locks. Immediate takes SQLite's write lock at BEGIN, so
