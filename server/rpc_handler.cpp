@@ -16,6 +16,7 @@
 #include "platform/core/utf8.h"
 #include "platform/data/packet_codec.h"
 #include "protocol/remote_methods.h"
+#include "protocol/service_answers.h"
 #include "server/service_errors.h"
 
 namespace server {
@@ -33,7 +34,7 @@ constexpr int kInvalidParams = -32602;
 constexpr int kInternalError = -32603;
 // Implementation-defined server error: the database cannot take the call now.
 constexpr int kUnavailable = -32000;
-constexpr int kOutcomeUnknown = -32001;
+constexpr int kOutcomeUnknown = protocol::kOutcomeUnknownCode;
 
 // Deeper nesting than any valid call uses is refused before parsing, so no parser or
 // destructor recursion depends on what a client sends.
