@@ -282,6 +282,11 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // Asks the controls showing `field` to take the focus, on a failure path: a focus
   // that cannot move never replaces the error under way.
   void FocusAfterFailure(platform::TField& field) noexcept;
+  // Sends the operator plan's change log. A save the service could not learn the
+  // outcome of (it may be stored) leaves no change pending to go again with the next
+  // save: the log is dropped and the operator's and the team's plans are read again, as
+  // stored, before the service's message reaches the planner.
+  void SendPlanChanges();
 
   std::unique_ptr<client::PlanningClient> service_;
   bool settling_plan_line_ = false;

@@ -1,17 +1,21 @@
 #include "server/database_pool.h"
 
+#include <algorithm>
+
 #include "server/messages.h"
 #include "server/service_errors.h"
 
 namespace server {
 
-std::string ServerDatabaseUrl(const std::string& url) {
+std::string ServerDatabaseUrl(const std::string& url, std::chrono::milliseconds lock_release) {
   if (!url.starts_with("postgresql://") && !url.starts_with("postgres://")) return url;
   // A server that stopped answering is noticed by the keep-alive probes; one that
-  // cannot be reached within the connect time-out fails the call instead of hanging.
-  static const char* const kDefaults[][2] = {
+  // cannot be reached within the connect time-out fails the call instead of hanging;
+  // data sent and never acknowledged gives up after the user time-out.
+  const std::string user_timeout = std::to_string(lock_release.count());
+  const std::string kDefaults[][2] = {
       {"connect_timeout", "5"},     {"keepalives", "1"},       {"keepalives_idle", "10"},
-      {"keepalives_interval", "5"}, {"keepalives_count", "3"},
+      {"keepalives_interval", "5"}, {"keepalives_count", "3"}, {"tcp_user_timeout", user_timeout},
   };
   const size_t q = url.find('?');
   const std::string query = q == std::string::npos ? std::string() : url.substr(q + 1);
@@ -42,20 +46,36 @@ std::string ServerDatabaseUrl(const std::string& url) {
 DatabasePool::DatabasePool(std::string url, int size, PoolOptions options)
     : url_(std::move(url)), size_(std::max(1, size)), options_(options), watch_(url_) {
   db_options_.busy_timeout = options_.busy_timeout;
+  // The server enforces the statement time-out itself; only a server that cannot (a
+  // backend stopped, a machine gone) is waited for no longer than this.
+  // A lost COMMIT is asked after for as long as a writer waits for a lock.
+  db_options_.outcome_wait = std::max(options_.busy_timeout, std::chrono::milliseconds(1000));
+  if (options_.statement_timeout.count() > 0) {
+    db_options_.answer_limit = options_.statement_timeout + std::chrono::seconds(1);
+  }
   for (int i = 0; i < size_; ++i) free_.push_back(OpenOne());
   dialect_ = free_.front()->Dialect();
   safe_url_ = free_.front()->SafeUrl();
   watch_.Arm();
 }
 
+std::string SessionSettings(const PoolOptions& o) {
+  // The server's keep-alive in whole seconds: first probe after a third of the bound,
+  // two more a ninth apart, so a silent peer is given up within five ninths of it.
+  const long long release_s = std::max<long long>(3, o.lock_release.count() / 1000);
+  return "SET statement_timeout = " + std::to_string(o.statement_timeout.count()) +
+         "; SET lock_timeout = " + std::to_string(o.busy_timeout.count()) +
+         "; SET idle_in_transaction_session_timeout = " + std::to_string(o.lock_release.count()) +
+         "; SET tcp_keepalives_idle = " + std::to_string(release_s / 3) +
+         "; SET tcp_keepalives_interval = " + std::to_string(std::max(1LL, release_s / 9)) +
+         "; SET tcp_keepalives_count = 2; SET tcp_user_timeout = " +
+         std::to_string(o.lock_release.count()) + "; SET client_min_messages = warning";
+}
+
 std::unique_ptr<platform::Database> DatabasePool::OpenOne() {
   auto db = platform::Database::Open(url_, db_options_);
-  if (db->Dialect() == platform::SqlDialect::PostgreSQL) {
-    // Session settings, so they hold for every statement of this connection.
-    db->Execute("SET statement_timeout = " + std::to_string(options_.statement_timeout.count()));
-    db->Execute("SET lock_timeout = " + std::to_string(options_.busy_timeout.count()));
-    db->Execute("SET client_min_messages = warning");
-  }
+  // Session settings, so they hold for every statement of this connection.
+  if (db->Dialect() == platform::SqlDialect::PostgreSQL) db->Execute(SessionSettings(options_));
   return db;
 }
 

@@ -25,14 +25,27 @@ struct PoolOptions {
   // The longest wait for another writer's lock (SQLite busy time-out, PostgreSQL
   // lock_timeout) and for a free connection.
   std::chrono::milliseconds busy_timeout{10'000};
-  // PostgreSQL statement_timeout.
+  // PostgreSQL statement_timeout. The service waits for an answer this long and a
+  // second more, then cancels the statement and, if the cancel gets no answer within
+  // two seconds more, drops the connection (a backend that hangs).
   std::chrono::milliseconds statement_timeout{30'000};
+  // PostgreSQL: the longest a transaction of this instance keeps its locks once the
+  // instance stops talking (frozen, or its machine gone): the server ends a session
+  // idle in a transaction this long (idle_in_transaction_session_timeout), and its TCP
+  // keep-alive probes and user time-out give up on a peer gone within it.
+  std::chrono::milliseconds lock_release{30'000};
 };
 
-// The URL a server connects with: a PostgreSQL URL gains a connect time-out and TCP
-// keep-alive settings where it does not set them itself; other URLs are returned as
-// they are.
-std::string ServerDatabaseUrl(const std::string& url);
+// The URL a server connects with: a PostgreSQL URL gains a connect time-out, TCP
+// keep-alive settings and a TCP user time-out of `lock_release` where it does not set
+// them itself; other URLs are returned as they are.
+std::string ServerDatabaseUrl(const std::string& url,
+                              std::chrono::milliseconds lock_release = std::chrono::seconds(30));
+
+// The session settings of a server's PostgreSQL connection: statement and lock
+// time-outs, and the server's side of `lock_release` (idle in transaction, TCP
+// keep-alive and user time-out), as one text of SET statements.
+std::string SessionSettings(const PoolOptions& options);
 
 class DatabasePool {
  public:

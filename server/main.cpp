@@ -96,12 +96,13 @@ int Serve(const server::ServerOptions& o) {
   server::PoolOptions pool_options;
   pool_options.busy_timeout = std::chrono::milliseconds(o.busy_timeout_ms);
   pool_options.statement_timeout = std::chrono::milliseconds(o.statement_timeout_ms);
+  pool_options.lock_release = std::chrono::milliseconds(o.lock_release_ms);
   platform::DatabaseOptions db_options;
   db_options.busy_timeout = pool_options.busy_timeout;
   const auto today = o.today;
   server::PlanningService::Clock clock = [today] { return today ? *today : LocalToday(); };
   server::CallLog log(stderr);
-  const std::string url = server::ServerDatabaseUrl(o.db_url);
+  const std::string url = server::ServerDatabaseUrl(o.db_url, pool_options.lock_release);
   const bool created = server::CheckDatabaseFile(o.db_url, o.create_db || o.demo_data);
   // The first connection stays open until the pool has its own, so an SQLite file and
   // its log keep the identity the pool's watch records.

@@ -1,6 +1,8 @@
 // Texts of the refusals the planning service answers, as the planner reads them.
 #pragma once
 
+#include "protocol/service_answers.h"
+
 namespace server::messages {
 
 inline constexpr const char* kPlaceholder =
@@ -30,6 +32,7 @@ inline constexpr const char* kTooSlow =
     "O banco de dados não respondeu a tempo. Tente novamente em instantes";
 inline constexpr const char* kDatabaseLost =
     "A conexão do serviço com o banco de dados foi perdida. Tente novamente em instantes";
+inline constexpr const char* kOutcomeUnknown = protocol::kOutcomeUnknownMessage;
 inline constexpr const char* kDatabaseGone =
     "O banco de dados do serviço foi removido ou substituído: o planejamento não pode ser "
     "gravado. Avise o administrador";

@@ -113,6 +113,8 @@ class PlanningService {
     const auto start = std::chrono::steady_clock::now();
     try {
       return f(db);
+    } catch (const platform::EDatabaseOutcomeUnknown& e) {
+      throw ServiceOutcomeUnknown(messages::kOutcomeUnknown, e.what());
     } catch (const platform::EDatabaseError& e) {
       if (!db->Healthy()) throw ServiceUnavailable(messages::kDatabaseLost, e.what());
       if (const char* message = TimedOut(e.what(), std::chrono::steady_clock::now() - start)) {

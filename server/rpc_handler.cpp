@@ -16,6 +16,7 @@
 #include "platform/core/utf8.h"
 #include "platform/data/packet_codec.h"
 #include "protocol/remote_methods.h"
+#include "protocol/service_answers.h"
 #include "server/service_errors.h"
 
 namespace server {
@@ -33,6 +34,7 @@ constexpr int kInvalidParams = -32602;
 constexpr int kInternalError = -32603;
 // Implementation-defined server error: the database cannot take the call now.
 constexpr int kUnavailable = -32000;
+constexpr int kOutcomeUnknown = protocol::kOutcomeUnknownCode;
 
 // Deeper nesting than any valid call uses is refused before parsing, so no parser or
 // destructor recursion depends on what a client sends.
@@ -582,9 +584,11 @@ std::string RpcHandler::HandleRpc(std::string_view body, CallRecord& record) con
     } catch (const BadArguments& e) {
       throw RpcError(kInvalidParams, e.what());
     } catch (const ServiceUnavailable& e) {
-      record.outcome = "error " + std::to_string(kUnavailable);
+      const int code =
+          dynamic_cast<const ServiceOutcomeUnknown*>(&e) ? kOutcomeUnknown : kUnavailable;
+      record.outcome = "error " + std::to_string(code);
       record.detail = e.detail();
-      return ErrorBody(id, kUnavailable, e.what());
+      return ErrorBody(id, code, e.what());
     }
     if (notification) return std::string();
     return "{\"jsonrpc\":\"2.0\",\"id\":" + id + ",\"result\":" + result + "}";

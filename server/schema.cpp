@@ -20,6 +20,7 @@ struct Migration {
 
 std::vector<std::string> TeamSummary(SqlDialect d);
 std::vector<std::string> PlanSummary(SqlDialect d);
+std::vector<std::string> WorkedRowsLockTheirOperator(SqlDialect d);
 
 // Append new migrations at the end; never edit one that has shipped.
 const std::vector<Migration>& Migrations() {
@@ -74,6 +75,8 @@ const std::vector<Migration>& Migrations() {
        TeamSummary},
       // The team plan's planned hours kept summed (SQLite only; see RESUMOPLANO below).
       {3, {}, PlanSummary},
+      // Worked-hours triggers that wait for a change of their operator's team (PostgreSQL).
+      {4, {}, WorkedRowsLockTheirOperator},
   };
   return list;
 }
@@ -219,6 +222,39 @@ void AddTrigger(SqlDialect d, std::vector<std::string>& out, const std::string& 
                 " EXECUTE FUNCTION " + name + "()");
 }
 
+// The triggers of worked-hours rows. With `lock_operator` (PostgreSQL) each one first
+// takes a share lock of its rows' operators, in code order, before it reads their team:
+// a transaction that moves the operator to another team holds that row, so the trigger
+// waits for it and then reads the team it committed (each statement of the function
+// sees what committed before it), and a move that comes second waits for the worked
+// row's transaction and then sums its row under both teams. Without it the row's hours
+// went to the team the operator left, in either order.
+void AddWorkedRowTriggers(SqlDialect d, std::vector<std::string>& out, bool lock_operator) {
+  const Sums worked = WorkedSums(d);
+  const auto locked = [&](const std::string& operators, std::vector<std::string> body) {
+    if (lock_operator) {
+      body.insert(body.begin(), "PERFORM 1 FROM OPERADOR WHERE CDOPERADOR IN (" + operators +
+                                    ") ORDER BY CDOPERADOR FOR SHARE");
+    }
+    return body;
+  };
+  AddTrigger(d, out, "TG_APONTAMENTO_RESUMO_I", "INSERT ON APONTAMENTO",
+             locked("NEW.CDOPERADOR", SumAgain(worked, RowGroup(d, "NEW"))));
+  AddTrigger(d, out, "TG_APONTAMENTO_RESUMO_D", "DELETE ON APONTAMENTO",
+             locked("OLD.CDOPERADOR", SumAgain(worked, RowGroup(d, "OLD"))));
+  AddTrigger(d, out, "TG_APONTAMENTO_RESUMO_U", "UPDATE ON APONTAMENTO",
+             locked("OLD.CDOPERADOR, NEW.CDOPERADOR",
+                    SumAgain(worked, RowGroup(d, "OLD") + " UNION " + RowGroup(d, "NEW"))));
+}
+
+std::vector<std::string> WorkedRowsLockTheirOperator(SqlDialect d) {
+  // SQLite lets one writer at a time into the file: no other transaction is open.
+  if (d != SqlDialect::PostgreSQL) return {};
+  std::vector<std::string> out;
+  AddWorkedRowTriggers(d, out, true);
+  return out;
+}
+
 std::vector<std::string> TeamSummary(SqlDialect d) {
   const Sums worked = WorkedSums(d);
   // On SQLite the rows live in the key's own tree.
@@ -230,12 +266,7 @@ std::vector<std::string> TeamSummary(SqlDialect d) {
       " VRREALIZADO DOUBLE PRECISION,"
       " PRIMARY KEY (CDEQUIPETRAB, DTMES, CDPROCESSO))" +
       std::string(d == SqlDialect::SQLite ? " WITHOUT ROWID" : "")};
-  AddTrigger(d, out, "TG_APONTAMENTO_RESUMO_I", "INSERT ON APONTAMENTO",
-             SumAgain(worked, RowGroup(d, "NEW")));
-  AddTrigger(d, out, "TG_APONTAMENTO_RESUMO_D", "DELETE ON APONTAMENTO",
-             SumAgain(worked, RowGroup(d, "OLD")));
-  AddTrigger(d, out, "TG_APONTAMENTO_RESUMO_U", "UPDATE ON APONTAMENTO",
-             SumAgain(worked, RowGroup(d, "OLD") + " UNION " + RowGroup(d, "NEW")));
+  AddWorkedRowTriggers(d, out, false);
   // An operator's team changes every group of its worked hours, under the team it
   // leaves and the one it joins; an operator removed or added (foreign keys off) takes
   // its rows out or brings them in.

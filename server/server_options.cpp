@@ -45,6 +45,7 @@ const char* ServerUsage() {
          "                      [--header-limit BYTES] [--body-limit BYTES]\n"
          "                      [--idle-timeout-ms MS] [--request-timeout-ms MS]\n"
          "                      [--busy-timeout-ms MS] [--statement-timeout-ms MS]\n"
+         "                      [--lock-release-ms MS]\n"
          "       planner-server --help\n"
          "  --db URL               sqlite:path/to/file.db or postgresql://user@host:port/db\n"
          "                         (a password goes in PGPASSWORD, not on the command line)\n"
@@ -61,6 +62,8 @@ const char* ServerUsage() {
          "  --request-timeout-ms MS  a request must arrive whole within this (30000)\n"
          "  --busy-timeout-ms MS   longest wait for another writer's lock (10000)\n"
          "  --statement-timeout-ms MS  longest PostgreSQL statement (30000)\n"
+         "  --lock-release-ms MS   PostgreSQL: longest a frozen or vanished instance's\n"
+         "                         transaction keeps its locks (30000)\n"
          "  --help                 this text\n";
 }
 
@@ -129,6 +132,8 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
       o.busy_timeout_ms = static_cast<int>(Number(a, value(), 0, 600'000));
     } else if (a == "--statement-timeout-ms") {
       o.statement_timeout_ms = static_cast<int>(Number(a, value(), 0, 86'400'000));
+    } else if (a == "--lock-release-ms") {
+      o.lock_release_ms = static_cast<int>(Number(a, value(), 1'000, 86'400'000));
     } else {
       throw UsageError("unknown option \"" + a + "\"");
     }

@@ -27,6 +27,9 @@ struct ServerOptions {
   int busy_timeout_ms = 10'000;
   // PostgreSQL statement_timeout: the longest any one statement may run.
   int statement_timeout_ms = 30'000;
+  // PostgreSQL: the longest a transaction of an instance that froze or vanished keeps
+  // its locks (idle-in-transaction time-out, TCP keep-alive and user time-out).
+  int lock_release_ms = 30'000;
 };
 
 class UsageError : public platform::Exception {

@@ -36,6 +36,13 @@ class ServiceUnavailable : public platform::Exception {
   std::string detail_;
 };
 
+// A write whose COMMIT lost its connection, when the database could not be asked in
+// time whether it was stored: it may or may not be. Answered as its own JSON-RPC server
+// error (-32001) with the message, so the client reloads before acting again.
+class ServiceOutcomeUnknown : public ServiceUnavailable {
+  using ServiceUnavailable::ServiceUnavailable;
+};
+
 // A call asked to run without waiting (on a network loop) that would have to wait: for
 // a connection, for another writer, or for the network. Never reaches a client: the
 // call is then run again where waiting is allowed.

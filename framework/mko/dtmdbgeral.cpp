@@ -31,7 +31,11 @@ TdtmDBGeral::~TdtmDBGeral() {
 
 void TdtmDBGeral::Open(const std::string& url) {
   Close();
-  std::shared_ptr<platform::Database> db = platform::Database::Open(url);
+  // The host only looks teams and processes up here; its writes go through the
+  // planning service.
+  platform::DatabaseOptions options;
+  options.read_only = true;
+  std::shared_ptr<platform::Database> db = platform::Database::Open(url, options);
   adcGeral->SetConnectionString(url);
   dtbGeral->SetConnectionString(url);
   adcGeral->Attach(db);

@@ -20,7 +20,8 @@ class TdtmDBGeral : public platform::TComponent {
 
   // Opens the database named by `url` once and shares it between adcGeral and
   // dtbGeral; ibtGeral works on dtbGeral. Closes a previous one first. EDatabaseError
-  // when the database cannot be opened (the module is then left closed).
+  // when the database cannot be opened (the module is then left closed). The connection
+  // only reads (DatabaseOptions::read_only): the host looks teams and processes up here.
   void Open(const std::string& url);
   // Open with the configured [database] url (framework/mko/host_config.h).
   void OpenFromConfig();

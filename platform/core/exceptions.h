@@ -46,6 +46,12 @@ class EDatabaseConflict : public EDatabaseError {
   using EDatabaseError::EDatabaseError;
 };
 
+// The connection was lost while a COMMIT was under way, and the database could not be
+// asked in time whether the transaction was committed: it may or may not be stored.
+class EDatabaseOutcomeUnknown : public EDatabaseError {
+  using EDatabaseError::EDatabaseError;
+};
+
 // A malformed data or change packet.
 class EPacketError : public Exception {
   using Exception::Exception;

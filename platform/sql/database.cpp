@@ -1,5 +1,6 @@
 #include "platform/sql/database.h"
 
+#include <libpq-fe.h>
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
@@ -8,6 +9,7 @@
 #include <strings.h>
 
 #include <iterator>
+#include <thread>
 
 #include "platform/core/exceptions.h"
 #include "platform/core/utf8.h"
@@ -65,6 +67,7 @@ class SociDatabase final : public Database {
         session_ << (options.full_sync ? "PRAGMA synchronous = FULL"
                                        : "PRAGMA synchronous = NORMAL");
         session_ << "PRAGMA foreign_keys = ON";
+        if (options.read_only) session_ << "PRAGMA query_only = ON";
         // SOCI declares SQLite's interface in a namespace of its own: the same handle.
         sqlite_ = std::make_unique<SqliteStatements>(reinterpret_cast<::sqlite3*>(
             static_cast<soci::sqlite3_session_backend*>(session_.get_backend())->conn_));
@@ -74,10 +77,14 @@ class SociDatabase final : public Database {
         // server's language.
         PQsetErrorVerbosity(PgConnection(), PQERRORS_VERBOSE);
         pg_ = std::make_unique<PgStatements>(PgConnection());
+        pg_->SetAnswerBound(options.answer_limit, options.cancel_wait);
+        conninfo_ = target.conninfo;
+        options_ = options;
         // Dates and doubles in the texts the reader reads, whatever the server's or the
         // role's defaults: ISO dates, each double in its shortest exact text.
-        pg_->Run("SET datestyle = 'ISO, YMD'; SET extra_float_digits = 1", {}, nullptr, nullptr,
-                 nullptr);
+        pg_->Run(std::string("SET datestyle = 'ISO, YMD'; SET extra_float_digits = 1") +
+                     (options.read_only ? "; SET default_transaction_read_only = on" : ""),
+                 {}, nullptr, nullptr, nullptr);
       }
     } catch (const soci::soci_error& e) {
       throw EDatabaseError("Cannot open database " + target.safe_url + ": " + Clean(e.what()));
@@ -110,8 +117,24 @@ class SociDatabase final : public Database {
 
   void Commit() override {
     if (!in_tx_) throw EDatabaseError("No transaction is open");
+    std::string xid;  // PostgreSQL: the transaction's id once it wrote anything
     try {
+      if (pg_) {
+        const std::function<void(const SqlRow&)> on_row = [&](const SqlRow& r) {
+          if (!r[0].IsNull()) xid = std::to_string(r[0].AsInt64());
+        };
+        Run("SELECT txid_current_if_assigned() AS X", {}, &on_row, nullptr);
+      }
       Run("COMMIT", {}, nullptr, nullptr);
+    } catch (const EDatabaseError&) {
+      // A transaction that wrote nothing has nothing to lose; one that wrote and lost its
+      // connection during the COMMIT may be stored all the same.
+      if (!xid.empty() && broken_) {
+        in_tx_ = false;
+        if (Committed(xid)) return;
+      }
+      Rollback();
+      throw;
     } catch (...) {
       Rollback();
       throw;
@@ -141,8 +164,49 @@ class SociDatabase final : public Database {
     return static_cast<soci::postgresql_session_backend*>(session_.get_backend())->conn_;
   }
 
+  // Whether the transaction `xid` was committed, asked on fresh connections until the
+  // server can say (one that has not yet seen the loss still has it in progress).
+  // Throws EDatabaseOutcomeUnknown when it cannot tell within the outcome wait.
+  bool Committed(const std::string& xid) {
+    const auto until = std::chrono::steady_clock::now() + options_.outcome_wait;
+    std::string why = "no answer";
+    for (;;) {
+      std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectdb(conninfo_.c_str()), &PQfinish);
+      if (PQstatus(conn.get()) == CONNECTION_OK) {
+        PgStatements ask(conn.get());
+        ask.SetAnswerBound(
+            options_.answer_limit.count() > 0 ? options_.answer_limit : std::chrono::seconds(5),
+            options_.cancel_wait);
+        std::string status;
+        bool answered = false;
+        const std::function<void(const SqlRow&)> on_row = [&](const SqlRow& r) {
+          answered = true;
+          if (!r[0].IsNull()) status = r[0].AsString();
+        };
+        try {
+          ask.Run("SELECT txid_status(CAST(:X AS BIGINT)) AS S", {{"X", xid}}, &on_row, nullptr,
+                  nullptr);
+          if (status == "committed") return true;
+          if (status == "aborted") return false;
+          why = answered && status.empty() ? "too old to tell" : "still in progress";
+          if (status.empty()) break;
+        } catch (const EDatabaseError& e) {
+          why = e.what();
+        }
+      } else {
+        why = Clean(PQerrorMessage(conn.get()));
+      }
+      if (std::chrono::steady_clock::now() >= until) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    throw EDatabaseOutcomeUnknown(
+        "The connection to the database was lost during COMMIT of "
+        "transaction " +
+        xid + ", whose outcome could not be asked: " + why);
+  }
+
   void CheckConnection() noexcept {
-    if (pg_ && PQstatus(PgConnection()) != CONNECTION_OK) broken_ = true;
+    if (pg_ && (pg_->Dropped() || PQstatus(PgConnection()) != CONNECTION_OK)) broken_ = true;
   }
 
   int64_t Run(std::string_view sql, const SqlParams& params,
@@ -166,6 +230,8 @@ class SociDatabase final : public Database {
   std::unique_ptr<PgStatements> pg_;
   bool in_tx_ = false;
   bool broken_ = false;
+  std::string conninfo_;  // PostgreSQL: to ask what became of a lost COMMIT
+  DatabaseOptions options_;
 };
 
 }  // namespace

@@ -36,6 +36,18 @@ struct DatabaseOptions {
   // SQLite durability: true keeps every committed transaction across a power loss
   // (synchronous=FULL); false only across a crash of the process (NORMAL).
   bool full_sync = true;
+  // PostgreSQL: the longest wait for the server's answer to one statement (0: no bound),
+  // then for the answer to a cancel request; a server silent past both has its
+  // connection dropped, and the statement fails as a lost connection (Healthy() false).
+  std::chrono::milliseconds answer_limit{0};
+  std::chrono::milliseconds cancel_wait{2'000};
+  // PostgreSQL: how long a COMMIT whose connection was lost keeps asking a fresh
+  // connection whether its transaction was committed (see Database::Commit).
+  std::chrono::milliseconds outcome_wait{10'000};
+  // Every statement may only read: SQLite refuses writes on the connection
+  // (query_only), PostgreSQL starts every transaction read-only
+  // (default_transaction_read_only). For lookups; the grants are the real bound.
+  bool read_only = false;
 };
 
 // How a transaction takes its locks. Immediate takes SQLite's write lock at BEGIN, so
@@ -84,6 +96,11 @@ class Database {
 
   // Transactions. Begin when one is open throws EDatabaseError; Commit and Rollback
   // end the open one (Rollback without one does nothing).
+  // On PostgreSQL a COMMIT whose connection is lost before its answer comes asks a fresh
+  // connection what became of the transaction (txid_status of its id, taken before the
+  // COMMIT) for up to outcome_wait: committed, Commit returns as if the answer had come;
+  // rolled back, it throws the lost connection's EDatabaseError; not known in time,
+  // EDatabaseOutcomeUnknown. Either way Healthy() is false after.
   virtual void Begin(SqlLock lock = SqlLock::Deferred) = 0;
   virtual void Commit() = 0;
   virtual void Rollback() noexcept = 0;

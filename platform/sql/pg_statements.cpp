@@ -1,11 +1,15 @@
 #include "platform/sql/pg_statements.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
+#include <sys/socket.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "platform/core/exceptions.h"
 #include "platform/core/text_case.h"
@@ -127,6 +131,64 @@ std::string NumberText(double d) {
 
 PgStatements::PgStatements(PGconn* conn) : conn_(conn) {}
 
+bool PgStatements::Readable(std::chrono::steady_clock::time_point until) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    if (left.count() < 0) return false;
+    pollfd p{PQsocket(conn_), POLLIN, 0};
+    const int n = poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count() + 1, 1 << 30)));
+    if (n > 0) return true;
+    if (n < 0 && errno != EINTR) return true;  // libpq then reports what failed
+  }
+}
+
+PGresult* PgStatements::Await(bool sent) {
+  if (!sent) return nullptr;
+  if (answer_limit_.count() > 0) {
+    const auto until = std::chrono::steady_clock::now() + answer_limit_;
+    while (PQisBusy(conn_)) {
+      if (!Readable(until)) {
+        // The server itself lets no statement run past its statement_timeout: one that
+        // says nothing by now hangs (stopped, or its host gone). Cancelled through a
+        // connection of its own, on a thread of its own, as a cancel request waits for
+        // the network without a bound of its own.
+        if (PGcancel* cancel = PQgetCancel(conn_)) {
+          std::thread([cancel] {
+            char why[256];
+            PQcancel(cancel, why, sizeof why);
+            PQfreeCancel(cancel);
+          }).detach();
+        }
+        const auto waited = answer_limit_.count();
+        if (!Readable(std::chrono::steady_clock::now() + cancel_wait_)) {
+          // Dropped: the server rolls back what the statement's transaction began once
+          // it runs again and finds the connection closed.
+          shutdown(PQsocket(conn_), SHUT_RDWR);
+          dropped_ = true;
+          throw EDatabaseError("The connection to the database was lost: no answer within " +
+                               std::to_string(waited) +
+                               " ms, nor to the cancel request; connection dropped");
+        }
+      }
+      if (!PQconsumeInput(conn_)) break;
+    }
+  }
+  // As PQexec: the last result, or the first that failed.
+  PGresult* kept = nullptr;
+  while (PGresult* r = PQgetResult(conn_)) {
+    const bool failed = kept && !Succeeded(kept);
+    if (failed) {
+      PQclear(r);
+      continue;
+    }
+    if (kept) PQclear(kept);
+    kept = r;
+    if (PQstatus(conn_) == CONNECTION_BAD) break;
+  }
+  return kept;
+}
+
 std::string PgStatements::CleanMessage(std::string msg) {
   if (size_t p = msg.find("password="); p != std::string::npos) msg = msg.substr(0, p) + "...";
   // Verbose texts name the server's source line: of no use to anyone here.
@@ -155,15 +217,15 @@ void PgStatements::Fail(const PGresult* result, std::string_view sql) {
 const PgStatements::Statement& PgStatements::Prepare(std::string_view sql) {
   if (cache_.Full()) {
     // The cache is about to drop every text: the server drops their statements too.
-    PQclear(PQexec(conn_, "DEALLOCATE ALL"));
+    PQclear(Await(PQsendQuery(conn_, "DEALLOCATE ALL") == 1));
   }
   PositionalSql ps = ToPositional(sql, true);
   Statement s;
   s.names = std::move(ps.names);
   if (!s.names.empty()) {
     s.name = "planner_" + std::to_string(++prepared_);
-    const Result res(PQprepare(conn_, s.name.c_str(), ps.text.c_str(),
-                               static_cast<int>(s.names.size()), nullptr),
+    const Result res(Await(PQsendPrepare(conn_, s.name.c_str(), ps.text.c_str(),
+                                         static_cast<int>(s.names.size()), nullptr) == 1),
                      &PQclear);
     if (PQresultStatus(res.get()) != PGRES_COMMAND_OK) Fail(res.get(), sql);
   }
@@ -207,11 +269,12 @@ int64_t PgStatements::Run(std::string_view sql, const SqlParams& params,
     values_.push_back(texts_.back().c_str());
   }
   const auto execute = [&] {
-    return Result(s->name.empty()
-                      ? PQexec(conn_, std::string(sql).c_str())
-                      : PQexecPrepared(conn_, s->name.c_str(), static_cast<int>(values_.size()),
-                                       values_.data(), nullptr, nullptr, 0),
-                  &PQclear);
+    return Result(
+        Await((s->name.empty()
+                   ? PQsendQuery(conn_, std::string(sql).c_str())
+                   : PQsendQueryPrepared(conn_, s->name.c_str(), static_cast<int>(values_.size()),
+                                         values_.data(), nullptr, nullptr, 0)) == 1),
+        &PQclear);
   };
   Result owned = execute();
   if (!Succeeded(owned.get()) && !s->name.empty() && Stale(owned.get()) &&
@@ -219,7 +282,7 @@ int64_t PgStatements::Run(std::string_view sql, const SqlParams& params,
     // A statement the server dropped, or whose result's columns a change of the schema
     // altered: prepared afresh and run again, which outside a transaction is safe, as
     // nothing of the failed run was kept.
-    PQclear(PQexec(conn_, ("DEALLOCATE " + s->name).c_str()));
+    PQclear(Await(PQsendQuery(conn_, ("DEALLOCATE " + s->name).c_str()) == 1));
     cache_.Erase(sql);
     s = &Prepare(sql);
     owned = execute();

@@ -6,6 +6,7 @@
 // reports for it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -42,6 +43,17 @@ class PgStatements {
   // password, the server's source line, trailing blanks.
   static std::string CleanMessage(std::string text);
 
+  // The longest wait for the server's answer to one statement (0: no bound). Past it a
+  // cancel request goes to the server, which gets `cancel_wait` more to answer; a server
+  // that still says nothing (a backend stopped, a host gone) has its connection dropped
+  // here, and the statement fails as a lost connection.
+  void SetAnswerBound(std::chrono::milliseconds limit, std::chrono::milliseconds cancel_wait) {
+    answer_limit_ = limit;
+    cancel_wait_ = cancel_wait;
+  }
+  // True once the connection was dropped for want of an answer; it serves nothing more.
+  bool Dropped() const { return dropped_; }
+
  private:
   struct Statement {
     std::string name;                // the server's name of the prepared statement
@@ -51,6 +63,16 @@ class PgStatements {
   // Keeps `sql`, which is not kept yet: prepared on the server when it has parameters.
   const Statement& Prepare(std::string_view sql);
   [[noreturn]] void Fail(const PGresult* result, std::string_view sql);
+  // Waits for the answer to what was just sent (the last result, or the first failed
+  // one), within the answer bound. Throws EDatabaseError for a send that failed, a
+  // statement cancelled at the bound, a connection dropped.
+  PGresult* Await(bool sent);
+  // Whether the socket has something to read before `until`.
+  bool Readable(std::chrono::steady_clock::time_point until);
+
+  std::chrono::milliseconds answer_limit_{0};
+  std::chrono::milliseconds cancel_wait_{0};
+  bool dropped_ = false;
 
   PGconn* conn_;
   // Texts with parameters: their prepared statements. Texts without: an empty name.

@@ -16,6 +16,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/ui/edit.h"
+#include "protocol/service_answers.h"
 #include "tests/screen/screen_fixture.h"
 
 namespace screentest {
@@ -341,6 +342,68 @@ TEST_F(EditingRules, RefusedPostKeepsTheRowAndSendsNothing) {
   EXPECT_EQ(Outcome([&] { f_.cdsPlanOper->Post(); }), kMissing);
   EXPECT_EQ(f_.cdsPlanOper->State(), platform::dsEdit);
   EXPECT_EQ(server_.Received().size(), before);
+}
+
+// A save whose outcome the service could not learn (it may be stored): no change stays
+// pending to go again with the next save, and the plan shown is the one stored, read
+// again before the message reaches the planner.
+TEST_F(EditingRules, SaveOfUnknownOutcomeReloadsThePlanAsStored) {
+  LoadPlan({{"P1", 30}, {"VAZIO", 70}});
+  const nlohmann::json stored_plan = {
+      {"status", "ok"},
+      {"data",
+       {{"fields",
+         {{{"name", "CDARVPROCESS"}, {"type", "string"}, {"size", 20}},
+          {{"name", "CDOPERADOR"}, {"type", "string"}, {"size", 12}},
+          {{"name", "CDPROCESSO"}, {"type", "string"}, {"size", 10}},
+          {{"name", "NMPROCESSO"}, {"type", "string"}, {"size", 100}},
+          {{"name", "VRPERCTEMPOEST"}, {"type", "float"}},
+          {{"name", "CDEQUIPETRAB"}, {"type", "string"}, {"size", 10}},
+          {{"name", "DTPLAMESEQUIPE"}, {"type", "datetime"}}}},
+        {"rows",
+         {{"01.0P1", "OP1", "P1", "Processo P1", 45.0, "E1", "2024-03-01T00:00:00"},
+          {"", "OP1", "VAZIO", "Processo VAZIO", 55.0, "E1", "2024-03-01T00:00:00"}}}}}};
+  const nlohmann::json team_plan = {{"status", "ok"},
+                                    {"data",
+                                     {{"fields",
+                                       {{{"name", "CDPROCESSO"}, {"type", "string"}, {"size", 10}},
+                                        {{"name", "NMPROCESSO"}, {"type", "string"}, {"size", 100}},
+                                        {{"name", "ESTIMADO"}, {"type", "float"}},
+                                        {{"name", "REALIZADO"}, {"type", "float"}}}},
+                                      {"rows", {{"P1", "Corte", 12.0, 4.0}}}}}};
+  reply_ = [&](const nettest::TestRequest& r) -> std::optional<nettest::TestReply> {
+    const std::string method = nettest::RequestMethod(r.body), id = nettest::RequestId(r.body);
+    nettest::TestReply reply;
+    if (method == "SetPlanOper") {
+      reply.body =
+          nettest::RpcError(id, protocol::kOutcomeUnknownCode, protocol::kOutcomeUnknownMessage);
+    } else if (method == "GetPlanOper") {
+      reply.body = nettest::RpcResult(id, stored_plan.dump());
+    } else if (method == "GetPlanEquip") {
+      reply.body = nettest::RpcResult(id, team_plan.dump());
+    } else {
+      return std::nullopt;
+    }
+    return reply;
+  };
+  const size_t before = server_.Received().size();
+  f_.cdsPlanOper->Edit();
+  f_.cdsPlanOperVRPERCTEMPOEST->SetAsFloat(45);
+  EXPECT_EQ(Outcome([&] { f_.cdsPlanOper->Post(); }), protocol::kOutcomeUnknownMessage);
+  reply_ = nullptr;
+
+  EXPECT_EQ(f_.cdsPlanOper->ChangeCount(), 0);
+  f_.cdsPlanOper->First();
+  EXPECT_EQ(f_.cdsPlanOperCDPROCESSO->AsString(), "P1");
+  EXPECT_DOUBLE_EQ(f_.cdsPlanOperVRPERCTEMPOEST->AsFloat(), 45);
+  f_.cdsPlanEquip->First();
+  EXPECT_DOUBLE_EQ(f_.cdsPlanEquip->FieldByName("ESTIMADO")->AsFloat(), 12);
+  std::vector<std::string> calls;
+  const std::vector<nettest::TestRequest> received = server_.Received();
+  for (size_t i = before; i < received.size(); ++i) {
+    calls.push_back(nettest::RequestMethod(received[i].body));
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"SetPlanOper", "GetPlanOper", "GetPlanEquip"}));
 }
 
 }  // namespace

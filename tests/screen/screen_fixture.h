@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "framework/mko/dtmdbgeral.h"
@@ -45,7 +47,15 @@ class ScreenHost : public ::testing::Test {
     return *screen::frmPlanejEquip;
   }
 
-  nettest::TestServer server_{nettest::AnswerAll(R"({"status":"ok","data":null})")};
+  // A test's own answers, set before it acts: nothing for a call answers it with
+  // success and no data, as every call is answered by default.
+  std::function<std::optional<nettest::TestReply>(const nettest::TestRequest&)> reply_;
+  nettest::TestServer server_{[this](const nettest::TestRequest& r) {
+    if (reply_) {
+      if (std::optional<nettest::TestReply> answer = reply_(r)) return *answer;
+    }
+    return nettest::AnswerAll(R"({"status":"ok","data":null})")(r);
+  }};
   platform::HeadlessBackend backend_;
   platform::HeadlessDialogs dialogs_;
   platform::TApplication app_{backend_, dialogs_};

@@ -2,6 +2,8 @@
 // writes made with plain SQL beside the service (as the factory floor's systems write
 // worked hours), and after an upgrade from a database of the first schema.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <thread>
@@ -89,6 +91,29 @@ class TeamPlan : public PlanServerTest {
       }
     }
   }
+
+  // The operators and their rows as the fixture made them.
+  void ResetToFixture() {
+    data_->Exec(
+        "DELETE FROM APONTAMENTO; DELETE FROM PLANOPER; DELETE FROM FERIADO; "
+        "DELETE FROM OPERADOR");
+    const std::string fixture = kFixtureSql;
+    data_->Exec(fixture.substr(fixture.find("INSERT INTO OPERADOR")));
+  }
+
+  // Until the backend `pid` waits for a lock (true), or `done` says its statement ended
+  // without waiting (false); at most 20 s.
+  bool AwaitLockWait(const std::string& pid, const std::atomic<bool>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done && std::chrono::steady_clock::now() < until) {
+      if (data_->Scalar("SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND pid = " + pid) !=
+          "0") {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
 };
 
 TEST_P(TeamPlan, MatchesBaseTablesAfterPlainSqlWrites) {
@@ -152,12 +177,7 @@ TEST_P(TeamPlan, MatchesBaseTablesAfterPlainSqlWrites) {
     SCOPED_TRACE(k.name);
     data_->Exec(k.sql);
     ExpectAllMatch();
-    // Each case starts again from the fixture.
-    data_->Exec(
-        "DELETE FROM APONTAMENTO; DELETE FROM PLANOPER; DELETE FROM FERIADO; "
-        "DELETE FROM OPERADOR");
-    const std::string fixture = kFixtureSql;
-    data_->Exec(fixture.substr(fixture.find("INSERT INTO OPERADOR")));
+    ResetToFixture();
   }
 }
 
@@ -224,6 +244,45 @@ TEST_P(TeamPlan, DeadlockedChangeIsRunAgain) {
                           "DTPLAMESEQUIPE = '2024-03-01' AND CDPROCESSO = 'P112'"),
             "35");
   ExpectAllMatch();
+}
+
+// One transaction moves an operator to another team while another records worked hours
+// of that operator, of a process and month it had none of, each seeing only what the
+// other committed: whichever writes first, the second waits for it, and the hours end
+// under the team the operator joined.
+TEST_P(TeamPlan, TeamChangeBesideAWorkedRowInEitherOrder) {
+  if (GetParam() != Backend::PostgreSQL) GTEST_SKIP() << "one writer at a time on SQLite";
+  const std::string move = "UPDATE OPERADOR SET CDEQUIPETRAB = 'T2' WHERE CDOPERADOR = 'O1'";
+  const std::string work = "INSERT INTO APONTAMENTO VALUES ('O1', 'P114', '2024-03-12', 3)";
+  for (const bool move_first : {true, false}) {
+    SCOPED_TRACE(move_first ? "the move first" : "the worked row first");
+    auto first = platform::Database::Open(data_->url());
+    auto second = platform::Database::Open(data_->url());
+    const std::string second_pid = [&] {
+      std::string pid;
+      second->Query("SELECT pg_backend_pid()", {},
+                    [&](const platform::SqlRow& r) { pid = r[0].DebugText(); });
+      return pid;
+    }();
+    first->Begin();
+    first->Execute(move_first ? move : work);
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+      second->Execute(move_first ? work : move);
+      done = true;
+    });
+    EXPECT_TRUE(AwaitLockWait(second_pid, done)) << "the second writer did not wait";
+    first->Commit();
+    other.join();
+    EXPECT_EQ(data_->Scalar("SELECT VRREALIZADO FROM RESUMOEQUIPE WHERE CDEQUIPETRAB = 'T2' AND "
+                            "DTMES = '2024-03-01' AND CDPROCESSO = 'P114'"),
+              "3");
+    EXPECT_EQ(data_->Scalar("SELECT COUNT(*) FROM RESUMOEQUIPE WHERE CDEQUIPETRAB = 'T1' AND "
+                            "CDPROCESSO = 'P114'"),
+              "0");
+    ExpectAllMatch();
+    ResetToFixture();
+  }
 }
 
 PLAN_BACKENDS(TeamPlan);

@@ -246,6 +246,57 @@ std::string DialectName(const ::testing::TestParamInfo<SqlDialect>& p) {
   return p.param == SqlDialect::SQLite ? "SQLite" : "PostgreSQL";
 }
 
+// The host's general database connection only reads, whatever the credentials; on
+// PostgreSQL the lookup role of the server's notes (SELECT on the lookup tables) reads
+// the teams and processes and can write nothing, on any connection.
+TEST_P(AdoibQueryTest, GeneralDataModuleCannotWrite) {
+  const std::string insert = "INSERT INTO EQUIPETRAB VALUES ('0000000009', 'Intrusa')";
+  const auto read_and_refuse_writes = [&](const std::string& url) {
+    framework::TdtmDBGeral module(nullptr);
+    module.Open(url);
+    TADOIBQuery q(nullptr);
+    DesignVdEquipe(q);
+    q.SetADOConnection(module.adcGeral);
+    q.ParamByName("P_CDEQUIPETRAB").SetAsString("0000000002");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("NMEQUIPETRAB")->AsString(), "Usinagem");
+    platform::Database& db = module.dtbGeral->Database();
+    EXPECT_THROW(db.Execute(insert), platform::EDatabaseError);
+    EXPECT_THROW(db.Execute("UPDATE PROCESSO SET NMPROCESSO = 'x'"), platform::EDatabaseError);
+  };
+  read_and_refuse_writes(scratch_->Url());
+  if (GetParam() == SqlDialect::PostgreSQL) {
+    const std::string role = "planner_lookup_" + std::to_string(getpid());
+    const std::string schema = [&] {
+      std::string s;
+      writer_->Query("SELECT current_schema()", {},
+                     [&](const platform::SqlRow& r) { s = r.Text(0); });
+      return s;
+    }();
+    writer_->Execute("CREATE TABLE PLANOPER (CDOPERADOR VARCHAR(12))");
+    writer_->Execute("CREATE ROLE " + role + " LOGIN");
+    writer_->Execute("GRANT USAGE ON SCHEMA " + schema + " TO " + role);
+    writer_->Execute("GRANT SELECT ON EQUIPETRAB, PROCESSO TO " + role);
+    const std::string& url = scratch_->Url();
+    const size_t user = url.find("://") + 3;
+    const std::string as_role = url.substr(0, user) + role + url.substr(url.find('@', user));
+    read_and_refuse_writes(as_role);
+    // The grants hold on a connection that is not read-only too.
+    auto plain = platform::Database::Open(as_role);
+    EXPECT_THROW(plain->Execute(insert), platform::EDatabaseError);
+    EXPECT_THROW(plain->Execute("SELECT * FROM PLANOPER"), platform::EDatabaseError);
+    EXPECT_THROW(plain->Execute("CREATE TABLE X (Y INTEGER)"), platform::EDatabaseError);
+    plain.reset();
+    writer_->Execute("DROP OWNED BY " + role);
+    writer_->Execute("DROP ROLE " + role);
+  }
+  int teams = 0;
+  writer_->Query("SELECT COUNT(*) AS N FROM EQUIPETRAB", {},
+                 [&](const platform::SqlRow& r) { teams = static_cast<int>(r.Integer(0)); },
+                 {{"N", platform::FieldType::Integer}});
+  EXPECT_EQ(teams, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dialects, AdoibQueryTest,
                          ::testing::Values(SqlDialect::SQLite, SqlDialect::PostgreSQL),
                          DialectName);
