@@ -270,6 +270,7 @@ class Session : public std::enable_shared_from_this<Session> {
     parser_->body_limit(Options().body_limit);
     header_checked_ = false;
     blank_checked_ = false;
+    framing_suspect_ = false;
     if (buffer_.size() > 0) {  // pipelined request already here
       BeginRequest();
       return Parse();
@@ -362,6 +363,10 @@ class Session : public std::enable_shared_from_this<Session> {
       return false;
     }
     const auto& req = parser_->get();
+    // HTTP/1.0 knows no transfer codings: a 1.0 peer (or a proxy) in front may have read
+    // the body another way, so what follows it on the connection is not trusted to be
+    // the next request (RFC 9112, 6.1): answered, then closed.
+    framing_suspect_ = req.version() < 11 && req.find(http::field::transfer_encoding) != req.end();
     // Body codings this server does not decode: the body would be read as something it
     // is not (and a proxy in front might read it differently).
     for (auto it = req.find(http::field::transfer_encoding);
@@ -478,7 +483,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void Respond(const HttpRequest& request, HttpResponse out, const CallRecord& record) {
     auto& req = parser_->get();
-    const bool keep = req.keep_alive() && !stopping_ && !server_.stopping_;
+    const bool keep = req.keep_alive() && !framing_suspect_ && !stopping_ && !server_.stopping_;
     Serialize(out.status, req.version(), keep, req.method() == http::verb::head, out.content_type,
               out.allow, out.body);
     LogCall(request, out.status, record);
@@ -604,6 +609,7 @@ class Session : public std::enable_shared_from_this<Session> {
   Clock::time_point started_;
   bool header_checked_ = false;
   bool blank_checked_ = false;
+  bool framing_suspect_ = false;  // an HTTP/1.0 request with a transfer coding
   bool busy_ = false;
   bool stopping_ = false;
   bool closed_ = false;

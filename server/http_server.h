@@ -15,6 +15,8 @@
 //     closed unanswered (a stalled or slow client: nothing of it was run);
 //   - a malformed request is answered 400 and closed; a Transfer-Encoding other than
 //     chunked 501, a Content-Encoding other than identity 415, both closed;
+//   - an HTTP/1.0 request with a Transfer-Encoding is answered and the connection
+//     closed, whatever it asked: its framing is not to be trusted (RFC 9112, 6.1);
 //   - one empty line before a request line is ignored;
 //   - a call that finds no free worker within queue_timeout is answered 503 with
 //     Retry-After (it never runs).

@@ -362,6 +362,7 @@ void PlanningService::Apply(platform::Database& db, const platform::ChangePacket
   CheckStore();
   const auto start = std::chrono::steady_clock::now();
   tx.Commit();
+  if (no_space_.load(std::memory_order_relaxed)) no_space_.store(false);
   last_commit_us_.store(std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::steady_clock::now() - start)
                             .count(),
@@ -382,6 +383,28 @@ const char* PlanningService::TimedOut(std::string_view error,
   }
   if (o.busy_timeout.count() > 0 && took >= o.busy_timeout - margin) return messages::kBusy;
   return nullptr;
+}
+
+bool PlanningService::NoSpace(std::string_view error) {
+  // The verbose PostgreSQL text starts "ERROR:  53100: ..."; the code is what counts,
+  // whatever the server's language.
+  return error.find("database or disk is full") != std::string_view::npos ||
+         error.find("53100:") != std::string_view::npos;
+}
+
+void PlanningService::NoteNoSpace(std::string_view error) {
+  {
+    std::lock_guard lock(no_space_mutex_);
+    no_space_why_ = "the last write failed for lack of disk space (none committed since): " +
+                    std::string(error.substr(0, 300));
+  }
+  no_space_.store(true);
+}
+
+std::optional<std::string> PlanningService::Degraded() {
+  if (!no_space_.load(std::memory_order_relaxed)) return std::nullopt;
+  std::lock_guard lock(no_space_mutex_);
+  return no_space_why_;
 }
 
 void PlanningService::CheckChangeCount(size_t changes) {
