@@ -23,6 +23,7 @@
 #include "server/database_pool.h"
 #include "server/messages.h"
 #include "server/service_errors.h"
+#include "server/stored_values.h"
 
 namespace server {
 
@@ -88,6 +89,9 @@ class PlanningService {
   // committed since; then why, for /health to report the service degraded (reads still
   // answer). Cheap, no database call.
   std::optional<std::string> Degraded();
+
+  // Where the bad stored values the reads meet are logged (once each); none by default.
+  void LogBadValuesTo(CallLog& log) { stored_.LogTo(&log); }
 
   // While one lives on a thread, calls of the service made on that thread run only
   // when they need not wait for anything: on SQLite, a read that finds a connection
@@ -188,6 +192,7 @@ class PlanningService {
   std::atomic<bool> no_space_{false};
   std::mutex no_space_mutex_;
   std::string no_space_why_;
+  StoredValues stored_;
 };
 
 }  // namespace server
