@@ -378,18 +378,20 @@ class Session : public std::enable_shared_from_this<Session> {
     Refuse(http::status::bad_request, "malformed request");
   }
 
-  // The bytes this request holds: the read buffer and the body, at its declared length
-  // (the parser reserves that much as the body begins) or as it has grown.
+  // The bytes this request holds: its body, at its declared length (the parser reserves
+  // that much as the body begins) or as it has grown, and whatever its read buffer grew
+  // past the one every connection has.
   size_t RequestBytes() const {
-    return buffer_.capacity() + std::max(declared_, parser_ ? parser_->get().body().capacity() : 0);
+    const size_t body = std::max(declared_, parser_ ? parser_->get().body().capacity() : 0);
+    return body + (buffer_.capacity() > kReadStep ? buffer_.capacity() - kReadStep : 0);
   }
 
   // Takes from the server's bounds what the request holds beyond what it took already,
-  // in steps, so a usual request costs the counters one step; false beyond a bound.
+  // in pages, so a usual request costs the counters one take; false beyond a bound.
   bool Account() {
     const size_t need = RequestBytes();
     if (need <= taken_) return true;
-    constexpr size_t kStep = 64 * 1024;
+    constexpr size_t kStep = 4096;
     const size_t want = (need + kStep - 1) / kStep * kStep;
     if (!server_.memory_.Take(slot_, want - taken_)) return false;
     taken_ = want;
