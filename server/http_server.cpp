@@ -36,8 +36,7 @@ class HttpServer::Impl {
                                                           : 4 * std::max(1, options_.threads))),
         acceptor_(*contexts_.front()),
         signals_(*contexts_.front()),
-        watchdog_(*contexts_.front()),
-        memory_(options_.request_memory, options_.client_memory) {
+        watchdog_(*contexts_.front()) {
     for (auto& c : contexts_) guards_.emplace_back(c->get_executor());
     try {
       const tcp::endpoint endpoint(asio::ip::make_address(options_.address), options_.port);
@@ -131,6 +130,8 @@ class HttpServer::Impl {
   const HttpServerOptions options_;
   std::atomic<bool> stopping_{false};
   std::atomic<int> running_{0};  // calls a worker is running now
+  // What the sessions' unanswered requests hold. Before the workers, as mutex_ below.
+  RequestMemory memory_{options_.request_memory, options_.client_memory};
 
  private:
   // Before the workers: a session held by a call still queued there unregisters
@@ -178,11 +179,6 @@ class HttpServer::Impl {
   asio::signal_set signals_;
   asio::steady_timer watchdog_;
   std::optional<asio::steady_timer> retry_;
-
- public:
-  RequestMemory memory_;  // what the sessions' unanswered requests hold
-
- private:
   bool accept_failing_ = false;
   size_t next_context_ = 0;
   uint16_t port_ = 0;
