@@ -2,6 +2,8 @@
 // read of the team or the operator still answers, the bad value empty in its own row's
 // column (a text's bad bytes replaced), every other value as usual, the bad row open to
 // correction, and the log naming each bad value once.
+#include <unistd.h>
+
 #include "plan_fixture.h"
 
 namespace server_test {
@@ -141,6 +143,53 @@ TEST_P(BadStoredText, NameNotUtf8IsServedWithTheByteReplaced) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BadStoredText, ::testing::Values(Backend::SQLite), ParamName);
+
+// PostgreSQL keeps bytes that are not UTF-8 only in a database without an encoding
+// (SQL_ASCII), as older general databases are: one made for this test alone.
+TEST(BadStoredTextPostgresql, NameNotUtf8IsServedWithTheByteReplaced) {
+  if (!TestDatabase::Available(Backend::PostgreSQL)) GTEST_SKIP() << "PLANNER_TEST_PG_URL not set";
+  const std::string admin_url = std::getenv("PLANNER_TEST_PG_URL");
+  const std::string name = "planner_ascii_" + std::to_string(getpid());
+  auto admin = platform::Database::Open(admin_url);
+  admin->Execute("SET client_min_messages = warning");
+  admin->Execute("DROP DATABASE IF EXISTS " + name);
+  admin->Execute("CREATE DATABASE " + name +
+                 " ENCODING 'SQL_ASCII' TEMPLATE template0 LC_COLLATE 'C' LC_CTYPE 'C'");
+  struct Drop {
+    platform::Database& admin;
+    std::string name;
+    ~Drop() {
+      try {
+        admin.Execute("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+      } catch (...) {
+        // Left in the throwaway server.
+      }
+    }
+  } drop{*admin, name};
+  const size_t query = admin_url.find('?');
+  const size_t slash = admin_url.rfind('/', query);
+  const std::string url = admin_url.substr(0, slash + 1) + name +
+                          (query == std::string::npos ? std::string() : admin_url.substr(query));
+  {
+    ServerProcess server(url, "2024-03-15", {}, 2);
+    auto db = platform::Database::Open(url);
+    std::string sql = kFixtureSql;
+    for (size_t at = 0; at < sql.size();) {
+      const size_t end = std::min(sql.find(';', at), sql.size());
+      db->Execute(sql.substr(at, end - at));
+      at = end + 1;
+    }
+    db->Execute("UPDATE OPERADOR SET NMOPERADOR = E'An\\341' WHERE CDOPERADOR = 'O1'");
+    RawConnection c(server.port());
+    json r = c.Call("GetTempPlanOper", json::array({"T1", Iso(kMonth)}));
+    ASSERT_TRUE(r.contains("result")) << r.dump();
+    EXPECT_EQ(Cell(r["result"]["data"], "CDOPERADOR", "O1", "NMOPERADOR"), "An\xEF\xBF\xBD");
+    EXPECT_EQ(Cell(r["result"]["data"], "CDOPERADOR", "O2", "NMOPERADOR"), "Bruno");
+    EXPECT_NE(server.Log().find("table OPERADOR, key (O1), column NMOPERADOR"), std::string::npos)
+        << server.Log();
+    db.reset();
+  }
+}
 
 }  // namespace
 }  // namespace server_test
