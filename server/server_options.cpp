@@ -1,5 +1,6 @@
 #include "server/server_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <thread>
 
@@ -139,6 +140,12 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
     } else {
       throw UsageError("unknown option \"" + a + "\"");
     }
+  }
+  // A body the memory bounds could never take would be answered "try again" forever.
+  if (o.http.body_limit > std::min(o.http.request_memory, o.http.client_memory)) {
+    throw UsageError(
+        "--body-limit is above --client-memory-limit or --request-memory-limit: "
+        "a body that large could never be taken");
   }
   if (!o.help && o.db_url.empty()) throw UsageError("--db URL is required");
   if (!o.help) CheckDbUrl(o.db_url);
