@@ -103,7 +103,8 @@ class MemoryBound : public PlanServerTest {
  protected:
   // 5 requests an address, 7 in all.
   std::vector<std::string> ServerArgs() const override {
-    return {"--client-memory-limit", "1048576", "--request-memory-limit", "1404928"};
+    return {"--client-memory-limit", "1048576", "--request-memory-limit", "1404928",
+            "--body-limit",          "524288"};
   }
 };
 
