@@ -286,14 +286,20 @@ class Session : public std::enable_shared_from_this<Session> {
     blank_checked_ = false;
     framing_suspect_ = false;
     declared_ = 0;
-    // A large request's buffer is not kept by an idle connection.
-    if (buffer_.size() == 0 && buffer_.capacity() > kReadStep) buffer_.shrink_to_fit();
     if (buffer_.size() > 0) {  // pipelined request already here
       BeginRequest();
       return Parse();
     }
+    // An idle connection holds no buffers: the read buffer is taken when bytes come, and
+    // a large answer's is not kept either.
+    buffer_.shrink_to_fit();
+    if (out_.capacity() > kReadStep) std::string().swap(out_);
     SetDeadline(Phase::kIdle, Options().idle_timeout);
-    Read();
+    socket_.async_wait(tcp::socket::wait_read,
+                       [self = shared_from_this()](const beast::error_code& ec) {
+                         if (ec) return self->Close();
+                         self->Read();
+                       });
   }
 
   // One deadline for the whole request, from its first byte: a client that sends
@@ -374,12 +380,10 @@ class Session : public std::enable_shared_from_this<Session> {
     Refuse(http::status::bad_request, "malformed request");
   }
 
-  // The bytes this request holds: its body, at its declared length (the parser reserves
-  // that much as the body begins) or as it has grown, and whatever its read buffer grew
-  // past the one every connection has.
+  // The bytes this request holds: its read buffer and its body, at its declared length
+  // (the parser reserves that much as the body begins) or as it has grown.
   size_t RequestBytes() const {
-    const size_t body = std::max(declared_, parser_ ? parser_->get().body().capacity() : 0);
-    return body + (buffer_.capacity() > kReadStep ? buffer_.capacity() - kReadStep : 0);
+    return buffer_.capacity() + std::max(declared_, parser_ ? parser_->get().body().capacity() : 0);
   }
 
   // Takes from the server's bounds what the request holds beyond what it took already,

@@ -19,7 +19,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr size_t kBody = 200'000;  // 200,704 bytes of the bounds (in 4 KiB pages)
+// With its read buffer (16 KiB, 32 KiB should it grow) 53 or 57 pages of 4 KiB.
+constexpr size_t kBody = 200'000;
 const char* kCall = R"({"jsonrpc":"2.0","id":1,"method":"GetDataAtual","params":[]})";
 
 // A connection from a chosen loopback address, sending a call whose last byte it
@@ -101,9 +102,9 @@ std::vector<bool> WaitForAnswers(std::vector<std::unique_ptr<Sender>>& senders, 
 
 class MemoryBound : public PlanServerTest {
  protected:
-  // 5 requests an address, 7 in all.
+  // 4 requests an address, 6 in all.
   std::vector<std::string> ServerArgs() const override {
-    return {"--client-memory-limit", "1048576", "--request-memory-limit", "1404928",
+    return {"--client-memory-limit", "1048576", "--request-memory-limit", "1400832",
             "--body-limit",          "524288"};
   }
 };
@@ -112,7 +113,7 @@ TEST_P(MemoryBound, UnfinishedBodiesBeyondTheBoundsAreRefused) {
   const uint16_t port = server_->port();
   std::vector<std::unique_ptr<Sender>> first, second;
   for (int i = 0; i < 6; ++i) first.push_back(std::make_unique<Sender>(port, "127.0.0.1"));
-  const std::vector<bool> refused_first = WaitForAnswers(first, 1);
+  const std::vector<bool> refused_first = WaitForAnswers(first, 2);
   for (int i = 0; i < 4; ++i) second.push_back(std::make_unique<Sender>(port, "127.0.0.2"));
   const std::vector<bool> refused_second = WaitForAnswers(second, 2);
   const auto check = [](std::vector<std::unique_ptr<Sender>>& senders,
@@ -127,7 +128,7 @@ TEST_P(MemoryBound, UnfinishedBodiesBeyondTheBoundsAreRefused) {
     }
     EXPECT_EQ(n, expected);
   };
-  check(first, refused_first, 1);    // the address's bound: 5 of 6
+  check(first, refused_first, 2);    // the address's bound: 4 of 6
   check(second, refused_second, 2);  // the total's: 2 more of 4
   // The held ones are served whole when they finish.
   size_t served = 0;
@@ -141,7 +142,7 @@ TEST_P(MemoryBound, UnfinishedBodiesBeyondTheBoundsAreRefused) {
       ++served;
     }
   }
-  EXPECT_EQ(served, 7u);
+  EXPECT_EQ(served, 6u);
   // What they held is free again.
   Sender again(port, "127.0.0.1");
   again.Finish();
