@@ -20,6 +20,8 @@ std::string TwoDigits(int64_t value) {
 
 }  // namespace
 
+bool IsShowableNumber(double value) { return std::fabs(value) < kInt64Limit; }
+
 HoursParts SplitHours(double hours) {
   if (!(hours > 0)) return {};
   if (!(hours < kInt64Limit)) {

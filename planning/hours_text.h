@@ -25,6 +25,11 @@ struct HoursParts {
 // infinity included.
 HoursParts SplitHours(double hours);
 
+// Whether a number can be shown and counted by the screens at all: finite and less than
+// 2^63 in magnitude, the whole numbers their hour and percent texts are made of. Only a
+// value written around the service (plain SQL) can be otherwise.
+bool IsShowableNumber(double value);
+
 // "hh:mm:ss" of SplitHours(hours): the hours with at least two digits (no upper
 // limit, no thousands separator: "100:30:00"), minutes and seconds with exactly two.
 // 1.5 gives "01:30:00", 0.7 gives "00:41:59", 0 and negative values "00:00:00".

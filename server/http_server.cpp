@@ -130,6 +130,8 @@ class HttpServer::Impl {
   const HttpServerOptions options_;
   std::atomic<bool> stopping_{false};
   std::atomic<int> running_{0};  // calls a worker is running now
+  // What the sessions' unanswered requests hold. Before the workers, as mutex_ below.
+  RequestMemory memory_{options_.request_memory, options_.client_memory};
 
  private:
   // Before the workers: a session held by a call still queued there unregisters
@@ -201,8 +203,20 @@ class Session : public std::enable_shared_from_this<Session> {
     const tcp::endpoint remote = socket_.remote_endpoint(ec);
     remote_ =
         ec ? std::string("?") : remote.address().to_string() + ":" + std::to_string(remote.port());
+    if (!ec) {
+      const asio::ip::address a = remote.address();
+      slot_ = a.is_v4() ? RequestMemory::ClientSlot(ToView(a.to_v4().to_bytes()))
+                        : RequestMemory::ClientSlot(ToView(a.to_v6().to_bytes()));
+    }
   }
-  ~Session() { server_.Unregister(this); }
+  template <class Bytes>
+  static std::string_view ToView(const Bytes& b) {
+    return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  ~Session() {
+    GiveBack();
+    server_.Unregister(this);
+  }
 
   void Start() {
     asio::dispatch(socket_.get_executor(), [self = shared_from_this()] {
@@ -270,12 +284,22 @@ class Session : public std::enable_shared_from_this<Session> {
     parser_->body_limit(Options().body_limit);
     header_checked_ = false;
     blank_checked_ = false;
+    framing_suspect_ = false;
+    declared_ = 0;
     if (buffer_.size() > 0) {  // pipelined request already here
       BeginRequest();
       return Parse();
     }
+    // An idle connection holds no buffers: the read buffer is taken when bytes come, and
+    // a large answer's is not kept either.
+    buffer_.shrink_to_fit();
+    if (out_.capacity() > kReadStep) std::string().swap(out_);
     SetDeadline(Phase::kIdle, Options().idle_timeout);
-    Read();
+    socket_.async_wait(tcp::socket::wait_read,
+                       [self = shared_from_this()](const beast::error_code& ec) {
+                         if (ec) return self->Close();
+                         self->Read();
+                       });
   }
 
   // One deadline for the whole request, from its first byte: a client that sends
@@ -292,7 +316,7 @@ class Session : public std::enable_shared_from_this<Session> {
       // Only a header can fill the buffer: a body is taken out of it as it is parsed.
       return Refuse(http::status::request_header_fields_too_large, "request header too large");
     }
-    socket_.async_read_some(buffer_.prepare(std::min<size_t>(room, 16 * 1024)),
+    socket_.async_read_some(buffer_.prepare(std::min<size_t>(room, kReadStep)),
                             [self = shared_from_this()](const beast::error_code& ec, size_t n) {
                               // A peer that left, or the deadline that closed the socket.
                               if (ec) return self->Close();
@@ -323,6 +347,7 @@ class Session : public std::enable_shared_from_this<Session> {
       beast::error_code ec;
       const size_t used = parser_->put(buffer_.data(), ec);
       buffer_.consume(used);
+      if ((!ec || ec == http::error::need_more) && !Account()) return RefuseForMemory();
       if (ec == http::error::need_more) return Read();
       if (ec) return ParseFailed(ec);
       if (parser_->is_header_done() && !header_checked_) {
@@ -355,13 +380,52 @@ class Session : public std::enable_shared_from_this<Session> {
     Refuse(http::status::bad_request, "malformed request");
   }
 
+  // The bytes this request holds: its read buffer and its body, at its declared length
+  // (the parser reserves that much as the body begins) or as it has grown.
+  size_t RequestBytes() const {
+    return buffer_.capacity() + std::max(declared_, parser_ ? parser_->get().body().capacity() : 0);
+  }
+
+  // Takes from the server's bounds what the request holds beyond what it took already,
+  // in pages, so a usual request costs the counters one take; false beyond a bound.
+  bool Account() {
+    const size_t need = RequestBytes();
+    if (need <= taken_) return true;
+    constexpr size_t kStep = 4096;
+    const size_t want = (need + kStep - 1) / kStep * kStep;
+    if (!server_.memory_.Take(slot_, want - taken_)) return false;
+    taken_ = want;
+    return true;
+  }
+
+  void GiveBack() {
+    server_.memory_.Give(slot_, taken_);
+    taken_ = 0;
+  }
+
+  void RefuseForMemory() {
+    Refuse(http::status::service_unavailable,
+           "too many unfinished requests held; try again shortly");
+  }
+
   // False when the request is refused for its header alone.
   bool HeaderAccepted() {
     if (auto length = parser_->content_length(); length && *length > Options().body_limit) {
       Refuse(http::status::payload_too_large, "request body too large");
       return false;
     }
+    // Counted before the parser reserves it, so a body that would pass a bound never
+    // takes its memory.
+    declared_ = static_cast<size_t>(parser_->content_length().value_or(0));
+    if (!Account()) {
+      RefuseForMemory();
+      return false;
+    }
     const auto& req = parser_->get();
+    // HTTP/1.0 knows no transfer codings: a 1.0 peer (or a proxy) in front may have read
+    // the body another way, so what follows it on the connection is not trusted to be
+    // the next request (RFC 9112, 6.1): answered, then closed.
+    framing_suspect_ = req.version() < 11 && req.find(http::field::transfer_encoding) != req.end();
     // Body codings this server does not decode: the body would be read as something it
     // is not (and a proxy in front might read it differently).
     for (auto it = req.find(http::field::transfer_encoding);
@@ -477,8 +541,9 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void Respond(const HttpRequest& request, HttpResponse out, const CallRecord& record) {
+    GiveBack();
     auto& req = parser_->get();
-    const bool keep = req.keep_alive() && !stopping_ && !server_.stopping_;
+    const bool keep = req.keep_alive() && !framing_suspect_ && !stopping_ && !server_.stopping_;
     Serialize(out.status, req.version(), keep, req.method() == http::verb::head, out.content_type,
               out.allow, out.body);
     LogCall(request, out.status, record);
@@ -547,6 +612,8 @@ class Session : public std::enable_shared_from_this<Session> {
   // Answers a request that is not read to its end, then closes.
   void Refuse(http::status status, const char* why) {
     busy_ = true;
+    GiveBack();
+    parser_.reset();  // and the body read so far
     Serialize(static_cast<int>(status), 11, false, false, "application/json", {},
               std::string("{\"error\":\"") + why + "\"}");
     server_.log_.Write(remote_ + " - - " + std::to_string(static_cast<int>(status)) + " " + why);
@@ -585,6 +652,7 @@ class Session : public std::enable_shared_from_this<Session> {
     socket_.shutdown(tcp::socket::shutdown_both, ec);
     socket_.close(ec);
     timer_.cancel();
+    GiveBack();
   }
 
   tcp::socket socket_;
@@ -604,6 +672,11 @@ class Session : public std::enable_shared_from_this<Session> {
   Clock::time_point started_;
   bool header_checked_ = false;
   bool blank_checked_ = false;
+  bool framing_suspect_ = false;  // an HTTP/1.0 request with a transfer coding
+  static constexpr size_t kReadStep = 16 * 1024;
+  size_t slot_ = 0;      // the client's in the server's RequestMemory
+  size_t declared_ = 0;  // the body's declared length
+  size_t taken_ = 0;     // taken from the server's RequestMemory for this request
   bool busy_ = false;
   bool stopping_ = false;
   bool closed_ = false;

@@ -15,9 +15,15 @@
 //     closed unanswered (a stalled or slow client: nothing of it was run);
 //   - a malformed request is answered 400 and closed; a Transfer-Encoding other than
 //     chunked 501, a Content-Encoding other than identity 415, both closed;
+//   - an HTTP/1.0 request with a Transfer-Encoding is answered and the connection
+//     closed, whatever it asked: its framing is not to be trusted (RFC 9112, 6.1);
 //   - one empty line before a request line is ignored;
 //   - a call that finds no free worker within queue_timeout is answered 503 with
-//     Retry-After (it never runs).
+//     Retry-After (it never runs);
+//   - the bytes held for requests not yet answered (read buffers and bodies, a body
+//     counted at its declared length from its header on) are bounded in total by
+//     request_memory and for each client address by client_memory: a request that
+//     would pass either is answered 503 with Retry-After, unread, and closed.
 // Stop() (also SIGTERM and SIGINT when handle_signals is set) stops accepting, lets
 // calls in progress finish and answer within `grace`, closes idle connections, and
 // makes Run() return.
@@ -29,6 +35,7 @@
 #include <string>
 
 #include "server/call_log.h"
+#include "server/request_memory.h"
 #include "server/rpc_handler.h"
 
 namespace server {
@@ -46,6 +53,8 @@ struct HttpServerOptions {
   // reads without a worker.
   int workers = 0;
   std::chrono::milliseconds queue_timeout{10'000};
+  size_t request_memory = 256 * 1024 * 1024;  // 0: no bound
+  size_t client_memory = 64 * 1024 * 1024;    // 0: no bound
   std::chrono::milliseconds grace{10'000};
   bool handle_signals = false;
 };

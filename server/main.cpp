@@ -121,6 +121,7 @@ int Serve(const server::ServerOptions& o) {
   server::DatabasePool pool(url, o.http.threads, pool_options);
   db.reset();
   server::PlanningService service(pool, clock);
+  service.LogBadValuesTo(log);
   server::RpcHandler handler(service);
   server::HttpServerOptions http = o.http;
   http.handle_signals = true;

@@ -36,6 +36,9 @@ inline constexpr const char* kOutcomeUnknown = protocol::kOutcomeUnknownMessage;
 inline constexpr const char* kDatabaseGone =
     "O banco de dados do serviço foi removido ou substituído: o planejamento não pode ser "
     "gravado. Avise o administrador";
+inline constexpr const char* kNoSpace =
+    "O banco de dados está sem espaço em disco: o planejamento não foi gravado. Avise o "
+    "administrador e tente novamente mais tarde";
 
 // The placeholder row of an operator plan.
 inline constexpr const char* kPlaceholderCode = "VAZIO";

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "planning/hours_text.h"
 #include "planning/percent.h"
 #include "planning/planning_date.h"
 #include "server/calendar.h"
@@ -163,7 +164,11 @@ std::optional<std::pair<std::string, double>> PlanApplier::Stored(const PlanKey&
 void PlanApplier::CheckUnchanged(const PlanValues& old) {
   auto stored = Stored(old.key);
   if (!stored) Refuse(messages::kDeletedByOther);
-  if (!old.team || *old.team != stored->first || !old.percent || *old.percent != stored->second) {
+  // A stored percentage the screens cannot show was served empty: the planner's row
+  // holds none, and may still correct or remove it.
+  const bool same_percent =
+      old.percent ? *old.percent == stored->second : !planning::IsShowableNumber(stored->second);
+  if (!old.team || *old.team != stored->first || !same_percent) {
     Refuse(messages::kChangedByOther);
   }
 }

@@ -35,6 +35,23 @@ const std::vector<FieldDef>& PlanOperFields() {
   return fields;
 }
 
+// Where each column of the operator plan comes from: the plan row is named by operator,
+// month and process.
+const std::vector<ColumnSource>& PlanOperSources() {
+  static const std::vector<ColumnSource> sources = {
+      {"PROCESSO", "CDARVPROCESS", {2}},
+      {"PLANOPER", "CDOPERADOR", {1, 6, 2}},
+      {"PLANOPER", "CDPROCESSO", {1, 6, 2}},
+      {"PROCESSO", "NMPROCESSO", {2}},
+      {"PLANOPER", "VRPERCTEMPOEST", {1, 6, 2}},
+      {"PLANOPER", "CDEQUIPETRAB", {1, 6, 2}},
+      {},
+  };
+  return sources;
+}
+
+std::string MonthText(TDateTime month) { return platform::ToIsoText(month).substr(0, 10); }
+
 size_t Chars(const std::string& s) {
   size_t n = 0;
   for (unsigned char c : s) n += (c & 0xC0) != 0x80;
@@ -158,6 +175,10 @@ DataPacket PlanningService::TempPlanOper(DatabasePool::Lease& db, const std::str
     if (na != nb) return na < nb;
     return a[0].AsString() < b[0].AsString();
   });
+  static const ColumnSource sources[] = {{"OPERADOR", "CDOPERADOR", {0}},
+                                         {"OPERADOR", "NMOPERADOR", {0}},
+                                         {"OPERADOR", "VRHORASDIA", {0}}};
+  stored_.Serve(p, sources, {});
   FitSizes(p);
   return p;
 }
@@ -215,6 +236,18 @@ DataPacket PlanningService::PlanEquip(DatabasePool::Lease& db, const std::string
     p.rows.push_back({Variant(std::move(line.code)), Variant(std::move(line.name)),
                       Variant(line.planned), Variant(line.realized)});
   }
+  // A sum of bad values (or one that overflowed) is empty for its process alone.
+  const bool sqlite = db->Dialect() == platform::SqlDialect::SQLite;
+  const ColumnSource sources[] = {
+      {"PROCESSO", "CDPROCESSO", {0}},
+      {"PROCESSO", "NMPROCESSO", {0}},
+      {sqlite ? "RESUMOPLANO" : "PLANOPER, OPERADOR",
+       sqlite ? "VRPLANEJADO" : "SUM(VRPERCTEMPOEST * VRHORASDIA)",
+       {0},
+       true},
+      {"RESUMOEQUIPE", "VRREALIZADO", {0}, true},
+  };
+  stored_.Serve(p, sources, team + ", " + MonthText(month));
   FitSizes(p);
   return p;
 }
@@ -250,6 +283,7 @@ DataPacket PlanningService::PlanOper(DatabasePool::Lease& db, const std::string&
                       Variant(messages::kPlaceholderName), Variant(static_cast<double>(free)),
                       *team, Variant(month)});
   }
+  stored_.Serve(p, PlanOperSources(), {});
   FitSizes(p);
   return p;
 }
@@ -260,6 +294,7 @@ DataPacket PlanningService::GetVd_PlanOper(const std::string& op, TDateTime date
     DataPacket p;
     p.fields = PlanOperFields();
     ReadPlanRows(*db, op, planning::PlanningDateOf(date), &tree_code, p);
+    stored_.Serve(p, PlanOperSources(), {});
     FitSizes(p);
     return p;
   });
@@ -289,6 +324,16 @@ DataPacket PlanningService::GetPlanEquipOper(const std::string& team, TDateTime 
       return std::tuple(text(a[1]), text(a[0]), text(a[4])) <
              std::tuple(text(b[1]), text(b[0]), text(b[4]));
     });
+    static const ColumnSource sources[] = {
+        {"OPERADOR", "CDOPERADOR", {0}},
+        {"OPERADOR", "NMOPERADOR", {0}},
+        {"OPERADOR", "VRHORASDIA", {0}},
+        {"PLANOPER", "CDPROCESSO", {0, 3}, true},
+        {"PROCESSO", "CDARVPROCESS", {3}},
+        {"PROCESSO", "NMPROCESSO", {3}},
+        {"PLANOPER", "VRPERCTEMPOEST", {0, 3}, true},
+    };
+    stored_.Serve(p, sources, MonthText(month));
     FitSizes(p);
     return p;
   });
@@ -362,6 +407,7 @@ void PlanningService::Apply(platform::Database& db, const platform::ChangePacket
   CheckStore();
   const auto start = std::chrono::steady_clock::now();
   tx.Commit();
+  if (no_space_.load(std::memory_order_relaxed)) no_space_.store(false);
   last_commit_us_.store(std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::steady_clock::now() - start)
                             .count(),
@@ -382,6 +428,28 @@ const char* PlanningService::TimedOut(std::string_view error,
   }
   if (o.busy_timeout.count() > 0 && took >= o.busy_timeout - margin) return messages::kBusy;
   return nullptr;
+}
+
+bool PlanningService::NoSpace(std::string_view error) {
+  // The verbose PostgreSQL text starts "ERROR:  53100: ..."; the code is what counts,
+  // whatever the server's language.
+  return error.find("database or disk is full") != std::string_view::npos ||
+         error.find("53100:") != std::string_view::npos;
+}
+
+void PlanningService::NoteNoSpace(std::string_view error) {
+  {
+    std::lock_guard lock(no_space_mutex_);
+    no_space_why_ = "the last write failed for lack of disk space (none committed since): " +
+                    std::string(error.substr(0, 300));
+  }
+  no_space_.store(true);
+}
+
+std::optional<std::string> PlanningService::Degraded() {
+  if (!no_space_.load(std::memory_order_relaxed)) return std::nullopt;
+  std::lock_guard lock(no_space_mutex_);
+  return no_space_why_;
 }
 
 void PlanningService::CheckChangeCount(size_t changes) {

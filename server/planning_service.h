@@ -23,6 +23,7 @@
 #include "server/database_pool.h"
 #include "server/messages.h"
 #include "server/service_errors.h"
+#include "server/stored_values.h"
 
 namespace server {
 
@@ -84,6 +85,13 @@ class PlanningService {
   // database; else why not (the SQLite file removed or replaced). Cheap, no database
   // call: /health asks it.
   std::optional<std::string> Health() { return pool_.StoreProblem(); }
+  // Empty unless the last write failed for lack of disk space and none has been
+  // committed since; then why, for /health to report the service degraded (reads still
+  // answer). Cheap, no database call.
+  std::optional<std::string> Degraded();
+
+  // Where the bad stored values the reads meet are logged (once each); none by default.
+  void LogBadValuesTo(CallLog& log) { stored_.LogTo(&log); }
 
   // While one lives on a thread, calls of the service made on that thread run only
   // when they need not wait for anything: on SQLite, a read that finds a connection
@@ -117,6 +125,10 @@ class PlanningService {
       throw ServiceOutcomeUnknown(messages::kOutcomeUnknown, e.what());
     } catch (const platform::EDatabaseError& e) {
       if (!db->Healthy()) throw ServiceUnavailable(messages::kDatabaseLost, e.what());
+      if (NoSpace(e.what())) {
+        NoteNoSpace(e.what());
+        throw ServiceUnavailable(messages::kNoSpace, e.what());
+      }
       if (const char* message = TimedOut(e.what(), std::chrono::steady_clock::now() - start)) {
         throw ServiceUnavailable(message, e.what());
       }
@@ -133,6 +145,10 @@ class PlanningService {
   // driver lost the text, by the call having lasted the time-out; null for any other
   // error.
   const char* TimedOut(std::string_view error, std::chrono::steady_clock::duration took) const;
+  // Whether a database error is the disk full: SQLite's "database or disk is full",
+  // PostgreSQL's SQLSTATE 53100 (disk_full). Nothing of the statement was kept.
+  static bool NoSpace(std::string_view error);
+  void NoteNoSpace(std::string_view error);
 
   platform::DataPacket DiasUteis(DatabasePool::Lease& db, platform::TDateTime date);
   platform::DataPacket TempPlanOper(DatabasePool::Lease& db, const std::string& team,
@@ -174,6 +190,11 @@ class PlanningService {
   // disk that takes long to sync would stall the loop's other connections.
   const int64_t slow_commit_us_;
   std::atomic<int64_t> last_commit_us_{0};
+  // Set by a write that failed for lack of space, cleared by the next commit.
+  std::atomic<bool> no_space_{false};
+  std::mutex no_space_mutex_;
+  std::string no_space_why_;
+  StoredValues stored_;
 };
 
 }  // namespace server

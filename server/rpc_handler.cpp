@@ -645,6 +645,14 @@ HttpResponse RpcHandler::Handle(const HttpRequest& request, CallRecord* record) 
       rec.detail = *problem;
       return res;
     }
+    if (const auto degraded = service_.Degraded()) {
+      // Still serving reads: a balancer keeps the instance (200), a monitor reads why.
+      res.body = "{\"status\":\"degraded\",\"message\":" +
+                 json(*degraded).dump(-1, ' ', false, json::error_handler_t::replace) + "}";
+      rec.outcome = "degraded";
+      rec.detail = *degraded;
+      return res;
+    }
     res.body = "{\"status\":\"ok\"}";
     rec.outcome = "ok";
     return res;

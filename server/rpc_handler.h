@@ -2,7 +2,9 @@
 // request to an HTTP response, with no transport of its own, so tests and fuzzers call
 // it directly.
 //
-//   GET  /health                    200 {"status":"ok"}
+//   GET  /health                    200 {"status":"ok"}, 200 {"status":"degraded",...}
+//                                   while writes fail for lack of disk space, 503 when
+//                                   the database was removed
 //   POST /rpc/<ServerName>          JSON-RPC 2.0 call of a method of the service
 //   POST /rpc/<other name>          404
 //   anything else                   404, or 405 for a known path with the wrong method

@@ -1,5 +1,6 @@
 #include "server/server_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <thread>
 
@@ -43,6 +44,7 @@ const char* ServerUsage() {
   return "usage: planner-server --db URL [--listen HOST:PORT] [--today YYYY-MM-DD]\n"
          "                      [--threads N] [--port-file PATH] [--create-db] [--demo-data]\n"
          "                      [--header-limit BYTES] [--body-limit BYTES]\n"
+         "                      [--request-memory-limit BYTES] [--client-memory-limit BYTES]\n"
          "                      [--idle-timeout-ms MS] [--request-timeout-ms MS]\n"
          "                      [--busy-timeout-ms MS] [--statement-timeout-ms MS]\n"
          "                      [--lock-release-ms MS]\n"
@@ -58,6 +60,8 @@ const char* ServerUsage() {
          "                         (creates the SQLite file when it is missing)\n"
          "  --header-limit BYTES   largest request header (default 16384)\n"
          "  --body-limit BYTES     largest request body (default 8388608)\n"
+         "  --request-memory-limit BYTES  most held for unanswered requests (268435456)\n"
+         "  --client-memory-limit BYTES   the same for one client address (67108864)\n"
          "  --idle-timeout-ms MS   close a keep-alive connection idle this long (60000)\n"
          "  --request-timeout-ms MS  a request must arrive whole within this (30000)\n"
          "  --busy-timeout-ms MS   longest wait for another writer's lock (10000)\n"
@@ -124,6 +128,10 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
       o.http.header_limit = static_cast<size_t>(Number(a, value(), 1024, 1 << 20));
     } else if (a == "--body-limit") {
       o.http.body_limit = static_cast<size_t>(Number(a, value(), 1024, 1LL << 30));
+    } else if (a == "--request-memory-limit") {
+      o.http.request_memory = static_cast<size_t>(Number(a, value(), 1 << 20, 1LL << 40));
+    } else if (a == "--client-memory-limit") {
+      o.http.client_memory = static_cast<size_t>(Number(a, value(), 1 << 20, 1LL << 40));
     } else if (a == "--idle-timeout-ms") {
       o.http.idle_timeout = std::chrono::milliseconds(Number(a, value(), 10, 86'400'000));
     } else if (a == "--request-timeout-ms") {
@@ -137,6 +145,12 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
     } else {
       throw UsageError("unknown option \"" + a + "\"");
     }
+  }
+  // A body the memory bounds could never take would be answered "try again" forever.
+  if (o.http.body_limit > std::min(o.http.request_memory, o.http.client_memory)) {
+    throw UsageError(
+        "--body-limit is above --client-memory-limit or --request-memory-limit: "
+        "a body that large could never be taken");
   }
   if (!o.help && o.db_url.empty()) throw UsageError("--db URL is required");
   if (!o.help) CheckDbUrl(o.db_url);

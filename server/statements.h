@@ -27,7 +27,10 @@ inline constexpr const char* kPlanOper =
 // together. On SQLite the planned hours come summed from RESUMOPLANO, kept the same way
 // beside PLANOPER; on PostgreSQL they are summed from the team's plan rows of the month
 // (a few an operator, read from two covering indexes: the team's operators with their
-// hours, each one's plan of the month with its percentages).
+// hours, each one's plan of the month with its percentages). A stored value beyond any
+// plan (written by hand: not finite, 1e15 or more) makes its process's sum NaN, which
+// the service serves empty, where PostgreSQL would fail the whole statement on the
+// product's or the sum's overflow.
 inline constexpr const char* kPlanEquipPlannedSummed =
     "SELECT R.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS, R.VRPLANEJADO AS VRESTIMADO, "
     "CAST(NULL AS DOUBLE PRECISION) AS VRREALIZADO, CAST(NULL AS DATE) AS DTFERIADO FROM "
@@ -35,7 +38,9 @@ inline constexpr const char* kPlanEquipPlannedSummed =
     "JOIN PROCESSO P ON P.CDPROCESSO = R.CDPROCESSO WHERE R.CDEQUIPETRAB = :T AND R.DTMES = :M";
 inline constexpr const char* kPlanEquipPlannedLive =
     "SELECT PO.CDPROCESSO, P.NMPROCESSO, P.CDARVPROCESS, "
-    "SUM(PO.VRPERCTEMPOEST * O.VRHORASDIA) AS VRESTIMADO, "
+    "SUM(CASE WHEN ABS(PO.VRPERCTEMPOEST) < 1e15 AND ABS(O.VRHORASDIA) < 1e15 "
+    "THEN PO.VRPERCTEMPOEST * O.VRHORASDIA ELSE CAST('NaN' AS DOUBLE PRECISION) END) AS "
+    "VRESTIMADO, "
     "CAST(NULL AS DOUBLE PRECISION) AS VRREALIZADO, CAST(NULL AS DATE) AS DTFERIADO FROM OPERADOR "
     "O "
     "JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR "

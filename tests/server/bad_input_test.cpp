@@ -312,6 +312,57 @@ TEST_P(BadInput, BodyCodingsAndALeadingEmptyLine) {
   EXPECT_TRUE(Healthy());
 }
 
+// HTTP/1.0 has no transfer codings: a peer in front may have read a chunked body as
+// plain bytes, so what follows it must not run as a request of its own. The call is
+// answered, the connection closed; the bytes behind it never run.
+TEST_P(BadInput, Http10ChunkedRequestClosesTheConnection) {
+  const std::string body = kOkCall;
+  char size[16];
+  std::snprintf(size, sizeof size, "%zx", body.size());
+  const std::string smuggled =
+      "POST /rpc/KDM05800.rdmPlanejEquip HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n" + body;
+  const struct {
+    const char* what;
+    std::string head;
+    bool closes;
+  } cases[] = {
+      {"1.0 chunked, keep-alive asked",
+       "POST /rpc/KDM05800.rdmPlanejEquip HTTP/1.0\r\nConnection: keep-alive\r\n"
+       "Transfer-Encoding: chunked\r\n\r\n",
+       true},
+      // The same request in HTTP/1.1 is sound and keeps its connection.
+      {"1.1 chunked",
+       "POST /rpc/KDM05800.rdmPlanejEquip HTTP/1.1\r\nHost: x\r\n"
+       "Transfer-Encoding: chunked\r\n\r\n",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawConnection conn = Connect();
+    ASSERT_TRUE(conn.Send(c.head + size + "\r\n" + body + "\r\n0\r\n\r\n" + smuggled));
+    HttpAnswer a = conn.Read();
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.Json()["result"]["status"], "ok");
+    if (c.closes) {
+      EXPECT_NE(a.headers["connection"], "keep-alive");
+      EXPECT_TRUE(conn.ClosedWithin(5s));
+    } else {
+      EXPECT_EQ(conn.Read().status, 200);
+    }
+  }
+  // The request behind the 1.0 one never ran: one call line for each case, one more for
+  // the 1.1 connection's second request.
+  const std::string log = server_->Log();
+  size_t calls = 0;
+  for (size_t at = log.find("GetDataAtual"); at != std::string::npos;
+       at = log.find("GetDataAtual", at + 1)) {
+    ++calls;
+  }
+  EXPECT_EQ(calls, 3u) << log;
+  EXPECT_TRUE(Healthy());
+}
+
 // The transport does not depend on the database: SQLite is enough here.
 INSTANTIATE_TEST_SUITE_P(Backends, BadInput, ::testing::Values(Backend::SQLite), ParamName);
 

@@ -3,7 +3,9 @@
 // waits, a planted link at the port file, a lost PostgreSQL connection, two demo fills
 // at once.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +13,9 @@
 #include <algorithm>
 
 #include <atomic>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <sstream>
 #include <thread>
@@ -381,6 +385,104 @@ TEST(LostConnection, ReportedAsLostThenReconnected) {
   EXPECT_LT(id, 10);
   EXPECT_EQ(read(20)["result"]["status"], "ok");
   EXPECT_EQ(server.Log().find("refused the statement"), std::string::npos) << server.Log();
+}
+
+// Disk full: the write is answered "not made, try again" naming the cause, nothing is
+// written, /health says degraded until a write commits again.
+void ExpectNoSpaceThenRecovery(RawConnection& c, uint16_t port, const std::function<void()>& free,
+                               const std::function<std::string()>& log) {
+  const auto health = [port] {
+    RawConnection h(port);
+    h.Send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
+    return h.Read();
+  };
+  const json insert = json::array(
+      {{{"fields", PlanFields()},
+        {"changes", json::array({Insert(PlanRow("010103", "O1", "P113", 5, "T1", kMonth))})}}});
+  json r = c.Call("SetPlanOper", insert, 1);
+  ASSERT_TRUE(r.contains("error")) << r.dump();
+  EXPECT_EQ(r["error"]["code"], -32000);
+  EXPECT_NE(r["error"]["message"].get<std::string>().find("sem espaço em disco"), std::string::npos)
+      << r.dump();
+  HttpAnswer degraded = health();
+  EXPECT_EQ(degraded.status, 200);
+  EXPECT_EQ(degraded.Json()["status"], "degraded") << degraded.body;
+  // Reads go on.
+  EXPECT_EQ(c.Call("GetPlanOper", json::array({"O1", Iso(kMonth)}), 2)["result"]["status"], "ok");
+  free();
+  EXPECT_EQ(c.Call("SetPlanOper", insert, 3)["result"]["status"], "ok");
+  EXPECT_EQ(health().body, "{\"status\":\"ok\"}");
+  const std::string text = log();
+  EXPECT_NE(text.find("SetPlanOper id=1 error -32000"), std::string::npos) << text;
+  EXPECT_EQ(text.find("-32603"), std::string::npos) << text;
+}
+
+// A real full file system, on SQLite: a small tmpfs mounted in a mount namespace of
+// this test process alone (and the server it starts), so nothing outside sees it.
+TEST(DiskFull, SqliteAnsweredAsNotMadeAndHealthDegraded) {
+  if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0 ||
+      mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    GTEST_SKIP() << "needs root to mount a small file system of its own";
+  }
+  Scratch s;
+  ASSERT_EQ(mount("tmpfs", s.dir.c_str(), "tmpfs", 0, "size=4m"), 0) << std::strerror(errno);
+  struct Unmount {
+    fs::path dir;
+    ~Unmount() { umount2(dir.c_str(), MNT_DETACH); }
+  } unmount{s.dir};
+  const std::string url = "sqlite:" + (s.dir / "planner.db").string();
+  ServerProcess server(url, "2024-03-15", {"--create-db"}, 2);
+  auto db = platform::Database::Open(url);
+  std::string sql = kFixtureSql;
+  for (size_t at = 0; at < sql.size();) {
+    const size_t end = std::min(sql.find(';', at), sql.size());
+    db->Execute(sql.substr(at, end - at));
+    at = end + 1;
+  }
+  // An empty log, so the next write must take new space; then the space all taken.
+  db->Execute("PRAGMA wal_checkpoint(TRUNCATE)");
+  const fs::path filler = s.dir / "filler";
+  {
+    const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'x');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    while (::write(fd, "x", 1) > 0) {
+    }
+    ::close(fd);
+  }
+  RawConnection c(server.port());
+  ExpectNoSpaceThenRecovery(
+      c, server.port(), [&] { fs::remove(filler); }, [&] { return server.Log(); });
+  EXPECT_NE(server.Log().find("database or disk is full"), std::string::npos) << server.Log();
+  int rows = 0;
+  db->Query(
+      "SELECT CDOPERADOR FROM PLANOPER WHERE CDPROCESSO = 'P113' AND DTPLAMESEQUIPE = "
+      "'2024-03-01'",
+      {}, [&](const platform::SqlRow&) { ++rows; });
+  EXPECT_EQ(rows, 1);  // the write after the space came back, once
+}
+
+// PostgreSQL's disk_full (SQLSTATE 53100), raised where the insert would extend the
+// table: the server's own text is in its language, the code is what the service knows.
+TEST(DiskFull, PostgresqlAnsweredAsNotMadeAndHealthDegraded) {
+  if (!TestDatabase::Available(Backend::PostgreSQL)) GTEST_SKIP() << "PLANNER_TEST_PG_URL not set";
+  TestDatabase data(Backend::PostgreSQL);
+  ServerProcess server(data.url(), "2024-03-15", {}, 2);
+  data.Exec(kFixtureSql);
+  data.db().Execute(
+      "CREATE FUNCTION PLANNER_NO_SPACE() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+      "'could not extend file: No space left on device' USING ERRCODE = 'disk_full'; END $$ "
+      "LANGUAGE plpgsql");
+  data.db().Execute(
+      "CREATE TRIGGER PLANNER_NO_SPACE BEFORE INSERT ON PLANOPER FOR EACH ROW EXECUTE FUNCTION "
+      "PLANNER_NO_SPACE()");
+  RawConnection c(server.port());
+  ExpectNoSpaceThenRecovery(
+      c, server.port(), [&] { data.db().Execute("DROP TRIGGER PLANNER_NO_SPACE ON PLANOPER"); },
+      [&] { return server.Log(); });
+  EXPECT_NE(server.Log().find("53100"), std::string::npos) << server.Log();
 }
 
 }  // namespace
