@@ -11,11 +11,13 @@
 #include "host/scenario.h"
 #include "host/scenario_file.h"
 #include "host/scenario_runner.h"
+#include "platform/core/version.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: planner-script [--] FILE.scn\n"
+    "       planner-script --help | --version\n"
     "  Runs the scenario and exits 0 when every expectation holds, 1 when a line fails,\n"
     "  2 for a wrong command line or a file that holds no scenario.\n"
     "  PLANNER_CONFIG        host configuration file (default: planner.ini beside this program)\n"
@@ -63,6 +65,10 @@ int main(int argc, char** argv) {
     if (arg == "--") break;
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << "planner-script " << platform::ProgramVersion() << "\n";
       return 0;
     }
   }

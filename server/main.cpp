@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/version.h"
 #include "platform/sql/database.h"
 #include "server/call_log.h"
 #include "server/database_file.h"
@@ -127,10 +128,11 @@ int Serve(const server::ServerOptions& o) {
   const std::string files = RaiseOpenFileLimit();
   server::HttpServer listener(handler, log, http);
   if (!o.port_file.empty()) WritePortFile(o.port_file, listener.Port());
-  log.Write("planner-server listening on " + http.address + ":" + std::to_string(listener.Port()) +
-            ", database " + pool.SafeUrl() + ", " + std::to_string(http.threads) + " threads, " +
-            files +
-            (today ? ", today " + platform::ToIsoText(*today).substr(0, 10) : std::string()));
+  log.Write(std::string("planner-server ") + platform::ProgramVersion() + " listening on " +
+            http.address + ":" + std::to_string(listener.Port()) + ", database " + pool.SafeUrl() +
+            ", " + std::to_string(http.threads) + " threads, " + files +
+            (today ? ", today " + platform::ToIsoText(*today).substr(0, 10) : std::string()) +
+            (o.config_file.empty() ? std::string() : ", options from " + o.config_file));
   const int abandoned = listener.Run();
   if (abandoned > 0) {
     // Calls still waiting in the database after the grace period: their transactions
@@ -153,6 +155,10 @@ int main(int argc, char** argv) {
         server::ParseServerOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (o.help) {
       std::fputs(server::ServerUsage(), stdout);
+      return 0;
+    }
+    if (o.version) {
+      std::printf("planner-server %s\n", platform::ProgramVersion());
       return 0;
     }
     return Serve(o);
