@@ -25,6 +25,7 @@
 #include "server/rpc_handler.h"
 #include "server/schema.h"
 #include "server/server_options.h"
+#include "server/sqlite_backup.h"
 
 namespace {
 
@@ -93,7 +94,27 @@ std::unique_ptr<platform::Database> OpenFirst(const std::string& url,
   }
 }
 
+// --backup and --restore: one copy, then exit.
+int CopyDatabase(const server::ServerOptions& o) {
+  const std::string file = server::SqliteFileOf(o.db_url);
+  if (!o.backup_to.empty()) {
+    const server::DatabaseCopy c = server::BackupSqlite(file, o.backup_to);
+    std::fprintf(stderr,
+                 "planner-server: backup of %s written to %s: schema version %d, %lld plan rows\n",
+                 file.c_str(), o.backup_to.c_str(), c.schema_version, c.plan_rows);
+    return 0;
+  }
+  const server::DatabaseCopy c = server::RestoreSqlite(o.restore_from, file);
+  std::fprintf(stderr, "planner-server: %s restored into %s: schema version %d, %lld plan rows%s\n",
+               o.restore_from.c_str(), file.c_str(), c.schema_version, c.plan_rows,
+               c.schema_version < server::LatestSchemaVersion()
+                   ? " (brought up to date at the next start)"
+                   : "");
+  return 0;
+}
+
 int Serve(const server::ServerOptions& o) {
+  if (!o.backup_to.empty() || !o.restore_from.empty()) return CopyDatabase(o);
   server::PoolOptions pool_options;
   pool_options.busy_timeout = std::chrono::milliseconds(o.busy_timeout_ms);
   pool_options.statement_timeout = std::chrono::milliseconds(o.statement_timeout_ms);

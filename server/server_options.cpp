@@ -52,6 +52,7 @@ const char* ServerUsage() {
          "                      [--idle-timeout-ms MS] [--request-timeout-ms MS]\n"
          "                      [--busy-timeout-ms MS] [--statement-timeout-ms MS]\n"
          "       planner-server --config FILE [OPTION...]\n"
+         "       planner-server --db sqlite:PATH --backup FILE | --restore FILE\n"
          "       planner-server --help | --version\n"
          "  --db URL               sqlite:path/to/file.db or postgresql://user@host:port/db\n"
          "                         (a password goes in PGPASSWORD, not on the command line)\n"
@@ -68,6 +69,9 @@ const char* ServerUsage() {
          "  --request-timeout-ms MS  a request must arrive whole within this (30000)\n"
          "  --busy-timeout-ms MS   longest wait for another writer's lock (10000)\n"
          "  --statement-timeout-ms MS  longest PostgreSQL statement (30000)\n"
+         "  --backup FILE          copy the SQLite database to FILE while it is served, and exit\n"
+         "  --restore FILE         put the backup FILE in place of the SQLite database (the\n"
+         "                         service stopped; refuses a newer schema), and exit\n"
          "  --config FILE          read options from FILE first (name = value lines, the\n"
          "                         names of the options above); the command line wins\n"
          "  --help                 this text\n"
@@ -202,6 +206,10 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
       o.http.threads = static_cast<int>(Number(a, value(), 1, 256));
     } else if (a == "--port-file") {
       o.port_file = value();
+    } else if (a == "--backup") {
+      o.backup_to = value();
+    } else if (a == "--restore") {
+      o.restore_from = value();
     } else if (a == "--demo-data") {
       o.demo_data = true;
     } else if (a == "--create-db") {
@@ -225,6 +233,12 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
   if (o.help || o.version) return o;
   if (o.db_url.empty()) throw UsageError("--db URL is required");
   CheckDbUrl(o.db_url);
+  const int commands = int(o.demo_data) + int(!o.backup_to.empty()) + int(!o.restore_from.empty());
+  if (commands > 1) throw UsageError("--demo-data, --backup and --restore go one at a time");
+  if (commands == 1 && o.demo_data == false && !o.db_url.starts_with("sqlite:")) {
+    throw UsageError(
+        "--backup and --restore are for SQLite; for PostgreSQL use pg_dump and pg_restore");
+  }
   return o;
 }
 

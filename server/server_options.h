@@ -21,9 +21,14 @@ struct ServerOptions {
   // empty database.
   bool create_db = false;
   bool help = false;
-  bool version = false;     // --version: print the version and exit
-  std::string config_file;  // --config: the file the options were read from, if any
-  std::string port_file;    // written with the bound port once listening
+  bool version = false;  // --version: print the version and exit
+  std::string config_file;
+  // --backup FILE: copy the SQLite database to FILE while it is served, and exit.
+  std::string backup_to;
+  // --restore FILE: put the backup FILE in place of the SQLite database (the service
+  // stopped), and exit.
+  std::string restore_from;  // --config: the file the options were read from, if any
+  std::string port_file;     // written with the bound port once listening
   // Every wait for another writer: SQLite's busy handler, PostgreSQL's lock_timeout, the
   // in-process writer queue and the wait for a free database connection.
   int busy_timeout_ms = 10'000;

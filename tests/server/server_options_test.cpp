@@ -97,4 +97,15 @@ TEST(ServerCommandLine, ConfigFaults) {
   EXPECT_TRUE(ParseServerOptions({"--version"}).version);
 }
 
+TEST(ServerCommandLine, BackupAndRestoreAreOneSqliteCommandAtATime) {
+  EXPECT_EQ(ParseServerOptions({"--db", "sqlite:a.db", "--backup", "b.db"}).backup_to, "b.db");
+  EXPECT_EQ(ParseServerOptions({"--db", "sqlite:a.db", "--restore", "b.db"}).restore_from, "b.db");
+  for (const Args& args : {Args{"--db", "postgresql://u@h/d", "--backup", "b.db"},
+                           Args{"--db", "postgresql://u@h/d", "--restore", "b.db"},
+                           Args{"--db", "sqlite:a.db", "--backup", "b.db", "--restore", "c.db"},
+                           Args{"--db", "sqlite:a.db", "--backup", "b.db", "--demo-data"}}) {
+    EXPECT_THROW(ParseServerOptions(args), UsageError) << args[1] << " " << args[2];
+  }
+}
+
 }  // namespace
