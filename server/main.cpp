@@ -130,6 +130,7 @@ int Serve(const server::ServerOptions& o) {
   auto db = OpenFirst(url, db_options);
   if (created) log.Write("planner-server: created the new database " + db->SafeUrl());
   server::MigrateSchema(*db);
+  const int schema_version = server::CurrentSchemaVersion(*db);
   if (o.demo_data) {
     const server::DemoCounts n = server::FillDemoData(*db, clock());
     std::fprintf(stderr,
@@ -142,7 +143,7 @@ int Serve(const server::ServerOptions& o) {
   server::DatabasePool pool(url, o.http.threads, pool_options);
   db.reset();
   server::PlanningService service(pool, clock);
-  server::RpcHandler handler(service);
+  server::RpcHandler handler(service, {schema_version, std::chrono::steady_clock::now()});
   server::HttpServerOptions http = o.http;
   http.handle_signals = true;
   http.queue_timeout = std::max(pool_options.busy_timeout, std::chrono::milliseconds(1000));
@@ -151,7 +152,8 @@ int Serve(const server::ServerOptions& o) {
   if (!o.port_file.empty()) WritePortFile(o.port_file, listener.Port());
   log.Write(std::string("planner-server ") + platform::ProgramVersion() + " listening on " +
             http.address + ":" + std::to_string(listener.Port()) + ", database " + pool.SafeUrl() +
-            ", " + std::to_string(http.threads) + " threads, " + files +
+            " schema version " + std::to_string(schema_version) + ", " +
+            std::to_string(http.threads) + " threads, " + files +
             (today ? ", today " + platform::ToIsoText(*today).substr(0, 10) : std::string()) +
             (o.config_file.empty() ? std::string() : ", options from " + o.config_file));
   const int abandoned = listener.Run();

@@ -84,6 +84,8 @@ class PlanningService {
   // database; else why not (the SQLite file removed or replaced). Cheap, no database
   // call: /health asks it.
   std::optional<std::string> Health() { return pool_.StoreProblem(); }
+  // Whether the database answered the last time it was used (never waits): /health.
+  bool DatabaseReachable() { return pool_.Reachable(); }
 
   // While one lives on a thread, calls of the service made on that thread run only
   // when they need not wait for anything: on SQLite, a read that finds a connection

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "plan_fixture.h"
+#include "platform/core/version.h"
+#include "server/schema.h"
 
 namespace server_test {
 namespace {
@@ -64,6 +66,28 @@ TEST_P(Lifecycle, TwoServersOverOneDatabase) {
       b.Call("SetPlanOper",
              json::array({{{"fields", PlanFields()}, {"changes", changes}}}))["result"]["message"],
       "Processo já planejado para o operador neste mês");
+}
+
+// One start line says the version, the database (no password), its schema and the
+// address; /health says the versions, the database's state and the time up.
+TEST_P(Lifecycle, StartLineAndHealthSayVersionsAndSchema) {
+  const std::string version = platform::ProgramVersion();
+  const std::string schema = std::to_string(server::LatestSchemaVersion());
+  const std::string log = server_->Log();
+  EXPECT_NE(log.find("planner-server " + version +
+                     " listening on 127.0.0.1:" + std::to_string(server_->port()) + ", database "),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(" schema version " + schema + ", "), std::string::npos) << log;
+  RawConnection c = Connect();
+  c.Send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
+  const HttpAnswer a = c.Read();
+  ASSERT_EQ(a.status, 200) << a.body;
+  const json health = json::parse(a.body);
+  EXPECT_EQ(health["version"], version);
+  EXPECT_EQ(health["schema_version"], server::LatestSchemaVersion());
+  EXPECT_EQ(health["database"], "reachable");
+  EXPECT_GE(health["uptime_s"].get<long long>(), 0);
 }
 
 PLAN_BACKENDS(Lifecycle);
