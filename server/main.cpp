@@ -186,7 +186,8 @@ int main(int argc, char** argv) {
     }
     return Serve(o);
   } catch (const server::UsageError& e) {
-    std::fprintf(stderr, "planner-server: %s\n%s", e.what(), server::ServerUsage());
+    // The fault last, where a terminal or a log's tail shows it.
+    std::fprintf(stderr, "%splanner-server: %s\n", server::ServerUsage(), e.what());
     return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "planner-server: %s\n", e.what());
