@@ -11,6 +11,7 @@
 #include "host/scenario.h"
 #include "host/scenario_file.h"
 #include "host/scenario_runner.h"
+#include "host/service_log.h"
 #include "platform/core/version.h"
 
 namespace {
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  host::LogServiceConnections("planner-script");
   bool defaults_only = false;  // no configuration file was read
   bool passed = false;
   try {

@@ -26,6 +26,7 @@
 #include "host/scenario.h"
 #include "host/scenario_file.h"
 #include "host/scenario_runner.h"
+#include "host/service_log.h"
 #include "platform/core/version.h"
 #include "platform/ui/qt/qt_backend.h"
 #include "platform/ui/qt/qt_dialogs.h"
@@ -175,6 +176,7 @@ int main(int argc, char** argv) {
       !std::getenv("WAYLAND_DISPLAY")) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
+  host::LogServiceConnections("planner");
   QApplication qapp(argc, argv);
   QApplication::setApplicationDisplayName(QStringLiteral("Planner"));
   QApplication::setWindowIcon(host::planner::AppIcon());

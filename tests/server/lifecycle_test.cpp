@@ -90,6 +90,32 @@ TEST_P(Lifecycle, StartLineAndHealthSayVersionsAndSchema) {
   EXPECT_GE(health["uptime_s"].get<long long>(), 0);
 }
 
+// The client's name and version are logged once, on its connection's first request; the
+// server names itself on every answer.
+TEST_P(Lifecycle, ClientVersionLoggedOncePerConnection) {
+  const std::string get =
+      "GET /health HTTP/1.1\r\nHost: x\r\nUser-Agent: planner/7.7 protocol/1\r\n\r\n";
+  RawConnection c = Connect();
+  for (int i = 0; i < 2; ++i) {
+    c.Send(get);
+    const HttpAnswer a = c.Read();
+    ASSERT_EQ(a.status, 200);
+    EXPECT_EQ(a.headers.at("server"), platform::ProgramIdentity("planner-server"));
+  }
+  RawConnection plain = Connect();
+  plain.Send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_EQ(plain.Read().status, 200);
+  EXPECT_EQ(server_->Stop(), 0);
+  const std::string log = server_->Log();
+  size_t named = 0;
+  for (size_t p = log.find(" client planner/7.7 protocol/1\n"); p != std::string::npos;
+       p = log.find(" client planner/7.7 protocol/1\n", p + 1)) {
+    ++named;
+  }
+  EXPECT_EQ(named, 1u) << log;
+  EXPECT_EQ(log.find(" client \n"), std::string::npos) << log;
+}
+
 PLAN_BACKENDS(Lifecycle);
 
 TEST(ServerCommandLine, BadOptionsFailClearly) {
