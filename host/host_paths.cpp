@@ -11,6 +11,10 @@
 #ifndef PLANNER_PACKAGE_DIR
 #define PLANNER_PACKAGE_DIR ""
 #endif
+// The installed package folder, relative to the installed programs' folder.
+#ifndef PLANNER_INSTALLED_PACKAGE_DIR
+#define PLANNER_INSTALLED_PACKAGE_DIR ""
+#endif
 
 namespace host {
 
@@ -38,6 +42,16 @@ std::vector<std::filesystem::path> PackagePath(const std::filesystem::path& prog
     }
   }
   path.push_back(program_dir);
+  // An installed program finds the package where it was installed beside it, wherever the
+  // tree was put, and never falls back to the build that made it.
+  std::error_code ec;
+  if (*PLANNER_INSTALLED_PACKAGE_DIR) {
+    const std::filesystem::path installed = program_dir / PLANNER_INSTALLED_PACKAGE_DIR;
+    if (std::filesystem::is_directory(installed, ec)) {
+      path.push_back(installed.lexically_normal());
+      return path;
+    }
+  }
   if (*PLANNER_PACKAGE_DIR) path.emplace_back(PLANNER_PACKAGE_DIR);
   return path;
 }

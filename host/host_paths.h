@@ -13,7 +13,9 @@ std::filesystem::path ProgramDir();
 // this build.
 std::filesystem::path ServerExecutable(const std::filesystem::path& program_dir);
 // The folders of $PLANNER_PACKAGE_PATH (':'-separated) first, then the program's
-// folder, then this build's package folder.
+// folder, then the installed package folder when the program runs from an installed tree
+// (found relative to the program, so it follows the install prefix and any root the tree
+// was unpacked into), else this build's package folder.
 std::vector<std::filesystem::path> PackagePath(const std::filesystem::path& program_dir);
 
 }  // namespace host

@@ -11,11 +11,14 @@
 #include "host/scenario.h"
 #include "host/scenario_file.h"
 #include "host/scenario_runner.h"
+#include "host/service_log.h"
+#include "platform/core/version.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: planner-script [--] FILE.scn\n"
+    "       planner-script --help | --version\n"
     "  Runs the scenario and exits 0 when every expectation holds, 1 when a line fails,\n"
     "  2 for a wrong command line or a file that holds no scenario.\n"
     "  PLANNER_CONFIG        host configuration file (default: planner.ini beside this program)\n"
@@ -65,6 +68,10 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return 0;
     }
+    if (arg == "--version") {
+      std::cout << "planner-script " << platform::ProgramVersion() << "\n";
+      return 0;
+    }
   }
   std::string file;
   std::vector<host::Command> commands;
@@ -88,6 +95,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  host::LogServiceConnections("planner-script");
   bool defaults_only = false;  // no configuration file was read
   bool passed = false;
   try {

@@ -126,6 +126,15 @@ std::optional<DatabasePool::Lease> DatabasePool::TryAcquire() {
   return Lease(*this, std::move(db));
 }
 
+bool DatabasePool::Reachable() {
+  std::lock_guard lock(mutex_);
+  if (free_.empty()) return true;
+  for (const auto& db : free_) {
+    if (db->Healthy()) return true;
+  }
+  return false;
+}
+
 void DatabasePool::Release(std::unique_ptr<platform::Database> db) {
   {
     std::lock_guard lock(mutex_);

@@ -84,6 +84,10 @@ class DatabasePool {
   // reopened.
   Lease Acquire(std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
+  // False when every idle connection was found lost (the database went away; the next
+  // call reopens one); true otherwise, also while all are lent. Never waits.
+  bool Reachable();
+
   // A free, healthy connection now, or nothing (all lent, or the free one needs
   // reopening, which waits for the network). Never waits for another caller.
   std::optional<Lease> TryAcquire();

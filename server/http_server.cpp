@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/exceptions.h"
+#include "platform/core/version.h"
 
 namespace server {
 
@@ -454,6 +455,11 @@ class Session : public std::enable_shared_from_this<Session> {
   void Handle() {
     SetDeadline(Phase::kCall, {});
     auto& req = parser_->get();
+    // The client's name and version go on the log line of its connection's first request.
+    if (!client_seen_) {
+      client_seen_ = true;
+      client_ = std::string(req[http::field::user_agent]);
+    }
     HttpRequest request{std::string(req.method_string()), std::string(req.target()),
                         std::move(req.body())};
     if (req.method() != http::verb::post || !request.target.starts_with("/rpc/")) {
@@ -526,7 +532,9 @@ class Session : public std::enable_shared_from_this<Session> {
     out_.push_back(' ');
     const auto reason = http::obsolete_reason(static_cast<http::status>(status));
     out_.append(reason.data(), reason.size());
-    out_.append("\r\nServer: planner-server\r\n");
+    static const std::string server =
+        "\r\nServer: " + platform::ProgramIdentity("planner-server") + "\r\n";
+    out_.append(server);
     if (!content_type.empty()) out_.append("Content-Type: ").append(content_type).append("\r\n");
     if (!allow.empty()) out_.append("Allow: ").append(allow).append("\r\n");
     if (status == 503) out_.append("Retry-After: 1\r\n");
@@ -606,6 +614,11 @@ class Session : public std::enable_shared_from_this<Session> {
       CallLog::AppendSafe(line, record.detail, 200, true);
       line.push_back(')');
     }
+    if (!client_.empty()) {
+      line.append(" client ");
+      CallLog::AppendSafe(line, client_, 80, true);
+      client_.clear();
+    }
     server_.log_.Write(line);
   }
 
@@ -671,6 +684,8 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string remote_;
   Clock::time_point started_;
   bool header_checked_ = false;
+  bool client_seen_ = false;
+  std::string client_;  // the User-Agent of the first request, until it is logged
   bool blank_checked_ = false;
   bool framing_suspect_ = false;  // an HTTP/1.0 request with a transfer coding
   static constexpr size_t kReadStep = 16 * 1024;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/version.h"
 #include "platform/sql/database.h"
 #include "server/call_log.h"
 #include "server/database_file.h"
@@ -24,6 +25,7 @@
 #include "server/rpc_handler.h"
 #include "server/schema.h"
 #include "server/server_options.h"
+#include "server/sqlite_backup.h"
 
 namespace {
 
@@ -92,7 +94,27 @@ std::unique_ptr<platform::Database> OpenFirst(const std::string& url,
   }
 }
 
+// --backup and --restore: one copy, then exit.
+int CopyDatabase(const server::ServerOptions& o) {
+  const std::string file = server::SqliteFileOf(o.db_url);
+  if (!o.backup_to.empty()) {
+    const server::DatabaseCopy c = server::BackupSqlite(file, o.backup_to);
+    std::fprintf(stderr,
+                 "planner-server: backup of %s written to %s: schema version %d, %lld plan rows\n",
+                 file.c_str(), o.backup_to.c_str(), c.schema_version, c.plan_rows);
+    return 0;
+  }
+  const server::DatabaseCopy c = server::RestoreSqlite(o.restore_from, file);
+  std::fprintf(stderr, "planner-server: %s restored into %s: schema version %d, %lld plan rows%s\n",
+               o.restore_from.c_str(), file.c_str(), c.schema_version, c.plan_rows,
+               c.schema_version < server::LatestSchemaVersion()
+                   ? " (brought up to date at the next start)"
+                   : "");
+  return 0;
+}
+
 int Serve(const server::ServerOptions& o) {
+  if (!o.backup_to.empty() || !o.restore_from.empty()) return CopyDatabase(o);
   server::PoolOptions pool_options;
   pool_options.busy_timeout = std::chrono::milliseconds(o.busy_timeout_ms);
   pool_options.statement_timeout = std::chrono::milliseconds(o.statement_timeout_ms);
@@ -109,6 +131,7 @@ int Serve(const server::ServerOptions& o) {
   auto db = OpenFirst(url, db_options);
   if (created) log.Write("planner-server: created the new database " + db->SafeUrl());
   server::MigrateSchema(*db);
+  const int schema_version = server::CurrentSchemaVersion(*db);
   if (o.demo_data) {
     const server::DemoCounts n = server::FillDemoData(*db, clock());
     std::fprintf(stderr,
@@ -122,17 +145,19 @@ int Serve(const server::ServerOptions& o) {
   db.reset();
   server::PlanningService service(pool, clock);
   service.LogBadValuesTo(log);
-  server::RpcHandler handler(service);
+  server::RpcHandler handler(service, {schema_version, std::chrono::steady_clock::now()});
   server::HttpServerOptions http = o.http;
   http.handle_signals = true;
   http.queue_timeout = std::max(pool_options.busy_timeout, std::chrono::milliseconds(1000));
   const std::string files = RaiseOpenFileLimit();
   server::HttpServer listener(handler, log, http);
   if (!o.port_file.empty()) WritePortFile(o.port_file, listener.Port());
-  log.Write("planner-server listening on " + http.address + ":" + std::to_string(listener.Port()) +
-            ", database " + pool.SafeUrl() + ", " + std::to_string(http.threads) + " threads, " +
-            files +
-            (today ? ", today " + platform::ToIsoText(*today).substr(0, 10) : std::string()));
+  log.Write(std::string("planner-server ") + platform::ProgramVersion() + " listening on " +
+            http.address + ":" + std::to_string(listener.Port()) + ", database " + pool.SafeUrl() +
+            " schema version " + std::to_string(schema_version) + ", " +
+            std::to_string(http.threads) + " threads, " + files +
+            (today ? ", today " + platform::ToIsoText(*today).substr(0, 10) : std::string()) +
+            (o.config_file.empty() ? std::string() : ", options from " + o.config_file));
   const int abandoned = listener.Run();
   if (abandoned > 0) {
     // Calls still waiting in the database after the grace period: their transactions
@@ -157,9 +182,14 @@ int main(int argc, char** argv) {
       std::fputs(server::ServerUsage(), stdout);
       return 0;
     }
+    if (o.version) {
+      std::printf("planner-server %s\n", platform::ProgramVersion());
+      return 0;
+    }
     return Serve(o);
   } catch (const server::UsageError& e) {
-    std::fprintf(stderr, "planner-server: %s\n%s", e.what(), server::ServerUsage());
+    // The fault last, where a terminal or a log's tail shows it.
+    std::fprintf(stderr, "%splanner-server: %s\n", server::ServerUsage(), e.what());
     return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "planner-server: %s\n", e.what());

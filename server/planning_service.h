@@ -93,6 +93,9 @@ class PlanningService {
   // Where the bad stored values the reads meet are logged (once each); none by default.
   void LogBadValuesTo(CallLog& log) { stored_.LogTo(&log); }
 
+  // Whether the database answered the last time it was used (never waits): /health.
+  bool DatabaseReachable() { return pool_.Reachable(); }
+
   // While one lives on a thread, calls of the service made on that thread run only
   // when they need not wait for anything: on SQLite, a read that finds a connection
   // free at once (readers never wait for a writer there), and a write of at most

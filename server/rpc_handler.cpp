@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -14,6 +15,7 @@
 #include "planning/planning_date.h"
 #include "platform/core/datetime.h"
 #include "platform/core/utf8.h"
+#include "platform/core/version.h"
 #include "platform/data/packet_codec.h"
 #include "protocol/remote_methods.h"
 #include "protocol/service_answers.h"
@@ -622,6 +624,17 @@ std::optional<HttpResponse> RpcHandler::HandleWithoutWaiting(const HttpRequest& 
   }
 }
 
+std::string HealthyBody(const HealthFacts& facts, bool database_reachable,
+                        std::chrono::steady_clock::time_point now) {
+  const auto uptime = std::chrono::duration_cast<std::chrono::seconds>(now - facts.started);
+  return json{{"status", "ok"},
+              {"version", platform::ProgramVersion()},
+              {"schema_version", facts.schema_version},
+              {"database", database_reachable ? "reachable" : "unreachable"},
+              {"uptime_s", std::max<long long>(0, uptime.count())}}
+      .dump();
+}
+
 HttpResponse RpcHandler::Handle(const HttpRequest& request, CallRecord* record) const {
   CallRecord local;
   CallRecord& rec = record ? *record : local;
@@ -653,7 +666,7 @@ HttpResponse RpcHandler::Handle(const HttpRequest& request, CallRecord* record) 
       rec.detail = *degraded;
       return res;
     }
-    res.body = "{\"status\":\"ok\"}";
+    res.body = HealthyBody(facts_, service_.DatabaseReachable(), std::chrono::steady_clock::now());
     rec.outcome = "ok";
     return res;
   }

@@ -2,9 +2,11 @@
 // request to an HTTP response, with no transport of its own, so tests and fuzzers call
 // it directly.
 //
-//   GET  /health                    200 {"status":"ok"}, 200 {"status":"degraded",...}
-//                                   while writes fail for lack of disk space, 503 when
-//                                   the database was removed
+//   GET  /health                    200 {"status":"ok","version":...,"schema_version":N,
+//                                       "database":"reachable","uptime_s":N},
+//                                   200 {"status":"degraded",...} while writes
+//                                   fail for lack of disk space, 503 when the database
+//                                   was removed
 //   POST /rpc/<ServerName>          JSON-RPC 2.0 call of a method of the service
 //   POST /rpc/<other name>          404
 //   anything else                   404, or 405 for a known path with the wrong method
@@ -16,6 +18,7 @@
 // JSON-RPC answers use HTTP 200; a notification (no "id") is run and answered 204.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,13 +49,26 @@ struct CallRecord {
   std::string detail;   // internal failure text, for the log only
 };
 
+// What /health tells beside the database's state: fixed at the server's start.
+struct HealthFacts {
+  int schema_version = 0;  // of the database, once the server brought it up to date
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+};
+
+// The body of a healthy /health: the facts, the program's version, whether the database
+// was reachable when last used ("reachable", or "unreachable" when every idle connection
+// was found lost) and the whole seconds since the start.
+std::string HealthyBody(const HealthFacts& facts, bool database_reachable,
+                        std::chrono::steady_clock::time_point now);
+
 class RpcHandler {
  public:
   static constexpr std::string_view kServerName = protocol::kServerName;
 
   // The service must outlive the handler. Handle may be called from many threads at
   // once.
-  explicit RpcHandler(PlanningService& service) : service_(service) {}
+  explicit RpcHandler(PlanningService& service, HealthFacts facts = {})
+      : service_(service), facts_(facts) {}
 
   HttpResponse Handle(const HttpRequest& request, CallRecord* record = nullptr) const;
 
@@ -69,6 +85,7 @@ class RpcHandler {
 
  private:
   PlanningService& service_;
+  HealthFacts facts_;
 };
 
 }  // namespace server

@@ -1,7 +1,12 @@
 #include "server/server_options.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string_view>
 #include <thread>
 
 namespace server {
@@ -48,7 +53,9 @@ const char* ServerUsage() {
          "                      [--idle-timeout-ms MS] [--request-timeout-ms MS]\n"
          "                      [--busy-timeout-ms MS] [--statement-timeout-ms MS]\n"
          "                      [--lock-release-ms MS]\n"
-         "       planner-server --help\n"
+         "       planner-server --config FILE [OPTION...]\n"
+         "       planner-server --db sqlite:PATH --backup FILE | --restore FILE\n"
+         "       planner-server --help | --version\n"
          "  --db URL               sqlite:path/to/file.db or postgresql://user@host:port/db\n"
          "                         (a password goes in PGPASSWORD, not on the command line)\n"
          "  --listen HOST:PORT     address to serve on (default 127.0.0.1:8211; port 0 = any)\n"
@@ -68,7 +75,13 @@ const char* ServerUsage() {
          "  --statement-timeout-ms MS  longest PostgreSQL statement (30000)\n"
          "  --lock-release-ms MS   PostgreSQL: longest a frozen or vanished instance's\n"
          "                         transaction keeps its locks (30000)\n"
-         "  --help                 this text\n";
+         "  --backup FILE          copy the SQLite database to FILE while it is served, and exit\n"
+         "  --restore FILE         put the backup FILE in place of the SQLite database (the\n"
+         "                         service stopped; refuses a newer schema), and exit\n"
+         "  --config FILE          read options from FILE first (name = value lines, the\n"
+         "                         names of the options above); the command line wins\n"
+         "  --help                 this text\n"
+         "  --version              the version of this program\n";
 }
 
 namespace {
@@ -90,10 +103,90 @@ void CheckDbUrl(const std::string& url) {
   throw UsageError("--db wants a URL, not a bare file name: did you mean sqlite:" + url + "?");
 }
 
+// The options a configuration file may set: those that take a value, bar --config.
+constexpr std::array<std::string_view, 15> kFileValueOptions = {"db",
+                                                                "listen",
+                                                                "today",
+                                                                "threads",
+                                                                "port-file",
+                                                                "header-limit",
+                                                                "body-limit",
+                                                                "request-memory-limit",
+                                                                "client-memory-limit",
+                                                                "idle-timeout-ms",
+                                                                "request-timeout-ms",
+                                                                "busy-timeout-ms",
+                                                                "statement-timeout-ms",
+                                                                "lock-release-ms",
+                                                                "create-db"};
+
+std::string_view Trim(std::string_view s) {
+  const size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string_view::npos) return {};
+  const size_t e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+std::string ReadConfigFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw UsageError("--config: cannot read " + path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
-ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
+std::vector<std::string> ConfigFileArguments(const std::string& text, const std::string& file) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string raw;
+  for (int n = 1; std::getline(in, raw); ++n) {
+    const std::string_view line = Trim(raw);
+    if (line.empty() || line.front() == '#') continue;
+    const std::string where = file + ":" + std::to_string(n) + ": ";
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) throw UsageError(where + "expected name = value");
+    const std::string name(Trim(line.substr(0, eq)));
+    const std::string value(Trim(line.substr(eq + 1)));
+    if (std::find(kFileValueOptions.begin(), kFileValueOptions.end(), name) ==
+        kFileValueOptions.end()) {
+      throw UsageError(where + "unknown option \"" + name + "\"");
+    }
+    if (value.empty()) throw UsageError(where + name + " needs a value");
+    if (name == "create-db") {
+      if (value == "true") {
+        out.push_back("--create-db");
+      } else if (value != "false") {
+        throw UsageError(where + "create-db wants true or false, not \"" + value + "\"");
+      }
+      continue;
+    }
+    out.push_back("--" + name);
+    out.push_back(value);
+  }
+  return out;
+}
+
+ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
+  // The file's options come first, so the same option on the command line overrides it.
+  std::vector<std::string> args;
+  std::string config_file;
+  for (size_t i = 0; i < command_line.size(); ++i) {
+    if (command_line[i] == "--config") {
+      if (i + 1 >= command_line.size()) throw UsageError("--config needs a value");
+      if (!config_file.empty()) throw UsageError("--config given twice");
+      config_file = command_line[++i];
+      args = ConfigFileArguments(ReadConfigFile(config_file), config_file);
+    }
+  }
+  for (size_t i = 0; i < command_line.size(); ++i) {
+    if (command_line[i] == "--config") {
+      ++i;
+    } else {
+      args.push_back(command_line[i]);
+    }
+  }
   ServerOptions o;
+  o.config_file = config_file;
   const unsigned cores = std::thread::hardware_concurrency();
   o.http.threads = static_cast<int>(cores == 0 ? 4 : std::min(cores, 64u));
   for (size_t i = 0; i < args.size(); ++i) {
@@ -104,6 +197,8 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
     };
     if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--db") {
       o.db_url = value();
     } else if (a == "--listen") {
@@ -120,6 +215,10 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
       o.http.threads = static_cast<int>(Number(a, value(), 1, 256));
     } else if (a == "--port-file") {
       o.port_file = value();
+    } else if (a == "--backup") {
+      o.backup_to = value();
+    } else if (a == "--restore") {
+      o.restore_from = value();
     } else if (a == "--demo-data") {
       o.demo_data = true;
     } else if (a == "--create-db") {
@@ -146,14 +245,21 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
       throw UsageError("unknown option \"" + a + "\"");
     }
   }
+  if (o.help || o.version) return o;
   // A body the memory bounds could never take would be answered "try again" forever.
   if (o.http.body_limit > std::min(o.http.request_memory, o.http.client_memory)) {
     throw UsageError(
         "--body-limit is above --client-memory-limit or --request-memory-limit: "
         "a body that large could never be taken");
   }
-  if (!o.help && o.db_url.empty()) throw UsageError("--db URL is required");
-  if (!o.help) CheckDbUrl(o.db_url);
+  if (o.db_url.empty()) throw UsageError("--db URL is required");
+  CheckDbUrl(o.db_url);
+  const int commands = int(o.demo_data) + int(!o.backup_to.empty()) + int(!o.restore_from.empty());
+  if (commands > 1) throw UsageError("--demo-data, --backup and --restore go one at a time");
+  if (commands == 1 && o.demo_data == false && !o.db_url.starts_with("sqlite:")) {
+    throw UsageError(
+        "--backup and --restore are for SQLite; for PostgreSQL use pg_dump and pg_restore");
+  }
   return o;
 }
 

@@ -21,7 +21,14 @@ struct ServerOptions {
   // empty database.
   bool create_db = false;
   bool help = false;
-  std::string port_file;  // written with the bound port once listening
+  bool version = false;  // --version: print the version and exit
+  std::string config_file;
+  // --backup FILE: copy the SQLite database to FILE while it is served, and exit.
+  std::string backup_to;
+  // --restore FILE: put the backup FILE in place of the SQLite database (the service
+  // stopped), and exit.
+  std::string restore_from;  // --config: the file the options were read from, if any
+  std::string port_file;     // written with the bound port once listening
   // Every wait for another writer: SQLite's busy handler, PostgreSQL's lock_timeout, the
   // in-process writer queue and the wait for a free database connection.
   int busy_timeout_ms = 10'000;
@@ -36,8 +43,17 @@ class UsageError : public platform::Exception {
   using Exception::Exception;
 };
 
-// Reads the arguments after the program name. Throws UsageError naming the fault.
+// Reads the arguments after the program name. `--config PATH` reads options from a file
+// first (ConfigFileArguments), so any option also given on the command line wins.
+// Throws UsageError naming the fault (a file fault names the file and the line).
 ServerOptions ParseServerOptions(const std::vector<std::string>& args);
+
+// The options a configuration file holds, as command-line arguments in file order: a
+// line `name = value` gives `--name value`, `create-db = true` gives `--create-db`
+// (`false` gives nothing); blank lines and lines starting with '#' are skipped. Names
+// are the long options that take a value, and create-db; anything else (an unknown
+// name, a line without '=', an empty value) throws UsageError naming `file` and the line.
+std::vector<std::string> ConfigFileArguments(const std::string& text, const std::string& file);
 
 // The text of --help.
 const char* ServerUsage();

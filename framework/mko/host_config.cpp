@@ -61,7 +61,16 @@ std::string HostConfig::DefaultPath() {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   const fs::path dir = ec ? fs::current_path() : exe.parent_path();
-  return (dir / "planner.ini").string();
+  const fs::path beside = dir / "planner.ini";
+#ifdef PLANNER_INSTALLED_CONFIG
+  // An installed host reads the system's configuration (relative to the program, so it
+  // follows the install prefix) unless a planner.ini stands beside it.
+  if (!fs::exists(beside, ec)) {
+    const fs::path installed = (dir / PLANNER_INSTALLED_CONFIG).lexically_normal();
+    if (fs::exists(installed, ec)) return installed.string();
+  }
+#endif
+  return beside.string();
 }
 
 HostConfig HostConfig::LoadDefault() {

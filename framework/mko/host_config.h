@@ -32,7 +32,8 @@ class HostConfig {
   static HostConfig FromText(std::string_view text, std::string base_dir);
 
   // The file this process uses: $PLANNER_CONFIG when set and not empty, otherwise
-  // planner.ini in the folder of the running executable.
+  // planner.ini in the folder of the running executable, otherwise (an installed host)
+  // the installed planner.ini under the system configuration folder when it exists.
   static std::string DefaultPath();
 
   // Reads DefaultPath(). A missing planner.ini beside the executable means defaults; a

@@ -26,6 +26,8 @@
 #include "host/scenario.h"
 #include "host/scenario_file.h"
 #include "host/scenario_runner.h"
+#include "host/service_log.h"
+#include "platform/core/version.h"
 #include "platform/ui/qt/qt_backend.h"
 #include "platform/ui/qt/qt_dialogs.h"
 #include "platform/ui/qt/qt_script_dialogs.h"
@@ -34,6 +36,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: planner [--script FILE.scn [--screenshot OUT.png]]\n"
+    "       planner --help | --version\n"
     "  Without arguments: the desktop application.\n"
     "  --script FILE.scn     runs the scenario on the real widgets; exits 0 when every\n"
     "                        expectation holds, 1 otherwise (offscreen when no display)\n"
@@ -44,6 +47,7 @@ constexpr const char* kUsage =
 
 struct Arguments {
   bool help = false;
+  bool version = false;
   std::optional<std::string> script;
   std::optional<std::string> screenshot;
 };
@@ -55,6 +59,8 @@ Arguments ParseArguments(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       a.help = true;
+    } else if (arg == "--version") {
+      a.version = true;
     } else if ((arg == "--script" || arg == "--screenshot") && i + 1 < argc) {
       (arg == "--script" ? a.script : a.screenshot) = argv[++i];
     } else {
@@ -161,11 +167,16 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
+  if (args.version) {
+    std::cout << "planner " << platform::ProgramVersion() << "\n";
+    return 0;
+  }
   // A scenario needs no screen: without a display it runs offscreen.
   if (args.script && !std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") &&
       !std::getenv("WAYLAND_DISPLAY")) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
+  host::LogServiceConnections("planner");
   QApplication qapp(argc, argv);
   QApplication::setApplicationDisplayName(QStringLiteral("Planner"));
   QApplication::setWindowIcon(host::planner::AppIcon());

@@ -24,6 +24,22 @@ inline void NotifyCall(const std::string& method) {
   if (const CallObserver& o = CurrentCallObserver()) o(method);
 }
 
+// Called once per connection made to a service, with its address ("host:port") and how
+// it named itself (TSocketConnection::ServerIdentity): a host logs it. Set from the UI
+// thread only.
+using ConnectObserver =
+    std::function<void(const std::string& address, const std::string& server_identity)>;
+
+inline ConnectObserver& CurrentConnectObserver() {
+  static ConnectObserver observer;
+  return observer;
+}
+
+// Installs `observer` (an empty one removes it).
+inline void SetConnectObserver(ConnectObserver observer) {
+  CurrentConnectObserver() = std::move(observer);
+}
+
 // Runs the blocking part of a remote call (sending it and waiting for the answer). A
 // host with an event loop installs one that keeps its windows painted meanwhile; it
 // must run `work` exactly once and return only when `work` has finished, passing its

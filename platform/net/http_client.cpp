@@ -21,6 +21,7 @@
 #include <boost/beast/http/string_body.hpp>
 
 #include "platform/core/exceptions.h"
+#include "platform/core/version.h"
 
 namespace platform {
 
@@ -190,9 +191,10 @@ HttpResponse HttpClient::Post(const std::string& target, const std::string& body
   wire += target;
   wire += " HTTP/1.1\r\nHost: ";
   wire += host;
-  wire +=
-      "\r\nUser-Agent: planner\r\nContent-Type: application/json\r\nAccept: "
-      "application/json\r\nContent-Length: ";
+  static const std::string identity = ProgramIdentity("planner");
+  wire += "\r\nUser-Agent: ";
+  wire += identity;
+  wire += "\r\nContent-Type: application/json\r\nAccept: application/json\r\nContent-Length: ";
   wire += std::to_string(body.size());
   wire += "\r\n\r\n";
   wire += body;
@@ -333,6 +335,7 @@ HttpResponse HttpClient::Post(const std::string& target, const std::string& body
   out.status = static_cast<int>(res.result_int());
   out.reason = std::string(res.reason());
   out.content_type = std::string(res[http::field::content_type]);
+  out.server = std::string(res[http::field::server]);
   out.body = std::move(res.body());
   if (!res.keep_alive()) Close();
   return out;

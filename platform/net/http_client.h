@@ -25,6 +25,7 @@ struct HttpResponse {
   int status = 0;
   std::string reason;
   std::string content_type;
+  std::string server;  // the Server header: how the service names itself
   std::string body;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/net/socket_connection.h"
 
 #include "platform/core/exceptions.h"
+#include "platform/core/version.h"
 #include "platform/net/call_trace.h"
 #include "platform/net/http_client.h"
 #include "platform/net/rpc_json.h"
@@ -125,12 +126,24 @@ void TSocketConnection::DoConnect() {
     throw ESocketError("The application server at " + Address() + " did not answer " + what +
                        " as a JSON-RPC server (HTTP " + std::to_string(answer.status) + ")");
   }
+  // A service that speaks a newer protocol than this program: say so, rather than fail
+  // later on a call whose form changed.
+  const std::optional<int> theirs = ProtocolOfIdentity(answer.server);
+  if (theirs && *theirs > kWireProtocolVersion) {
+    throw ESocketError("Este programa (versão " + std::string(ProgramVersion()) + ", protocolo " +
+                       std::to_string(kWireProtocolVersion) +
+                       ") é mais antigo que o serviço de planejamento em " + Address() + " (" +
+                       answer.server + "): instale a versão nova do programa");
+  }
+  server_identity_ = answer.server;
   http_ = std::move(client);
   connected_ = true;
+  if (const ConnectObserver& o = CurrentConnectObserver()) o(Address(), server_identity_);
 }
 
 void TSocketConnection::DoDisconnect() {
   http_.reset();
+  server_identity_.clear();
   connected_ = false;
 }
 

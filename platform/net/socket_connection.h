@@ -116,6 +116,12 @@ class TSocketConnection : public TComponent {
   // Number of TCP connections opened so far (diagnostics and tests).
   int64_t TransportOpenCount() const;
 
+  // How the service named itself when the connection was made ("planner-server/0.1
+  // protocol/1"; empty while not connected or when it said nothing). Connecting to a
+  // service whose protocol is newer than this build's fails with ESocketError saying
+  // this program is older; this program names itself the same way to the service.
+  const std::string& ServerIdentity() const { return server_identity_; }
+
  protected:
   // The two halves of SetConnected, for derived connection components that change
   // how a failure is reported. DoConnect runs BeforeConnect and connects; DoDisconnect
@@ -138,6 +144,7 @@ class TSocketConnection : public TComponent {
   bool connected_ = false;
   int64_t next_id_ = 1;
   std::unique_ptr<HttpClient> http_;
+  std::string server_identity_;
 };
 
 }  // namespace platform

@@ -21,7 +21,8 @@ class BadInput : public PlanServerTest {
     RawConnection c = Connect();
     c.Send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
     HttpAnswer a = c.Read();
-    return a.status == 200 && a.body == "{\"status\":\"ok\"}";
+    return a.status == 200 && json::accept(a.body) && json::parse(a.body)["status"] == "ok" &&
+           json::parse(a.body)["database"] == "reachable";
   }
 };
 

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "plan_fixture.h"
+#include "platform/core/version.h"
+#include "server/schema.h"
 
 namespace server_test {
 namespace {
@@ -64,6 +66,54 @@ TEST_P(Lifecycle, TwoServersOverOneDatabase) {
       b.Call("SetPlanOper",
              json::array({{{"fields", PlanFields()}, {"changes", changes}}}))["result"]["message"],
       "Processo já planejado para o operador neste mês");
+}
+
+// One start line says the version, the database (no password), its schema and the
+// address; /health says the versions, the database's state and the time up.
+TEST_P(Lifecycle, StartLineAndHealthSayVersionsAndSchema) {
+  const std::string version = platform::ProgramVersion();
+  const std::string schema = std::to_string(server::LatestSchemaVersion());
+  const std::string log = server_->Log();
+  EXPECT_NE(log.find("planner-server " + version +
+                     " listening on 127.0.0.1:" + std::to_string(server_->port()) + ", database "),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(" schema version " + schema + ", "), std::string::npos) << log;
+  RawConnection c = Connect();
+  c.Send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
+  const HttpAnswer a = c.Read();
+  ASSERT_EQ(a.status, 200) << a.body;
+  const json health = json::parse(a.body);
+  EXPECT_EQ(health["version"], version);
+  EXPECT_EQ(health["schema_version"], server::LatestSchemaVersion());
+  EXPECT_EQ(health["database"], "reachable");
+  EXPECT_GE(health["uptime_s"].get<long long>(), 0);
+}
+
+// The client's name and version are logged once, on its connection's first request; the
+// server names itself on every answer.
+TEST_P(Lifecycle, ClientVersionLoggedOncePerConnection) {
+  const std::string get =
+      "GET /health HTTP/1.1\r\nHost: x\r\nUser-Agent: planner/7.7 protocol/1\r\n\r\n";
+  RawConnection c = Connect();
+  for (int i = 0; i < 2; ++i) {
+    c.Send(get);
+    const HttpAnswer a = c.Read();
+    ASSERT_EQ(a.status, 200);
+    EXPECT_EQ(a.headers.at("server"), platform::ProgramIdentity("planner-server"));
+  }
+  RawConnection plain = Connect();
+  plain.Send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_EQ(plain.Read().status, 200);
+  EXPECT_EQ(server_->Stop(), 0);
+  const std::string log = server_->Log();
+  size_t named = 0;
+  for (size_t p = log.find(" client planner/7.7 protocol/1\n"); p != std::string::npos;
+       p = log.find(" client planner/7.7 protocol/1\n", p + 1)) {
+    ++named;
+  }
+  EXPECT_EQ(named, 1u) << log;
+  EXPECT_EQ(log.find(" client \n"), std::string::npos) << log;
 }
 
 PLAN_BACKENDS(Lifecycle);

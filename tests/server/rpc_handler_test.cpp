@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/core/datetime.h"
+#include "platform/core/version.h"
 #include "unit_db.h"
 
 namespace server {
@@ -60,7 +61,25 @@ TEST_F(RpcHandlerTest, Routing) {
     EXPECT_EQ(r.allow, c.allow);
     EXPECT_TRUE(json::accept(r.body));
   }
-  EXPECT_EQ(handler_.Handle({"GET", "/health", ""}).body, "{\"status\":\"ok\"}");
+  const json health = json::parse(handler_.Handle({"GET", "/health", ""}).body);
+  EXPECT_EQ(health["status"], "ok");
+  EXPECT_EQ(health["version"], platform::ProgramVersion());
+  EXPECT_EQ(health["database"], "reachable");
+  EXPECT_GE(health["uptime_s"].get<long long>(), 0);
+}
+
+TEST(HealthyBody, SaysVersionsReachabilityAndWholeSecondsUp) {
+  const auto start = std::chrono::steady_clock::now();
+  const HealthFacts facts{3, start};
+  EXPECT_EQ(json::parse(HealthyBody(facts, true, start + std::chrono::milliseconds(61'999))),
+            json({{"status", "ok"},
+                  {"version", platform::ProgramVersion()},
+                  {"schema_version", 3},
+                  {"database", "reachable"},
+                  {"uptime_s", 61}}));
+  EXPECT_EQ(json::parse(HealthyBody(facts, false, start))["database"], "unreachable");
+  // A clock read before the start never gives a negative uptime.
+  EXPECT_EQ(json::parse(HealthyBody(facts, true, start - std::chrono::seconds(1)))["uptime_s"], 0);
 }
 
 TEST_F(RpcHandlerTest, ErrorCodesForCallsThatCannotBeMade) {

@@ -36,7 +36,8 @@ class TestDatabase {
 
   Backend backend() const { return backend_; }
   const std::string& url() const { return scratch_.Url(); }
-  platform::Database& db();  // a connection for set-up and checks
+  platform::Database& db();           // a connection for set-up and checks
+  void Disconnect() { db_.reset(); }  // closes it (db() opens it again)
   // Runs statements separated by ';' (no ';' inside them).
   void Exec(const std::string& statements);
   // The first column of the first row, as text ("" when no row).

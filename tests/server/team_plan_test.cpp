@@ -1,10 +1,12 @@
 // GetPlanEquip against the team plan summed straight from the base tables, after
 // writes made with plain SQL beside the service (as the factory floor's systems write
-// worked hours), and after an upgrade from a database of the first schema.
+// worked hours), and after upgrades from the stored databases of every earlier schema.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <tuple>
@@ -313,6 +315,144 @@ TEST_P(TeamPlanUpgrade, SumsTheRowsAlreadyThere) {
 }
 
 PLAN_BACKENDS(TeamPlanUpgrade);
+
+// ---- Upgrades from the stored databases of earlier schemas ------------------------------
+
+// Loads the stored database of schema `version` into `data` with the back end's own client
+// (the files hold trigger bodies, which no split on ';' survives).
+void LoadStoredSchema(TestDatabase& data, int version) {
+  const bool sqlite = data.backend() == Backend::SQLite;
+  const std::string file = std::string(PLANNER_SCHEMA_HISTORY_DIR) + "/" +
+                           (sqlite ? "sqlite" : "postgresql") + "_v" + std::to_string(version) +
+                           ".sql";
+  std::string command;
+  if (sqlite) {
+    command = "sqlite3 -bail '" + data.url().substr(7) + "' < '" + file + "'";
+  } else {
+    const std::string schema = data.Scalar("SELECT current_schema()");
+    command = "PGOPTIONS='-c search_path=" + schema + "' psql -q -X -v ON_ERROR_STOP=1 '" +
+              std::getenv("PLANNER_TEST_PG_URL") + "' -f '" + file + "' >/dev/null";
+  }
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Every base row, as text, in key order.
+std::string BaseRows(TestDatabase& data) {
+  std::string out;
+  for (const char* sql :
+       {"SELECT CDOPERADOR, DTPLAMESEQUIPE, CDPROCESSO, CDEQUIPETRAB, VRPERCTEMPOEST FROM "
+        "PLANOPER ORDER BY 1, 2, 3",
+        "SELECT CDOPERADOR, CDPROCESSO, DTAPONTAMENTO, VRHORAS FROM APONTAMENTO ORDER BY 1, 2, "
+        "3, 4",
+        "SELECT CDOPERADOR, NMOPERADOR, CDEQUIPETRAB, VRHORASDIA FROM OPERADOR ORDER BY 1",
+        "SELECT CDPROCESSO, CDARVPROCESS, NMPROCESSO FROM PROCESSO ORDER BY 1",
+        "SELECT CDEQUIPETRAB, NMEQUIPETRAB FROM EQUIPETRAB ORDER BY 1",
+        "SELECT DTFERIADO, NMFERIADO FROM FERIADO ORDER BY 1"}) {
+    data.db().Query(sql, {}, [&](const platform::SqlRow& r) {
+      for (size_t i = 0; i < r.size(); ++i) out += r[i].DebugText() + "|";
+      out += "\n";
+    });
+  }
+  return out;
+}
+
+struct StoredSchema {
+  Backend backend;
+  int version;
+};
+
+class StoredSchemaUpgrade : public ::testing::TestWithParam<StoredSchema> {
+ protected:
+  void SetUp() override {
+    if (!TestDatabase::Available(GetParam().backend)) {
+      GTEST_SKIP() << "PLANNER_TEST_PG_URL not set";
+    }
+    data_ = std::make_unique<TestDatabase>(GetParam().backend);
+    LoadStoredSchema(*data_, GetParam().version);
+    ASSERT_EQ(data_->Scalar("SELECT MAX(VERSION) FROM SCHEMA_VERSION"),
+              std::to_string(GetParam().version));
+  }
+  std::unique_ptr<TestDatabase> data_;
+};
+
+// Today's server upgrades the stored database at its start: every row is kept and every
+// kept sum (made by the old triggers or by none) answers as the base rows sum; the new
+// triggers keep them after.
+TEST_P(StoredSchemaUpgrade, KeepsEveryRowAndEverySum) {
+  const std::string before = BaseRows(*data_);
+  ASSERT_NE(before.find("O3|"), std::string::npos);
+  ServerProcess server(data_->url(), "2024-03-15");
+  EXPECT_EQ(data_->Scalar("SELECT MAX(VERSION) FROM SCHEMA_VERSION"),
+            std::to_string(server::LatestSchemaVersion()));
+  EXPECT_EQ(BaseRows(*data_), before);
+  RawConnection c(server.port());
+  auto expect_all_match = [&](const std::string& when) {
+    for (const char* team : kTeams) {
+      for (const Month& month : kMonths) {
+        SCOPED_TRACE(when + " " + team + " " + month.first);
+        json r =
+            c.Call("GetPlanEquip", json::array({team, std::string(month.first) + "T00:00:00"}));
+        EXPECT_EQ(r["result"]["data"]["rows"], Reference(data_->db(), c, team, month));
+      }
+    }
+  };
+  expect_all_match("upgraded");
+  data_->Exec(
+      "INSERT INTO APONTAMENTO VALUES ('O3', 'P113', '2024-03-08', 1.5);"
+      "UPDATE PLANOPER SET VRPERCTEMPOEST = 40 WHERE CDOPERADOR = 'O3' AND CDPROCESSO = 'P113';"
+      "UPDATE OPERADOR SET CDEQUIPETRAB = 'T2' WHERE CDOPERADOR = 'O2'");
+  expect_all_match("written after");
+}
+
+// A migration that fails half-way (here: a table of the new name already there, of
+// another shape) stops the start and leaves the database as it was: the old version,
+// no new index, table or trigger, every row.
+class FailedMigration : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(FailedMigration, LeavesTheDatabaseAsItWas) {
+  if (!TestDatabase::Available(GetParam())) GTEST_SKIP() << "PLANNER_TEST_PG_URL not set";
+  TestDatabase data(GetParam());
+  LoadStoredSchema(data, 1);
+  data.Exec("CREATE TABLE RESUMOEQUIPE (X INTEGER)");
+  const std::string before = BaseRows(data);
+  const char* objects =
+      GetParam() == Backend::SQLite
+          ? "SELECT COUNT(*) FROM sqlite_master WHERE type IN ('index', 'trigger', 'table')"
+          : "SELECT (SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema()) + "
+            "(SELECT COUNT(*) FROM pg_proc WHERE pronamespace = current_schema()::regnamespace) + "
+            "(SELECT COUNT(*) FROM pg_tables WHERE schemaname = current_schema())";
+  const std::string count = data.Scalar(objects);
+  data.Disconnect();
+  try {
+    ServerProcess server(data.url(), "2024-03-15");
+    ADD_FAILURE() << "the server started";
+  } catch (const std::runtime_error& e) {
+    std::string why = e.what();
+    std::transform(why.begin(), why.end(), why.begin(), ::tolower);
+    EXPECT_NE(why.find("resumoequipe"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(data.Scalar("SELECT MAX(VERSION) FROM SCHEMA_VERSION"), "1");
+  EXPECT_EQ(data.Scalar(objects), count);
+  EXPECT_EQ(BaseRows(data), before);
+}
+
+PLAN_BACKENDS(FailedMigration);
+
+std::string StoredSchemaName(const ::testing::TestParamInfo<StoredSchema>& p) {
+  return BackendName(p.param.backend) + "_v" + std::to_string(p.param.version);
+}
+
+// Every schema before the newest, on both back ends.
+std::vector<StoredSchema> EarlierSchemas() {
+  std::vector<StoredSchema> out;
+  for (Backend b : {Backend::SQLite, Backend::PostgreSQL}) {
+    for (int v = 1; v < server::LatestSchemaVersion(); ++v) out.push_back({b, v});
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, StoredSchemaUpgrade, ::testing::ValuesIn(EarlierSchemas()),
+                         StoredSchemaName);
 
 }  // namespace
 }  // namespace server_test

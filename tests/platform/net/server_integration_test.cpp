@@ -16,6 +16,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/packet.h"
+#include "platform/core/version.h"
 #include "platform/net/result_object.h"
 #include "platform/net/socket_connection.h"
 
@@ -137,6 +138,15 @@ TEST_F(RealServer, CallsReturnTheServicePackets) {
       Data(net.AppServer().Call("GetDiasUteis", {Variant(EncodeDate(2024, 3, 1))}));
   EXPECT_EQ(days.rows.size(), 21u);
   EXPECT_EQ(net.TransportOpenCount(), 1);
+}
+
+TEST_F(RealServer, EachEndNamesItsVersionAndProtocol) {
+  TSocketConnection net(nullptr);
+  Open(net);
+  EXPECT_EQ(net.ServerIdentity(), ProgramIdentity("planner-server"));
+  EXPECT_EQ(ProtocolOfIdentity(net.ServerIdentity()), kWireProtocolVersion);
+  net.SetConnected(false);
+  EXPECT_EQ(net.ServerIdentity(), "");
 }
 
 TEST_F(RealServer, CallsThatCannotBeMadeRaiseServerErrorsOnTheSameConnection) {

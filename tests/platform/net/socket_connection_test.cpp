@@ -11,6 +11,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/packet.h"
+#include "platform/core/version.h"
 #include "platform/net/result_object.h"
 #include "tests/platform/net/test_server.h"
 
@@ -71,6 +72,56 @@ struct Fixture {
   TestServer server;
   TSocketConnection net;
 };
+
+// A service of a newer protocol is refused at connect with a message saying this program
+// is the older one; an older or silent service is taken as it is.
+TEST(SocketConnection, ServiceOfANewerProtocolSaysThisProgramIsOlder) {
+  struct Case {
+    std::string server;  // the Server header of the connection check's answer
+    bool refused;
+  };
+  const std::string newer =
+      "planner-server/9.0 protocol/" + std::to_string(kWireProtocolVersion + 1);
+  const Case cases[] = {{newer, true},
+                        {ProgramIdentity("planner-server"), false},
+                        {"planner-server", false},
+                        {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.server);
+    TestServer server([&](const TestRequest& r) {
+      const std::string body = RpcError(RequestId(r.body), -32601, "Method not found");
+      TestReply reply;
+      reply.kind = TestReply::Kind::Raw;
+      reply.body =
+          "HTTP/1.1 200 OK\r\n" +
+          (c.server.empty() ? std::string() : "Server: " + c.server + "\r\n") +
+          "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+          "\r\n\r\n" + body;
+      return reply;
+    });
+    TSocketConnection net(nullptr);
+    net.SetServerName(kServerName);
+    net.SetHost("127.0.0.1");
+    net.SetPort(server.Port());
+    if (c.refused) {
+      try {
+        net.SetConnected(true);
+        ADD_FAILURE() << "connected";
+      } catch (const ESocketError& e) {
+        EXPECT_NE(e.Message().find("Este programa (versão " + std::string(ProgramVersion()) +
+                                   ", protocolo " + std::to_string(kWireProtocolVersion) +
+                                   ") é mais antigo que o serviço de planejamento em 127.0.0.1:" +
+                                   std::to_string(server.Port()) + " (" + newer + ")"),
+                  std::string::npos)
+            << e.Message();
+      }
+      EXPECT_FALSE(net.Connected());
+    } else {
+      net.SetConnected(true);
+      EXPECT_EQ(net.ServerIdentity(), c.server);
+    }
+  }
+}
 
 TEST(SocketConnection, BeforeConnectRunsFirstAndTheCheckAsksForTheServerName) {
   TestServer server(AnswerAll("1"));

@@ -1,0 +1,135 @@
+// The service's options from a configuration file and the command line.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "server/server_options.h"
+
+namespace {
+
+using server::ConfigFileArguments;
+using server::ParseServerOptions;
+using server::UsageError;
+using Args = std::vector<std::string>;
+
+TEST(ConfigFile, LinesBecomeArgumentsInOrder) {
+  const std::string text =
+      "# comment\n"
+      "\n"
+      "  db =  sqlite:/var/lib/x.db  \r\n"
+      "listen=0.0.0.0:8211\n"
+      "create-db = true\n"
+      "busy-timeout-ms = 500\n"
+      "   # indented comment\n";
+  EXPECT_EQ(ConfigFileArguments(text, "f.conf"),
+            (Args{"--db", "sqlite:/var/lib/x.db", "--listen", "0.0.0.0:8211", "--create-db",
+                  "--busy-timeout-ms", "500"}));
+  EXPECT_EQ(ConfigFileArguments("create-db = false\n", "f.conf"), Args{});
+}
+
+// Every option the usage lists with a value may be set in the file, bar the commands and
+// --config itself: an option added to the command line and not to the file's list would
+// leave an installed service unable to set it.
+TEST(ConfigFile, TakesEveryValueOptionOfTheUsage) {
+  std::istringstream usage(server::ServerUsage());
+  std::string line;
+  int seen = 0;
+  while (std::getline(usage, line)) {
+    std::istringstream words(line);
+    std::string name, value;
+    if (!(words >> name >> value) || !name.starts_with("--") || value.empty() ||
+        !std::isupper(static_cast<unsigned char>(value[0]))) {
+      continue;
+    }
+    const std::string bare = name.substr(2);
+    if (bare == "config" || bare == "backup" || bare == "restore") continue;
+    ++seen;
+    EXPECT_NO_THROW(ConfigFileArguments(bare + " = 1\n", "f.conf")) << name;
+  }
+  EXPECT_GT(seen, 10) << "the usage text's layout changed; read its options another way";
+}
+
+TEST(ConfigFile, FaultsNameTheFileAndLine) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"db sqlite:x.db\n", "f.conf:1: expected name = value"},
+      {"\n# x\nport = 1\n", "f.conf:3: unknown option \"port\""},
+      {"config = other.conf\n", "f.conf:1: unknown option \"config\""},
+      {"demo-data = true\n", "f.conf:1: unknown option \"demo-data\""},
+      {"help = true\n", "f.conf:1: unknown option \"help\""},
+      {"listen =\n", "f.conf:1: listen needs a value"},
+      {"create-db = yes\n", "f.conf:1: create-db wants true or false, not \"yes\""},
+  };
+  for (const Case& c : cases) {
+    try {
+      ConfigFileArguments(c.text, "f.conf");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const UsageError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message) << c.text;
+    }
+  }
+}
+
+class ConfigFileOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/planner-conf-XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    path_ = name;
+  }
+  void TearDown() override { std::remove(path_.c_str()); }
+  void Write(const std::string& text) { std::ofstream(path_) << text; }
+  std::string path_;
+};
+
+TEST_F(ConfigFileOnDisk, TheCommandLineWinsOverTheFile) {
+  Write("db = sqlite:/from/file.db\nlisten = 0.0.0.0:9000\nthreads = 3\ncreate-db = true\n");
+  const server::ServerOptions o =
+      ParseServerOptions({"--listen", "127.0.0.1:0", "--config", path_, "--threads", "5"});
+  EXPECT_EQ(o.db_url, "sqlite:/from/file.db");
+  EXPECT_EQ(o.http.address, "127.0.0.1");
+  EXPECT_EQ(o.http.port, 0);
+  EXPECT_EQ(o.http.threads, 5);
+  EXPECT_TRUE(o.create_db);
+  EXPECT_EQ(o.config_file, path_);
+}
+
+TEST_F(ConfigFileOnDisk, TheFileAloneSuffices) {
+  Write("db = sqlite:/from/file.db\n");
+  EXPECT_EQ(ParseServerOptions({"--config", path_}).db_url, "sqlite:/from/file.db");
+  // A value in the file is checked as on the command line.
+  Write("db = /bare/file.db\n");
+  EXPECT_THROW(ParseServerOptions({"--config", path_}), UsageError);
+}
+
+TEST(ServerCommandLine, ConfigFaults) {
+  EXPECT_THROW(ParseServerOptions({"--config"}), UsageError);
+  EXPECT_THROW(ParseServerOptions({"--config", "/nonexistent/planner-server.conf"}), UsageError);
+  // Without --config nothing is read: the database stays required.
+  EXPECT_THROW(ParseServerOptions({}), UsageError);
+  EXPECT_TRUE(ParseServerOptions({"--version"}).version);
+}
+
+TEST(ServerCommandLine, BackupAndRestoreAreOneSqliteCommandAtATime) {
+  EXPECT_EQ(ParseServerOptions({"--db", "sqlite:a.db", "--backup", "b.db"}).backup_to, "b.db");
+  EXPECT_EQ(ParseServerOptions({"--db", "sqlite:a.db", "--restore", "b.db"}).restore_from, "b.db");
+  for (const Args& args : {Args{"--db", "postgresql://u@h/d", "--backup", "b.db"},
+                           Args{"--db", "postgresql://u@h/d", "--restore", "b.db"},
+                           Args{"--db", "sqlite:a.db", "--backup", "b.db", "--restore", "c.db"},
+                           Args{"--db", "sqlite:a.db", "--backup", "b.db", "--demo-data"}}) {
+    EXPECT_THROW(ParseServerOptions(args), UsageError) << args[1] << " " << args[2];
+  }
+}
+
+}  // namespace
