@@ -411,7 +411,9 @@ void ExpectNoSpaceThenRecovery(RawConnection& c, uint16_t port, const std::funct
   EXPECT_EQ(c.Call("GetPlanOper", json::array({"O1", Iso(kMonth)}), 2)["result"]["status"], "ok");
   free();
   EXPECT_EQ(c.Call("SetPlanOper", insert, 3)["result"]["status"], "ok");
-  EXPECT_EQ(health().body, "{\"status\":\"ok\"}");
+  const HttpAnswer healthy = health();
+  EXPECT_EQ(healthy.Json()["status"], "ok") << healthy.body;
+  EXPECT_FALSE(healthy.Json().contains("message")) << healthy.body;
   const std::string text = log();
   EXPECT_NE(text.find("SetPlanOper id=1 error -32000"), std::string::npos) << text;
   EXPECT_EQ(text.find("-32603"), std::string::npos) << text;
