@@ -88,7 +88,8 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // the operator list's current operator (an empty code when the list has none) under
   // the wait animation (kind 6), makes its first line current, closes the animation and
   // then reloads the team plan. The operator list is not reloaded. A failure of a load
-  // moves the focus to the operator list, closes the animation and propagates.
+  // empties every view not of the selection (DropViewsNotOfSelection), moves the focus
+  // to the operator list, closes the animation and propagates.
   void sbtVerificarClick(platform::TObject& Sender) override;
   // "Copiar mês anterior" (sbtComandoA, mnuComandoA): copies the previous month's plan
   // lines into the selected month for every operator of the loaded team who has no
@@ -164,8 +165,8 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // The operator list moved (a load leaving a first row included): loads that
   // operator's plan under the wait animation (kind 6), refreshes inPercent
   // (VerificaCds) and makes the first line current. A failure of the load moves the
-  // focus to the operator list, closes the animation and propagates; the plan keeps the
-  // previous operator's lines.
+  // focus to the operator list, closes the animation and propagates; the plan, which
+  // holds the previous operator's lines, is emptied (DropViewsNotOfSelection).
   void cdsTempPlanOperAfterScroll(platform::TDataSet& DataSet);
   void cdsTempPlanOperHORASGetText(platform::TField& Sender, std::string& Text, bool DisplayText);
   // Insert guard: a silent abort outside the planning window or when the plan has no
@@ -283,8 +284,38 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // that cannot move never replaces the error under way.
   void FocusAfterFailure(platform::TField& field) noexcept;
 
+  // What a view's rows were loaded for: the operator (the plan only), the team code
+  // and the planning date. Unset while the view holds no rows of a load as delivered.
+  struct LoadedFor {
+    bool set = false;
+    std::string who;
+    std::string team;
+    platform::TDateTime month;
+    friend bool operator==(const LoadedFor&, const LoadedFor&) = default;
+  };
+  // The selection as it stands: `who` is the operator list's current operator (empty
+  // without one) when `with_operator`, else empty.
+  LoadedFor Selection(bool with_operator) const;
+  // The loads that fill the views, each recording what it was for once it succeeded.
+  void LoadOperatorPlan(const std::string& operator_code, platform::TDateTime date);
+  void LoadTeamPlan(const std::string& team, platform::TDateTime date);
+  // After a failed load (or a period read anew): empties each of the operator list, the
+  // operator plan and the team plan whose rows are not of the selection as it stands
+  // (operator, team code, month of the period record), a line being typed in the plan
+  // cancelled first. A view of the selection keeps its rows and its change log. Never
+  // throws: the failure under way is the one reported. `plan_only`: the operator plan
+  // alone.
+  void DropViewsNotOfSelection(bool plan_only = false) noexcept;
+  // Merges the plan's change log after the service accepted it. The merged rows are no
+  // longer the plan as a load delivered it (the placeholder row still tells the free
+  // time before the change), so a reload that then fails before the plan is in
+  // empties the plan instead of leaving that budget for the next line.
+  void MergeAcceptedChanges();
+
   std::unique_ptr<client::PlanningClient> service_;
   bool settling_plan_line_ = false;
+  LoadedFor list_for_, plan_for_, team_plan_for_;
+  uint64_t operator_moves_ = 0;  // runs of cdsTempPlanOperAfterScroll
   // The team code last found in EQUIPETRAB, with the code and name found and the user
   // action that looked it up. Leaving the box and then the panel checks one code twice
   // in one action; the second check takes the first one's answer.

@@ -46,8 +46,15 @@ void TfrmPlanejEquip::FormActivate(TObject& /*Sender*/) {
 
   framework::ShowAviShowing wait;
   wait.Open(platform::Application->MainForm(), framework::TShowAvi::saCarga);
-  Service().GetDataAtual(*cdsData);
-  Service().GetDiasUteis(DataPlanej(), *cdsDiasUteis);
+  try {
+    Service().GetDataAtual(*cdsData);
+    Service().GetDiasUteis(DataPlanej(), *cdsDiasUteis);
+  } catch (...) {
+    // The period record may have been read anew before the failure: plans of the month
+    // chosen before are no longer of the month a save would file them under.
+    DropViewsNotOfSelection();
+    throw;
+  }
   wait.Close();
 
   cbbMes->SetText(msgPadrao->Msg(cdsDataMES->AsString()));

@@ -17,7 +17,7 @@ void TfrmPlanejEquip::cdsPlanOperAfterPost(TDataSet& /*DataSet*/) {
   framework::ShowAviShowing wait;  // closed after the reload, or by any failure
   wait.Open(platform::Application->MainForm(), framework::TShowAvi::saCarga);
   Service().SetPlanOper(cdsPlanOper->Delta());
-  cdsPlanOper->MergeChangeLog();
+  MergeAcceptedChanges();
   sbtVerificarClick(*this);
   wait.Close();
 }
@@ -36,8 +36,13 @@ void TfrmPlanejEquip::cdsPlanOperAfterDelete(TDataSet& /*DataSet*/) {
   // Closed before the merge: the reload shows its own animation. A failure of the
   // reload keeps the focus where the reload's own failure handling puts it.
   wait.Close();
-  cdsPlanOper->MergeChangeLog();
+  MergeAcceptedChanges();
   sbtVerificarClick(*this);
+}
+
+void TfrmPlanejEquip::MergeAcceptedChanges() {
+  cdsPlanOper->MergeChangeLog();
+  plan_for_ = {};
 }
 
 }  // namespace screen
