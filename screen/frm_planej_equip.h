@@ -117,6 +117,13 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // filter panel when it was outside), boHabPlanej = HabilitaPlanej() and the tree
   // code field's tag becomes 1.
   void FormActivate(platform::TObject& Sender);
+  // Before the window closes, by its own close, the main window's or the host's quit: a
+  // plan line still being changed is settled as the month selector settles it
+  // (SettlePlanLine: saved through the normal post path when modified), and a change
+  // log the service refused before is sent as after a post. A refused post or send
+  // propagates, which stops the close; the line stays as typed (a change the service
+  // refused stays in the change log) and the refusal is shown.
+  void FormCloseQuery(platform::TObject& Sender, bool& CanClose);
   // Focus entering the filter panel: empties the loaded plans (the team plan only while
   // its page is shown; closed datasets are left alone), shows the operator page and
   // disables the team plan page. A plan line still being changed is settled first

@@ -64,6 +64,17 @@ void TfrmPlanejEquip::FormActivate(TObject& /*Sender*/) {
   cdsPlanOperCDARVPROCESS->SetTag(1);
 }
 
+void TfrmPlanejEquip::FormCloseQuery(TObject& /*Sender*/, bool& /*CanClose*/) {
+  // Closing never drops a typed line without a word: it is saved, or the close stops.
+  SettlePlanLine();
+  // A change the service refused earlier waits in the log for the next change; closing
+  // is the last chance to send it.
+  if (cdsPlanOper->Active() && cdsPlanOper->State() == platform::dsBrowse &&
+      cdsPlanOper->ChangeCount() > 0) {
+    cdsPlanOperAfterPost(*cdsPlanOper);
+  }
+}
+
 void TfrmPlanejEquip::cbbMesChange(TObject& /*Sender*/) {
   cdsData->Edit();
   // Through the message table, never the list position: the names are compared
