@@ -111,8 +111,9 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // through the normal post path, under the operator and month it was begun with;
   // when that post is refused the activation stops there, the line left as it was.
   // Then, under the wait animation (kind 6): the service's date into cdsData and the
-  // working days of its month into cdsDiasUteis; a failure there closes the animation
-  // and propagates, leaving selectors, focus and boHabPlanej untouched. Then the
+  // working days of its month into cdsDiasUteis; a failure there empties the views not
+  // of the period record as it then stands (DropViewsNotOfSelection), closes the
+  // animation and propagates, leaving selectors, focus and boHabPlanej untouched. Then the
   // selectors show the month and year, the focus goes to the team code (entering the
   // filter panel when it was outside), boHabPlanej = HabilitaPlanej() and the tree
   // code field's tag becomes 1.

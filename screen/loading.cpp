@@ -70,13 +70,15 @@ void TfrmPlanejEquip::DropViewsNotOfSelection(bool plan_only) noexcept {
   try {
     // A period record that makes no month matches no view.
     LoadedFor with_operator, without;
+    bool known = true;
     try {
       with_operator = Selection(true);
       without = Selection(false);
     } catch (const platform::Exception&) {
+      known = false;
     }
-    auto drop = [](platform::TClientDataSet& view, LoadedFor& loaded, const LoadedFor& now) {
-      if (!view.Active() || loaded == now) return;
+    auto drop = [known](platform::TClientDataSet& view, LoadedFor& loaded, const LoadedFor& now) {
+      if (!view.Active() || (known && loaded == now)) return;
       if (view.State() == platform::dsEdit || view.State() == platform::dsInsert) view.Cancel();
       if (!view.IsEmpty()) view.EmptyDataSet();
       loaded = {};
