@@ -5,6 +5,7 @@
 #include "platform/ui/combobox.h"
 #include "platform/ui/control.h"
 #include "platform/ui/edit.h"
+#include "platform/ui/form.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/spinedit.h"
 
@@ -50,9 +51,21 @@ std::string ControlProperty(platform::TComponent& component, std::string_view pr
     if (auto* n = dynamic_cast<platform::TSocketConnection*>(&component)) {
       return BoolText(n->Connected());
     }
+  } else if (property == "WindowState") {
+    if (auto* f = dynamic_cast<platform::TCustomForm*>(&component)) {
+      switch (f->WindowState()) {
+        case platform::TWindowState::wsMinimized:
+          return "minimized";
+        case platform::TWindowState::wsMaximized:
+          return "maximized";
+        case platform::TWindowState::wsNormal:
+          return "normal";
+      }
+    }
   } else {
     throw ProbeError("unknown property " + std::string(property) +
-                     " (Text, Enabled, Checked, Visible, ItemIndex, Value, Caption, Connected)");
+                     " (Text, Enabled, Checked, Visible, ItemIndex, Value, Caption, Connected, "
+                     "WindowState)");
   }
   throw ProbeError(component.Name() + " has no property " + std::string(property));
 }

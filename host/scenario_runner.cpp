@@ -243,6 +243,7 @@ std::span<const CommandRow> ScenarioCommands() {
       {"open", 0, 0, false, true, &R::Open},
       {"activate", 0, 0, false, true, &R::Activate},
       {"deactivate", 0, 0, false, true, &R::Deactivate},
+      {"close", 1, 1, false, true, &R::Close},
       {"focus", 1, 1, false, true, &R::Focus},
       {"type", 1, 1, false, true, &R::Type},
       {"key", 1, 1, false, true, &R::Key},
@@ -430,6 +431,22 @@ void ScenarioRunner::Activate(const Command& /*cmd*/) {
 
 void ScenarioRunner::Deactivate(const Command& /*cmd*/) {
   platform::RunUserAction([&form = Screen()] { form.UserDeactivate(); });
+}
+
+void ScenarioRunner::Close(const Command& cmd) {
+  const std::string& what = cmd.args[0].text;
+  if (what == "screen") {
+    // The window's own close button.
+    platform::RunUserAction([&form = Screen()] { form.Close(); });
+  } else if (what == "host") {
+    // The host's quit: every window is asked first; when all agree the host ends and
+    // its forms are destroyed, the screen with them.
+    bool agreed = false;
+    platform::RunUserAction([&] { agreed = host_.MainForm().CloseQuery(); });
+    if (agreed && OpenScreen()) delete &Screen();
+  } else {
+    throw ScriptError("close takes screen or host, not \"" + what + "\"");
+  }
 }
 
 void ScenarioRunner::Focus(const Command& cmd) {

@@ -5,7 +5,7 @@
 // command that cannot be carried out (a control the screen does not have, a service
 // that will not start, a package that will not load), ends the run with a report
 // naming its line. User actions (focus, type, key, click, pick, spin, row, column,
-// editbutton, open, activate, deactivate) behave as in the desktop host's event loop:
+// editbutton, open, activate, deactivate, close) behave as in the desktop host's event loop:
 // an exception they raise goes to the application's standard error display, where
 // `expect error` finds it, and forms closed to be freed are released after each.
 //
@@ -87,6 +87,10 @@ class ScenarioRunner {
   void Open(const Command& cmd);
   void Activate(const Command& cmd);
   void Deactivate(const Command& cmd);
+  // `close screen`: the screen's window closed by its close button. `close host`: the
+  // host's quit (its main window's close or its menu): every window asked; when all
+  // agree, the screen is destroyed as the host does on leaving.
+  void Close(const Command& cmd);
   void Focus(const Command& cmd);
   void Type(const Command& cmd);
   void Key(const Command& cmd);

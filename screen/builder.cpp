@@ -465,7 +465,12 @@ Event<TObject&, char32_t&>* KeyPressEvent(TComponent& c, std::string_view event)
   return w && event == "OnKeyPress" ? &w->OnKeyPress : nullptr;
 }
 
+// The events that ask (a handler may say no): the search button's and the form's close.
 Event<TObject&, bool&>* SearchEvent(TComponent& c, std::string_view event) {
+  if (event == "OnCloseQuery") {
+    auto* f = dynamic_cast<TCustomForm*>(&c);
+    return f ? &f->OnCloseQuery : nullptr;
+  }
   auto* b = dynamic_cast<framework::TBtnPesquisa*>(&c);
   return b && event == "OnBeforePesq" ? &b->OnBeforePesq : nullptr;
 }

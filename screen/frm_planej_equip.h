@@ -88,7 +88,8 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // the operator list's current operator (an empty code when the list has none) under
   // the wait animation (kind 6), makes its first line current, closes the animation and
   // then reloads the team plan. The operator list is not reloaded. A failure of a load
-  // moves the focus to the operator list, closes the animation and propagates.
+  // empties every view not of the selection (DropViewsNotOfSelection), moves the focus
+  // to the operator list, closes the animation and propagates.
   void sbtVerificarClick(platform::TObject& Sender) override;
   // "Copiar mês anterior" (sbtComandoA, mnuComandoA): copies the previous month's plan
   // lines into the selected month for every operator of the loaded team who has no
@@ -110,12 +111,20 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // through the normal post path, under the operator and month it was begun with;
   // when that post is refused the activation stops there, the line left as it was.
   // Then, under the wait animation (kind 6): the service's date into cdsData and the
-  // working days of its month into cdsDiasUteis; a failure there closes the animation
-  // and propagates, leaving selectors, focus and boHabPlanej untouched. Then the
+  // working days of its month into cdsDiasUteis; a failure there empties the views not
+  // of the period record as it then stands (DropViewsNotOfSelection), closes the
+  // animation and propagates, leaving selectors, focus and boHabPlanej untouched. Then the
   // selectors show the month and year, the focus goes to the team code (entering the
   // filter panel when it was outside), boHabPlanej = HabilitaPlanej() and the tree
   // code field's tag becomes 1.
   void FormActivate(platform::TObject& Sender);
+  // Before the window closes, by its own close, the main window's or the host's quit: a
+  // plan line still being changed is settled as the month selector settles it
+  // (SettlePlanLine: saved through the normal post path when modified), and a change
+  // log the service refused before is sent as after a post. A refused post or send
+  // propagates, which stops the close; the line stays as typed (a change the service
+  // refused stays in the change log) and the refusal is shown.
+  void FormCloseQuery(platform::TObject& Sender, bool& CanClose);
   // Focus entering the filter panel: empties the loaded plans (the team plan only while
   // its page is shown; closed datasets are left alone), shows the operator page and
   // disables the team plan page. A plan line still being changed is settled first
@@ -164,8 +173,8 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // The operator list moved (a load leaving a first row included): loads that
   // operator's plan under the wait animation (kind 6), refreshes inPercent
   // (VerificaCds) and makes the first line current. A failure of the load moves the
-  // focus to the operator list, closes the animation and propagates; the plan keeps the
-  // previous operator's lines.
+  // focus to the operator list, closes the animation and propagates; the plan, which
+  // holds the previous operator's lines, is emptied (DropViewsNotOfSelection).
   void cdsTempPlanOperAfterScroll(platform::TDataSet& DataSet);
   void cdsTempPlanOperHORASGetText(platform::TField& Sender, std::string& Text, bool DisplayText);
   // Insert guard: a silent abort outside the planning window or when the plan has no
@@ -288,8 +297,38 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // stored, before the service's message reaches the planner.
   void SendPlanChanges();
 
+  // What a view's rows were loaded for: the operator (the plan only), the team code
+  // and the planning date. Unset while the view holds no rows of a load as delivered.
+  struct LoadedFor {
+    bool set = false;
+    std::string who;
+    std::string team;
+    platform::TDateTime month;
+    friend bool operator==(const LoadedFor&, const LoadedFor&) = default;
+  };
+  // The selection as it stands: `who` is the operator list's current operator (empty
+  // without one) when `with_operator`, else empty.
+  LoadedFor Selection(bool with_operator) const;
+  // The loads that fill the views, each recording what it was for once it succeeded.
+  void LoadOperatorPlan(const std::string& operator_code, platform::TDateTime date);
+  void LoadTeamPlan(const std::string& team, platform::TDateTime date);
+  // After a failed load (or a period read anew): empties each of the operator list, the
+  // operator plan and the team plan whose rows are not of the selection as it stands
+  // (operator, team code, month of the period record), a line being typed in the plan
+  // cancelled first. A view of the selection keeps its rows and its change log. Never
+  // throws: the failure under way is the one reported. `plan_only`: the operator plan
+  // alone.
+  void DropViewsNotOfSelection(bool plan_only = false) noexcept;
+  // Merges the plan's change log after the service accepted it. The merged rows are no
+  // longer the plan as a load delivered it (the placeholder row still tells the free
+  // time before the change), so a reload that then fails before the plan is in
+  // empties the plan instead of leaving that budget for the next line.
+  void MergeAcceptedChanges();
+
   std::unique_ptr<client::PlanningClient> service_;
   bool settling_plan_line_ = false;
+  LoadedFor list_for_, plan_for_, team_plan_for_;
+  uint64_t operator_moves_ = 0;  // runs of cdsTempPlanOperAfterScroll
   // The team code last found in EQUIPETRAB, with the code and name found and the user
   // action that looked it up. Leaving the box and then the panel checks one code twice
   // in one action; the second check takes the first one's answer.

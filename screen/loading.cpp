@@ -1,10 +1,12 @@
 // Plan loading and the two views: the team load on entering the page area, the
 // operator's plan on every move of the operator list, the refresh, and the dataset the
 // standard commands act on (dtsPadrao) following the page and grid in use.
+#include <cstdint>
 #include <string>
 
 #include "client/planning_client.h"
 #include "framework/mko/showavi.h"
+#include "platform/core/exceptions.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
@@ -29,16 +31,6 @@ void OpenLoadingAnimation(framework::ShowAviShowing& wait) {
   wait.Open(platform::Application->MainForm(), framework::TShowAvi::saCarga);
 }
 
-// The selected operator's plan into `plan`, under a loading showing of its own that is
-// closed as soon as the plan is in (the caller's next steps run without it).
-void LoadOperatorPlan(client::PlanningClient& service, const std::string& operator_code,
-                      platform::TDateTime date, platform::TClientDataSet& plan,
-                      framework::ShowAviShowing& wait) {
-  OpenLoadingAnimation(wait);
-  service.GetPlanOper(operator_code, date, plan);
-  wait.Close();
-}
-
 // The active control of the screen as the global sees it.
 platform::TWinControl* ScreenActiveControl() {
   return frmPlanejEquip != nullptr ? frmPlanejEquip->ActiveControl() : nullptr;
@@ -52,6 +44,54 @@ void FocusAfterLoadFailure(platform::TDBGrid& grid) {
 
 }  // namespace
 
+TfrmPlanejEquip::LoadedFor TfrmPlanejEquip::Selection(bool with_operator) const {
+  LoadedFor s;
+  s.set = true;
+  if (with_operator && cdsTempPlanOper->Active() && !cdsTempPlanOper->IsEmpty()) {
+    s.who = cdsTempPlanOperCDOPERADOR->AsString();
+  }
+  s.team = edtCdEquip->Text();
+  s.month = DataPlanej();
+  return s;
+}
+
+void TfrmPlanejEquip::LoadOperatorPlan(const std::string& operator_code, platform::TDateTime date) {
+  // A failed call leaves the plan, and what it was loaded for, as they were.
+  Service().GetPlanOper(operator_code, date, *cdsPlanOper);
+  plan_for_ = {true, operator_code, edtCdEquip->Text(), date};
+}
+
+void TfrmPlanejEquip::LoadTeamPlan(const std::string& team, platform::TDateTime date) {
+  Service().GetPlanEquip(team, date, *cdsPlanEquip);
+  team_plan_for_ = {true, "", team, date};
+}
+
+void TfrmPlanejEquip::DropViewsNotOfSelection(bool plan_only) noexcept {
+  try {
+    // A period record that makes no month matches no view.
+    LoadedFor with_operator, without;
+    bool known = true;
+    try {
+      with_operator = Selection(true);
+      without = Selection(false);
+    } catch (const platform::Exception&) {
+      known = false;
+    }
+    auto drop = [known](platform::TClientDataSet& view, LoadedFor& loaded, const LoadedFor& now) {
+      if (!view.Active() || (known && loaded == now)) return;
+      if (view.State() == platform::dsEdit || view.State() == platform::dsInsert) view.Cancel();
+      if (!view.IsEmpty()) view.EmptyDataSet();
+      loaded = {};
+    };
+    // The plan first: its operator is read from the list as it stands.
+    drop(*cdsPlanOper, plan_for_, with_operator);
+    if (plan_only) return;
+    drop(*cdsTempPlanOper, list_for_, without);
+    drop(*cdsPlanEquip, team_plan_for_, without);
+  } catch (...) {
+  }
+}
+
 void TfrmPlanejEquip::pgcPadraoEnter(TObject& /*Sender*/) {
   if (pgcPadrao->ActivePage() != tshPlanOper) return;
   // The focus is coming back to a refused plan line (panel entry settling it): the
@@ -62,20 +102,42 @@ void TfrmPlanejEquip::pgcPadraoEnter(TObject& /*Sender*/) {
   dbgTempPlanOper->SetFocus();
   const platform::TDateTime date = DataPlanej();
   OpenLoadingAnimation(wait);
-  // A first operator's plan is loaded inside this call, by the after-scroll handler.
-  Service().GetTempPlanOper(edtCdEquip->Text(), date, *cdsTempPlanOper);
-  Service().GetPlanEquip(edtCdEquip->Text(), date, *cdsPlanEquip);
+  try {
+    const LoadedFor team{true, "", edtCdEquip->Text(), date};
+    const uint64_t moves = operator_moves_;
+    try {
+      // A first operator's plan is loaded inside this call, by the after-scroll handler.
+      Service().GetTempPlanOper(team.team, date, *cdsTempPlanOper);
+    } catch (...) {
+      // A failure of that first plan comes after the list was loaded.
+      if (operator_moves_ != moves) list_for_ = team;
+      throw;
+    }
+    list_for_ = team;
+    LoadTeamPlan(team.team, date);
+  } catch (...) {
+    // What this load brought in stays; what is left of another team or month goes.
+    DropViewsNotOfSelection();
+    throw;
+  }
   wait.Close();
 }
 
 void TfrmPlanejEquip::cdsTempPlanOperAfterScroll(TDataSet& /*DataSet*/) {
+  ++operator_moves_;
   const platform::TDateTime date = DataPlanej();
   framework::ShowAviShowing wait;
   try {
-    LoadOperatorPlan(Service(), cdsTempPlanOperCDOPERADOR->AsString(), date, *cdsPlanOper, wait);
+    OpenLoadingAnimation(wait);
+    LoadOperatorPlan(cdsTempPlanOperCDOPERADOR->AsString(), date);
+    wait.Close();
     VerificaCds();
     cdsPlanOper->First();
   } catch (...) {
+    // The plan still holds the previous operator's lines: saved now, they would be
+    // filed under the operator the list stands on. The list is the one that moved (or
+    // the team load's new one, whose own failure handling sees to the team plan).
+    DropViewsNotOfSelection(true);
     FocusAfterLoadFailure(*dbgTempPlanOper);
     wait.Close();
     throw;
@@ -87,11 +149,14 @@ void TfrmPlanejEquip::sbtVerificarClick(TObject& /*Sender*/) {
   const platform::TDateTime date = DataPlanej();
   framework::ShowAviShowing wait;
   try {
-    LoadOperatorPlan(Service(), cdsTempPlanOperCDOPERADOR->AsString(), date, *cdsPlanOper, wait);
+    OpenLoadingAnimation(wait);
+    LoadOperatorPlan(cdsTempPlanOperCDOPERADOR->AsString(), date);
+    wait.Close();
     cdsPlanOper->First();
     // The team plan without the animation: it is the last step of every save.
-    Service().GetPlanEquip(edtCdEquip->Text(), date, *cdsPlanEquip);
+    LoadTeamPlan(edtCdEquip->Text(), date);
   } catch (...) {
+    DropViewsNotOfSelection();
     FocusAfterLoadFailure(*dbgTempPlanOper);
     wait.Close();
     throw;

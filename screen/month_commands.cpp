@@ -211,8 +211,9 @@ void TfrmPlanejEquip::sbtComandoAClick(TObject& /*Sender*/) {
   std::exception_ptr reload_failure;
   try {
     cdsTempPlanOperAfterScroll(*cdsTempPlanOper);
-    Service().GetPlanEquip(team, month, *cdsPlanEquip);
+    LoadTeamPlan(team, month);
   } catch (...) {
+    DropViewsNotOfSelection();
     reload_failure = std::current_exception();
   }
   std::string summary =
@@ -277,7 +278,9 @@ void TfrmPlanejEquip::sbtComandoBClick(TObject& /*Sender*/) {
           {TextOf(r[code]), TextOf(r[name]), NumberOf(r[est]), NumberOf(r[real])});
     }
   }
-  if (cdsPlanOper->Active()) {
+  // The operator's sheet is the plan the grid shows; a plan emptied after a failed load
+  // is no plan of that operator, and is not written as one.
+  if (cdsPlanOper->Active() && !cdsPlanOper->IsEmpty()) {
     data.operator_name = cdsTempPlanOperNMOPERADOR->AsString();
     data.operator_hours = cdsTempPlanOperHORAS->AsFloat();
     const platform::Variant packet = cdsPlanOper->Data();

@@ -46,8 +46,15 @@ void TfrmPlanejEquip::FormActivate(TObject& /*Sender*/) {
 
   framework::ShowAviShowing wait;
   wait.Open(platform::Application->MainForm(), framework::TShowAvi::saCarga);
-  Service().GetDataAtual(*cdsData);
-  Service().GetDiasUteis(DataPlanej(), *cdsDiasUteis);
+  try {
+    Service().GetDataAtual(*cdsData);
+    Service().GetDiasUteis(DataPlanej(), *cdsDiasUteis);
+  } catch (...) {
+    // The period record may have been read anew before the failure: plans of the month
+    // chosen before are no longer of the month a save would file them under.
+    DropViewsNotOfSelection();
+    throw;
+  }
   wait.Close();
 
   cbbMes->SetText(msgPadrao->Msg(cdsDataMES->AsString()));
@@ -55,6 +62,17 @@ void TfrmPlanejEquip::FormActivate(TObject& /*Sender*/) {
   edtCdEquip->SetFocus();
   boHabPlanej = HabilitaPlanej();
   cdsPlanOperCDARVPROCESS->SetTag(1);
+}
+
+void TfrmPlanejEquip::FormCloseQuery(TObject& /*Sender*/, bool& /*CanClose*/) {
+  // Closing never drops a typed line without a word: it is saved, or the close stops.
+  SettlePlanLine();
+  // A change the service refused earlier waits in the log for the next change; closing
+  // is the last chance to send it.
+  if (cdsPlanOper->Active() && cdsPlanOper->State() == platform::dsBrowse &&
+      cdsPlanOper->ChangeCount() > 0) {
+    cdsPlanOperAfterPost(*cdsPlanOper);
+  }
 }
 
 void TfrmPlanejEquip::cbbMesChange(TObject& /*Sender*/) {

@@ -38,7 +38,7 @@ void TfrmPlanejEquip::cdsPlanOperAfterPost(TDataSet& /*DataSet*/) {
   framework::ShowAviShowing wait;  // closed after the reload, or by any failure
   wait.Open(platform::Application->MainForm(), framework::TShowAvi::saCarga);
   SendPlanChanges();
-  cdsPlanOper->MergeChangeLog();
+  MergeAcceptedChanges();
   sbtVerificarClick(*this);
   wait.Close();
 }
@@ -57,8 +57,13 @@ void TfrmPlanejEquip::cdsPlanOperAfterDelete(TDataSet& /*DataSet*/) {
   // Closed before the merge: the reload shows its own animation. A failure of the
   // reload keeps the focus where the reload's own failure handling puts it.
   wait.Close();
-  cdsPlanOper->MergeChangeLog();
+  MergeAcceptedChanges();
   sbtVerificarClick(*this);
+}
+
+void TfrmPlanejEquip::MergeAcceptedChanges() {
+  cdsPlanOper->MergeChangeLog();
+  plan_for_ = {};
 }
 
 }  // namespace screen

@@ -19,6 +19,7 @@ namespace {
 const std::array kWiring{
     BASE("", "OnCreate", FormCreate),
     WIRE("", "OnActivate", FormActivate),
+    WIRE("", "OnCloseQuery", FormCloseQuery),
     WIRE("panFiltro", "OnEnter", panFiltroEnter),
     WIRE("panFiltro", "OnExit", panFiltroExit),
     WIRE("edtCdEquip", "OnChange", edtCdEquipChange),

@@ -7,9 +7,16 @@
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <regex>
 #include <string>
 
 #include "tests/monkey/monkey.h"
+
+// Each seed's service listens on a port of its own: errors naming it count as one.
+std::string WithoutPort(const std::string& text) {
+  static const std::regex port("127\\.0\\.0\\.1:[0-9]+");
+  return std::regex_replace(text, port, "127.0.0.1:PORT");
+}
 
 int main(int argc, char** argv) {
   int seeds = 50;
@@ -44,7 +51,7 @@ int main(int argc, char** argv) {
   o.package_path = {PLANNER_PACKAGE_DIR};
   std::map<std::string, int> errors;
   std::map<std::string, int> messages;
-  long inserts = 0, changes = 0, reloads = 0, commands = 0;
+  long inserts = 0, changes = 0, reloads = 0, commands = 0, plans = 0, stops = 0;
   for (int s = 0; s < seeds; ++s) {
     o.seed = first + static_cast<uint64_t>(s);
     const monkey::Result r = monkey::Run(o);
@@ -52,7 +59,9 @@ int main(int argc, char** argv) {
     inserts += r.inserts_started;
     changes += r.stored_changes;
     reloads += r.reloads_checked;
-    for (const auto& [t, n] : r.errors) errors[t] += n;
+    plans += r.plans_checked;
+    stops += r.service_stops;
+    for (const auto& [t, n] : r.errors) errors[WithoutPort(t)] += n;
     for (const auto& [t, n] : r.messages) messages[t] += n;
     if (print) std::cout << r.scenario;
     if (!r.ok) {
@@ -61,7 +70,8 @@ int main(int argc, char** argv) {
     }
   }
   std::cout << seeds << " seeds, " << commands << " commands: " << inserts << " inserts started, "
-            << changes << " stored changes, " << reloads << " reloads compared\nmessages shown:\n";
+            << changes << " stored changes, " << reloads << " reloads compared, " << plans
+            << " plans on screen checked, " << stops << " service stops\nmessages shown:\n";
   for (const auto& [t, n] : messages) std::cout << "  " << n << "  " << t << "\n";
   std::cout << "errors shown:\n";
   for (const auto& [t, n] : errors) std::cout << "  " << n << "  " << t << "\n";

@@ -86,7 +86,15 @@ CallRunnerScope::CallRunnerScope(platform::qt::QtDialogs& dialogs, MainWindow& w
 CallRunnerScope::~CallRunnerScope() { platform::SetCallRunner({}); }
 
 DesktopHost::DesktopHost(std::vector<std::filesystem::path> package_path)
-    : window_([this] { OpenScreen(); }),
+    : window_([this] { OpenScreen(); },
+              [this] {
+                // Every window is asked, as at any quit: a screen with a line being
+                // typed saves it, or refuses and shows why.
+                if (!app_ || !app_->MainForm()) return true;
+                bool agreed = false;
+                platform::RunUserAction([&] { agreed = app_->MainForm()->CloseQuery(); });
+                return agreed;
+              }),
       dialogs_(&window_),
       calls_(dialogs_, window_),
       package_(std::make_unique<ScreenPackage>(std::move(package_path))) {

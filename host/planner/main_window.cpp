@@ -5,10 +5,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <utility>
 
 namespace host::planner {
 
-MainWindow::MainWindow(std::function<void()> open_screen) : area_(new QMdiArea(this)) {
+MainWindow::MainWindow(std::function<void()> open_screen, std::function<bool()> may_close)
+    : area_(new QMdiArea(this)), may_close_(std::move(may_close)) {
   setWindowTitle(QStringLiteral("Planner"));
   setCentralWidget(area_);
   area_->setBackground(QColor(128, 128, 128));
@@ -48,7 +50,7 @@ void MainWindow::FillWindowMenu() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (busy_) {
+  if (busy_ || (may_close_ && !may_close_())) {
     event->ignore();
     return;
   }

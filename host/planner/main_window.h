@@ -15,8 +15,9 @@ namespace host::planner {
 
 class MainWindow : public QMainWindow {
  public:
-  // `open_screen` runs when the user chooses "Planejamento de Equipe".
-  explicit MainWindow(std::function<void()> open_screen);
+  // `open_screen` runs when the user chooses "Planejamento de Equipe". `may_close` is
+  // asked before the window closes (its close button or "Sair"); false keeps it open.
+  explicit MainWindow(std::function<void()> open_screen, std::function<bool()> may_close = {});
 
   QMdiArea* Area() const { return area_; }
   QAction* OpenScreenAction() const { return open_screen_; }
@@ -35,6 +36,7 @@ class MainWindow : public QMainWindow {
   QAction* open_screen_;
   QMenu* window_menu_;
   bool busy_ = false;
+  std::function<bool()> may_close_;
 };
 
 }  // namespace host::planner

@@ -88,7 +88,21 @@ void TCustomForm::Hide() {
   SetVisible(false);
 }
 
+bool TCustomForm::CloseQuery() {
+  if (form_style_ == TFormStyle::fsMDIForm) {
+    // A copy: a child's handler may create or free forms.
+    const std::vector<TCustomForm*> children = mdi_children_;
+    for (TCustomForm* child : children) {
+      if (!child->CloseQuery()) return false;
+    }
+  }
+  bool can_close = true;
+  OnCloseQuery(*this, can_close);
+  return can_close;
+}
+
 void TCustomForm::Close() {
+  if (!CloseQuery()) return;
   TCloseAction action =
       form_style_ == TFormStyle::fsMDIChild ? TCloseAction::caMinimize : TCloseAction::caHide;
   OnClose(*this, action);

@@ -60,9 +60,15 @@ class TCustomForm : public TWinControl {
   // Application->MainForm to be an MDI form (else Exception).
   void Show();
   void Hide();
-  // Asks OnClose what to do: MDI children minimise by default, other forms hide;
-  // caFree releases the form at the next Application->ProcessMessages().
+  // Asks CloseQuery first and does nothing more when it refuses; then asks OnClose
+  // what to do: MDI children minimise by default, other forms hide; caFree releases
+  // the form at the next Application->ProcessMessages().
   void Close();
+  // Whether the form may close: an MDI form asks each of its MDI children first (in
+  // order of creation, stopping at the first refusal), then its own OnCloseQuery,
+  // whose CanClose starts true. An exception of a handler propagates: the close is
+  // refused and the caller's error display shows why.
+  bool CloseQuery();
   bool Active() const { return active_; }
 
   // The focused control, or null.
@@ -91,6 +97,7 @@ class TCustomForm : public TWinControl {
   Event<TObject&> OnActivate;
   Event<TObject&> OnDeactivate;
   Event<TObject&, TCloseAction&> OnClose;
+  Event<TObject&, bool&> OnCloseQuery;
   Event<TObject&> OnDestroy;
 
   // The user brings the form to the front / switches to another window.

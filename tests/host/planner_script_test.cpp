@@ -54,8 +54,13 @@ class PlannerScript : public ::testing::Test {
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
       const std::string pid = entry.path().filename().string();
       if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-      std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-      std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::string cmdline;
+      try {
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        cmdline.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      } catch (const std::ios_base::failure&) {
+        continue;  // the process ended while it was read: it uses nothing any more
+      }
       if (cmdline.find(tmp_.string()) != std::string::npos) ++count;
     }
     return count;
@@ -151,6 +156,9 @@ TEST_F(PlannerScript, ALineThatCannotRunFailsAndNamesIt) {
       {"stop without a service", "service stop\n", 1, "no service yet"},
       {"bad date", "service today=15/03/2024\n", 1, "YYYY-MM-DD"},
       {"bad answer", "answer confirm talvez\n", 1, "yes or no"},
+      {"close of something else", "service today=2024-03-15\nopen\nclose janela\n", 3,
+       "close takes screen or host"},
+      {"close without a screen", "service today=2024-03-15\nclose screen\n", 2, "not open"},
       {"bad locale setting", "config locale.decimal_point=,\n", 1, "locale.decimal_point"},
       {"misspelt command", "load\n\nopne\n", 3, "unknown command"},
       {"malformed text", "load\ntype \"open\n", 2, "unterminated"},

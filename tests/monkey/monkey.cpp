@@ -11,8 +11,8 @@
 #include "host/probe.h"
 #include "host/scenario.h"
 #include "host/scenario_runner.h"
-#include "planning/percent.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/format.h"
 #include "platform/core/packet.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
@@ -55,6 +55,23 @@ const char* const kSetUp[] = {
     "type \"12\"",
     "focus dbgTempPlanOper",
 };
+
+// A percentage read as a whole number, halves going to the even neighbour: worked out
+// here on its own, so that a fault of the rounding the screen and the service share
+// cannot hide from the check.
+int64_t WholeReading(double v) {
+  const double f = std::floor(v);
+  const double whole = v - f == 0.5 ? (std::fmod(f, 2) == 0 ? f : f + 1) : std::round(v);
+  return static_cast<int64_t>(whole);
+}
+
+int64_t WholeSum(const std::vector<double>& percents) {
+  int64_t sum = 0;
+  for (double p : percents) sum += WholeReading(p);
+  return sum;
+}
+
+constexpr int64_t kMonth = 100;  // whole percent an operator-month may hold
 
 // A stored plan row: key (operator, month, process) → (team, percentage).
 using Key = std::tuple<std::string, std::string, std::string>;
@@ -152,8 +169,15 @@ class Monkey {
     const Context before = CurrentContext();
     const Stored stored_before = ReadStored();
     const std::string state_before = PlanState();
+    const std::vector<ShownRow> shown_before = ShownPlan();
     calls_.clear();
     if (!RunLine(line)) return false;
+    if (line == "service stop") {
+      service_up_ = false;
+      ++result_.service_stops;
+    } else if (line == "service start") {
+      service_up_ = true;
+    }
     std::vector<std::string> errors;
     if (!Drain(&errors)) return false;
     if (runner_.Dialogs().WaitVisible()) return Fail("the wait animation is still shown");
@@ -161,7 +185,9 @@ class Monkey {
     const Stored stored_after = ReadStored();
     return CheckMonthSums(stored_after) &&
            CheckChanges(stored_before, stored_after, before, after, TeamWide(line)) &&
-           CheckReload(errors, stored_after) && CheckInsertBudget(state_before);
+           CheckShownOperator(stored_before, stored_after, shown_before, TeamWide(line)) &&
+           CheckPlanOfSelection(after) && CheckReload(errors, stored_after) &&
+           CheckInsertBudget(state_before);
   }
 
   // ---- reading the screen ----
@@ -249,8 +275,8 @@ class Monkey {
     std::map<std::pair<std::string, std::string>, std::vector<double>> months;
     for (const auto& [k, v] : s) months[{std::get<0>(k), std::get<1>(k)}].push_back(v.second);
     for (const auto& [m, percents] : months) {
-      const int64_t sum = planning::WholePercentSum(percents);
-      if (sum > planning::kMonthPercent) {
+      const int64_t sum = WholeSum(percents);
+      if (sum > kMonth) {
         return Fail("operator " + m.first + " holds " + std::to_string(sum) + " whole percent in " +
                     m.second);
       }
@@ -301,6 +327,75 @@ class Monkey {
     return true;
   }
 
+  // The rows of the plan grid as stored in the plan (a row being typed is not among
+  // them): process, operator, team and month (YYYY-MM-DD) each row carries.
+  struct ShownRow {
+    std::string process, op, team, month;
+  };
+  std::vector<ShownRow> ShownPlan() const {
+    std::vector<ShownRow> rows;
+    platform::TClientDataSet* ds = ClientDataSet("cdsPlanOper");
+    if (!ds || !ds->Active()) return rows;
+    const platform::Variant packet = ds->Data();
+    const platform::DataPacket& p = packet.AsDataPacket();
+    auto col = [&](const char* name) -> size_t {
+      for (size_t i = 0; i < p.fields.size(); ++i)
+        if (p.fields[i].name == name) return i;
+      throw platform::Exception(std::string("the plan has no column ") + name);
+    };
+    const size_t proc = col("CDPROCESSO"), op = col("CDOPERADOR"), team = col("CDEQUIPETRAB"),
+                 month = col("DTPLAMESEQUIPE");
+    auto text = [](const platform::Variant& v) {
+      return v.IsNull() ? std::string() : v.AsString();
+    };
+    for (const platform::Row& r : p.rows) {
+      rows.push_back({text(r[proc]), text(r[op]), text(r[team]),
+                      r[month].IsNull()
+                          ? std::string()
+                          : platform::FormatDateTime("yyyy-mm-dd", r[month].AsDateTime())});
+    }
+    return rows;
+  }
+
+  // The plan grid, when it holds rows, holds only rows of the operator the operator
+  // list stands on, of the month of the period record and of the team in the team
+  // code: rows of another selection would be saved, checked or counted for this one.
+  bool CheckPlanOfSelection(const Context& now) {
+    const std::vector<ShownRow> rows = ShownPlan();
+    if (rows.empty()) return true;
+    ++result_.plans_checked;
+    for (const ShownRow& r : rows) {
+      if (r.op != now.op || r.team != now.team || r.month != now.month) {
+        return Fail("the plan grid shows a row (process " + r.process + ") of " +
+                    Describe({r.op, r.team, r.month}) + " while the screen stands on " +
+                    Describe(now));
+      }
+    }
+    return true;
+  }
+
+  // The database never holds a line that the plan grid showed for a different
+  // operator: a stored row changed by a command, of a process the grid showed before
+  // it, is of the operator it was shown for. The month copy writes for the whole team.
+  bool CheckShownOperator(const Stored& a, const Stored& b, const std::vector<ShownRow>& shown,
+                          bool team_wide) {
+    if (team_wide || shown.empty()) return true;
+    auto check = [&](const Key& k) {
+      for (const ShownRow& r : shown) {
+        if (r.process == std::get<2>(k) && r.month == std::get<1>(k) && r.op != std::get<0>(k)) {
+          return Fail("the row of process " + r.process + " shown for operator " + r.op +
+                      " was stored for operator " + std::get<0>(k));
+        }
+      }
+      return true;
+    };
+    for (const auto& [k, v] : b) {
+      auto it = a.find(k);
+      if ((it == a.end() || it->second != v) && !check(k)) return false;
+    }
+    return true;
+  }
+
   // The plan dataset's rows as (process, percentage, operator), sorted.
   using PlanRow = std::tuple<std::string, double, std::string>;
   static std::vector<PlanRow> RowsOfPacket(const platform::DataPacket& p) {
@@ -345,7 +440,7 @@ class Monkey {
       want.emplace_back(std::get<2>(k), v.second, op);
       percents.push_back(v.second);
     }
-    const int64_t free = planning::FreePercent(percents);
+    const int64_t free = kMonth - WholeSum(percents);
     if (free > 0) want.emplace_back("VAZIO", static_cast<double>(free), op);
     std::sort(want.begin(), want.end());
     const std::vector<PlanRow> have = RowsOfPacket(ds->Data().AsDataPacket());
@@ -369,7 +464,7 @@ class Monkey {
     platform::TClientDataSet* ds = ClientDataSet("cdsPlanOper");
     for (const PlanRow& r : RowsOfPacket(ds->Data().AsDataPacket())) {
       if (std::get<0>(r) != "VAZIO") continue;
-      const int64_t want = planning::WholePercent(std::get<1>(r));
+      const int64_t want = WholeReading(std::get<1>(r));
       const int32_t have = runner_.Package().Int32("inPercent");
       if (have != want) {
         return Fail("an insert started with inPercent " + std::to_string(have) +
@@ -418,6 +513,11 @@ class Monkey {
   }
 
   std::string NextCommand() {
+    // The service stops now and then, wherever the planner is (a line being typed
+    // included), and comes back after a few commands.
+    if (service_up_ ? Between(0, 99) < 3 : Between(0, 99) < 25) {
+      return service_up_ ? "service stop" : "service start";
+    }
     // Biased by where the user is, so that sequences reach the plan's editing and
     // saving often; every command stays possible everywhere.
     const std::string active = ActiveName();
@@ -498,6 +598,7 @@ class Monkey {
   Result result_;
   int line_ = 0;
   std::vector<std::string> calls_;  // remote calls of the command now running
+  bool service_up_ = true;
 };
 
 }  // namespace

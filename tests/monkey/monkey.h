@@ -8,7 +8,12 @@
 //   - the command ran: nothing escaped the standard error display;
 //   - no error on the display reads as an internal failure (an exception of the
 //     standard library or of no known kind), and the wait animation is hidden;
-//   - no operator-month in the database holds more than 100 whole percent;
+//   - no operator-month in the database holds more than 100 whole percent (each row
+//     read as a whole number here, not by the rule under test);
+//   - the plan grid, when it holds rows, holds only rows of the operator the operator
+//     list stands on, the month of the period record and the team in the team code;
+//   - no stored row changed by a command is of a process the plan grid showed for
+//     another operator (the month copy aside, which writes for the whole team);
 //   - every plan row the command added, changed or removed belongs to the operator
 //     selected in the operator list (any operator of the team for the month copy), the
 //     team in the team box and the selected month (as they stood before or after the
@@ -17,6 +22,8 @@
 //     holds exactly the service's rows for that operator and month, the placeholder
 //     row with the free percentage included;
 //   - right after an insert starts, inPercent is the placeholder row's whole percent.
+// The service is stopped and started again among the random commands (the scenario
+// language's `service stop` and `service start`).
 #pragma once
 
 #include <cstdint>
@@ -42,6 +49,8 @@ struct Result {
   int inserts_started = 0;              // commands after which a plan row was being inserted
   int stored_changes = 0;               // commands after which the stored plan rows differed
   int reloads_checked = 0;              // reloads compared row by row with the database
+  int plans_checked = 0;                // commands after which the plan grid held rows
+  int service_stops = 0;                // random commands that stopped the service
   std::map<std::string, int> errors;    // errors shown, by text, with their count
   std::map<std::string, int> messages;  // messages shown, by text
 };

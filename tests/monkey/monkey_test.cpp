@@ -22,20 +22,28 @@ TEST(MonkeyTest, RandomCommandsKeepTheInvariants) {
   int inserts = 0;
   int changes = 0;
   int reloads = 0;
+  int plans = 0;
+  int stops = 0;
   for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
     const Result r = monkey::Run(WithSeed(seed, 500));
     ASSERT_TRUE(r.ok) << "seed " << seed << ": " << r.failure << "\nreplay:\n" << r.scenario;
     inserts += r.inserts_started;
     changes += r.stored_changes;
     reloads += r.reloads_checked;
+    plans += r.plans_checked;
+    stops += r.service_stops;
   }
   std::cout << "inserts started " << inserts << ", stored changes " << changes
-            << ", reloads compared " << reloads << "\n";
-  // A run that never reaches an insert, a stored change or a reload checks little:
+            << ", reloads compared " << reloads << ", plans checked " << plans << ", service stops "
+            << stops << "\n";
+  // A run that never reaches an insert, a stored change, a reload, a plan on screen or
+  // a stopped service checks little:
   // the set-up or the choice of commands has broken.
   EXPECT_GT(inserts, 0);
   EXPECT_GT(changes, 0);
   EXPECT_GT(reloads, 0);
+  EXPECT_GT(plans, 0);
+  EXPECT_GT(stops, 0);
 }
 
 }  // namespace

@@ -19,7 +19,9 @@
 #include "host/planner/desktop_host.h"
 #include "host/server_process.h"
 #include "host/temp_dir.h"
+#include "platform/core/exceptions.h"
 #include "platform/ui/application.h"
+#include "platform/ui/form.h"
 #include "tests/platform/ui/qt/qt_fixture.h"
 
 namespace host::planner {
@@ -105,6 +107,36 @@ TEST_F(DesktopHostTest, TheMenuEntryLoadsThePackageAndOpensOneScreen) {
   bool listed = false;
   for (QAction* a : windows->actions()) listed |= a->text().contains("Planejamento de Equipe");
   EXPECT_TRUE(listed);
+}
+
+// The main window's close (its button, or "Sair") first asks every window of the
+// application: one that refuses keeps the host open, and a refusal by an error shows it.
+TEST_F(DesktopHostTest, QuittingAsksEveryWindowFirst) {
+  ChooseMenuEntry();
+  ASSERT_TRUE(desktop_->Package().FormCreated());
+  platform::TCustomForm* main = platform::Application->MainForm();
+  ASSERT_EQ(main->MDIChildCount(), 1);
+  platform::TCustomForm* screen = main->MDIChildren(0);
+
+  screen->OnCloseQuery.Bind([](platform::TObject&, bool& can) { can = false; });
+  EXPECT_FALSE(desktop_->Window().close());
+  EXPECT_TRUE(desktop_->Window().isVisible());
+
+  screen->OnCloseQuery.Bind(
+      [](platform::TObject&, bool&) { throw platform::Exception("linha recusada"); });
+  std::string shown;
+  QTimer::singleShot(0, [&shown] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = box->text().toStdString();
+      box->accept();
+    }
+  });
+  EXPECT_FALSE(desktop_->Window().close());
+  EXPECT_TRUE(desktop_->Window().isVisible());
+  EXPECT_NE(shown.find("linha recusada"), std::string::npos) << shown;
+
+  screen->OnCloseQuery.Bind([](platform::TObject&, bool&) {});
+  EXPECT_TRUE(desktop_->Window().close());
 }
 
 TEST_F(DesktopHostTest, AFailedOpeningIsShownAndTriedAgainNextTime) {

@@ -302,5 +302,59 @@ TEST_F(AppTest, CloseWithCaFreeReleasesTheFormLater) {
   EXPECT_EQ(t->WindowState(), TWindowState::wsMinimized);
 }
 
+// The close of a window and the quit of the main form ask first: the main form asks its
+// MDI children in order and stops at the first that refuses (by its answer or by an
+// exception, which reaches the caller); a refused close changes nothing.
+TEST_F(AppTest, CloseQueryAsksTheChildrenFirstAndARefusalStopsTheClose) {
+  MainForm* main = nullptr;
+  app.CreateForm(main);
+  Screen1* a = nullptr;
+  Screen1* b = nullptr;
+  app.CreateForm(a);
+  app.CreateForm(b);
+  main->Show();
+  a->Show();
+  b->Show();
+  std::string asked;
+  bool a_agrees = true;
+  bool b_throws = false;
+  a->OnCloseQuery.Bind([&](TObject&, bool& can) {
+    asked += "a";
+    can = a_agrees;
+  });
+  b->OnCloseQuery.Bind([&](TObject&, bool&) {
+    asked += "b";
+    if (b_throws) throw Exception("refused by b");
+  });
+  main->OnCloseQuery.Bind([&](TObject&, bool&) { asked += "main"; });
+  int closes = 0;
+  a->OnClose.Bind([&](TObject&, TCloseAction&) { ++closes; });
+
+  EXPECT_TRUE(main->CloseQuery());
+  EXPECT_EQ(asked, "abmain");
+
+  asked.clear();
+  a_agrees = false;
+  EXPECT_FALSE(main->CloseQuery());
+  EXPECT_EQ(asked, "a");
+  asked.clear();
+  a->Close();  // refused: not minimised, OnClose not asked
+  EXPECT_EQ(asked, "a");
+  EXPECT_EQ(closes, 0);
+  EXPECT_EQ(a->WindowState(), TWindowState::wsNormal);
+
+  a_agrees = true;
+  b_throws = true;
+  asked.clear();
+  EXPECT_THROW(main->CloseQuery(), Exception);
+  EXPECT_EQ(asked, "ab");
+  EXPECT_THROW(b->Close(), Exception);
+  EXPECT_EQ(b->WindowState(), TWindowState::wsNormal);
+
+  a->Close();  // agreed: closed as before
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(a->WindowState(), TWindowState::wsMinimized);
+}
+
 }  // namespace
 }  // namespace platform::test
