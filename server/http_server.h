@@ -16,6 +16,9 @@
 //   - a malformed request is answered 400 and closed; a Transfer-Encoding other than
 //     chunked 501, a Content-Encoding other than identity 415, both closed;
 //   - one empty line before a request line is ignored;
+//   - a request a browser page of another site could have sent (a foreign Origin, a
+//     form or plain-text body, a Host that is not this server: request_guard.h) is
+//     answered 403 or 415 from its header and closed; nothing of it runs;
 //   - a call that finds no free worker within queue_timeout is answered 503 with
 //     Retry-After (it never runs).
 // Stop() (also SIGTERM and SIGINT when handle_signals is set) stops accepting, lets
@@ -29,6 +32,7 @@
 #include <string>
 
 #include "server/call_log.h"
+#include "server/request_guard.h"
 #include "server/rpc_handler.h"
 
 namespace server {
@@ -48,6 +52,7 @@ struct HttpServerOptions {
   std::chrono::milliseconds queue_timeout{10'000};
   std::chrono::milliseconds grace{10'000};
   bool handle_signals = false;
+  RequestGuardOptions guard;
 };
 
 class HttpServer {

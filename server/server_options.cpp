@@ -46,6 +46,7 @@ const char* ServerUsage() {
          "                      [--idle-timeout-ms MS] [--request-timeout-ms MS]\n"
          "                      [--busy-timeout-ms MS] [--statement-timeout-ms MS]\n"
          "                      [--lock-release-ms MS]\n"
+         "                      [--allow-origin ORIGIN,...] [--server-name NAME,...]\n"
          "       planner-server --help\n"
          "  --db URL               sqlite:path/to/file.db or postgresql://user@host:port/db\n"
          "                         (a password goes in PGPASSWORD, not on the command line)\n"
@@ -64,6 +65,12 @@ const char* ServerUsage() {
          "  --statement-timeout-ms MS  longest PostgreSQL statement (30000)\n"
          "  --lock-release-ms MS   PostgreSQL: longest a frozen or vanished instance's\n"
          "                         transaction keeps its locks (30000)\n"
+         "  --allow-origin ORIGIN,...  browser pages that may call, as scheme://host[:port]\n"
+         "                         (repeatable; default none: a request with an Origin is\n"
+         "                         refused)\n"
+         "  --server-name NAME,...  names clients reach this server by, besides its listen\n"
+         "                         address and loopback (repeatable); a request whose Host\n"
+         "                         header names anything else is refused\n"
          "  --help                 this text\n";
 }
 
@@ -134,6 +141,10 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
       o.statement_timeout_ms = static_cast<int>(Number(a, value(), 0, 86'400'000));
     } else if (a == "--lock-release-ms") {
       o.lock_release_ms = static_cast<int>(Number(a, value(), 1'000, 86'400'000));
+    } else if (a == "--allow-origin") {
+      AppendList(value(), o.http.guard.allowed_origins);
+    } else if (a == "--server-name") {
+      AppendList(value(), o.http.guard.server_names);
     } else {
       throw UsageError("unknown option \"" + a + "\"");
     }
