@@ -113,6 +113,11 @@ bool IsFormOrPlainText(std::string_view content_type) {
 
 }  // namespace
 
+bool IsLoopbackAddress(std::string_view text) {
+  Address16 address{};
+  return ParseAddress(text, address) && IsLoopback(address);
+}
+
 GuardVerdict CheckRequest(const GuardRequest& request, const RequestGuardOptions& options) {
   std::string_view path = request.target.substr(0, request.target.find('?'));
   if (path == "/health") return {0, ""};

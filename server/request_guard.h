@@ -57,6 +57,10 @@ struct GuardVerdict {
 // Decides from the header alone; pure and cheap (no allocation on the served path).
 GuardVerdict CheckRequest(const GuardRequest& request, const RequestGuardOptions& options);
 
+// True for an IPv4 address in 127.0.0.0/8, ::1, or an IPv4-mapped 127/8 address, as text
+// ("127.0.0.1", "::1", "::ffff:127.0.0.2"); false for anything else, names included.
+bool IsLoopbackAddress(std::string_view text);
+
 // Adds the comma-separated items of `list` to `into`, trimmed, empty ones dropped; for
 // options that may be given once with a list or several times.
 void AppendList(std::string_view list, std::vector<std::string>& into);

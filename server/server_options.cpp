@@ -47,10 +47,12 @@ const char* ServerUsage() {
          "                      [--busy-timeout-ms MS] [--statement-timeout-ms MS]\n"
          "                      [--lock-release-ms MS]\n"
          "                      [--allow-origin ORIGIN,...] [--server-name NAME,...]\n"
+         "                      [--insecure]\n"
          "       planner-server --help\n"
          "  --db URL               sqlite:path/to/file.db or postgresql://user@host:port/db\n"
          "                         (a password goes in PGPASSWORD, not on the command line)\n"
-         "  --listen HOST:PORT     address to serve on (default 127.0.0.1:8211; port 0 = any)\n"
+         "  --listen HOST:PORT     address to serve on (default 127.0.0.1:8211; port 0 = any);\n"
+         "                         an address other than loopback needs --insecure\n"
          "  --today YYYY-MM-DD     the service's current date (default: the local date)\n"
          "  --threads N            event loops, workers and database connections (default: cores)\n"
          "  --port-file PATH       write the bound port to PATH once listening\n"
@@ -71,6 +73,8 @@ const char* ServerUsage() {
          "  --server-name NAME,...  names clients reach this server by, besides its listen\n"
          "                         address and loopback (repeatable); a request whose Host\n"
          "                         header names anything else is refused\n"
+         "  --insecure             allow listening on an address other than loopback, open\n"
+         "                         to anyone who reaches it (warned at every start)\n"
          "  --help                 this text\n";
 }
 
@@ -141,6 +145,8 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
       o.statement_timeout_ms = static_cast<int>(Number(a, value(), 0, 86'400'000));
     } else if (a == "--lock-release-ms") {
       o.lock_release_ms = static_cast<int>(Number(a, value(), 1'000, 86'400'000));
+    } else if (a == "--insecure") {
+      o.insecure = true;
     } else if (a == "--allow-origin") {
       AppendList(value(), o.http.guard.allowed_origins);
     } else if (a == "--server-name") {

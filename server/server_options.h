@@ -21,6 +21,8 @@ struct ServerOptions {
   // empty database.
   bool create_db = false;
   bool help = false;
+  // --insecure: serve a non-loopback address without sign-in or encryption (warned).
+  bool insecure = false;
   std::string port_file;  // written with the bound port once listening
   // Every wait for another writer: SQLite's busy handler, PostgreSQL's lock_timeout, the
   // in-process writer queue and the wait for a free database connection.
