@@ -26,3 +26,6 @@ endif()
 # libxlsxwriter: the workbook writer of platform/sheet.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
+
+# libsodium: the argon2id hashes of account passwords (server/password_hash.*).
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -68,6 +69,8 @@ pid_t ServerProcess::Spawn(const std::filesystem::path& port_file) {
     throw platform::Exception("Cannot write the server log " + LogPath().string() + ": " +
                               std::strerror(errno));
   }
+  const off_t end = ::lseek(log_fd, 0, SEEK_END);
+  log_start_ = end > 0 ? static_cast<size_t>(end) : 0;
   const int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   const pid_t parent = getpid();
   const pid_t pid = fork();
@@ -152,9 +155,10 @@ std::string ServerProcess::LogTail(size_t max_bytes) const {
   if (!in) return "(no server log)";
   std::ostringstream all;
   all << in.rdbuf();
-  std::string text = all.str();
-  if (text.size() > max_bytes) text = "..." + text.substr(text.size() - max_bytes);
-  return text;
+  std::string text = all.str().substr(std::min(log_start_, all.str().size()));
+  if (text.size() <= max_bytes) return text;
+  const size_t first = std::min(text.find('\n'), max_bytes / 4);
+  return text.substr(0, first) + "\n..." + text.substr(text.size() - (max_bytes - first));
 }
 
 }  // namespace host

@@ -51,7 +51,9 @@ class ServerProcess {
   const ServerSettings& Settings() const { return settings_; }
   std::filesystem::path LogPath() const { return settings_.work_dir / "server.log"; }
 
-  // The last `max_bytes` of the server's log, for error messages.
+  // What the server wrote to its log since its last start, for error messages: whole up
+  // to `max_bytes`, else its first line (a refused command line says why there, before
+  // the usage) and its last bytes.
   std::string LogTail(size_t max_bytes = 2000) const;
 
  private:
@@ -61,6 +63,7 @@ class ServerProcess {
   ServerSettings settings_;
   pid_t pid_ = -1;
   int port_ = 0;
+  size_t log_start_ = 0;  // where the last start's output begins in the log
 };
 
 }  // namespace host

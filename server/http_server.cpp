@@ -16,6 +16,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/version.h"
+#include "server/request_guard.h"
 
 namespace server {
 
@@ -209,6 +210,8 @@ class Session : public std::enable_shared_from_this<Session> {
       slot_ = a.is_v4() ? RequestMemory::ClientSlot(ToView(a.to_v4().to_bytes()))
                         : RequestMemory::ClientSlot(ToView(a.to_v6().to_bytes()));
     }
+    const tcp::endpoint local = socket_.local_endpoint(ec);
+    if (!ec) local_ = local.address().to_string();
   }
   template <class Bytes>
   static std::string_view ToView(const Bytes& b) {
@@ -411,6 +414,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // False when the request is refused for its header alone.
   bool HeaderAccepted() {
+    if (!GuardAccepted()) return false;
     if (auto length = parser_->content_length(); length && *length > Options().body_limit) {
       Refuse(http::status::payload_too_large, "request body too large");
       return false;
@@ -444,6 +448,34 @@ class Session : public std::enable_shared_from_this<Session> {
       }
     }
     return true;
+  }
+
+  // Cross-site and rebinding refusals (see request_guard.h), before any body is read.
+  bool GuardAccepted() {
+    const auto& req = parser_->get();
+    const auto view = [](beast::string_view v) { return std::string_view(v.data(), v.size()); };
+    const auto field = [&](http::field f) {
+      return GuardField{static_cast<int>(req.count(f)), view(req[f])};
+    };
+    GuardRequest request;
+    request.target = view(req.target());
+    request.origin = field(http::field::origin);
+    request.content_type = field(http::field::content_type);
+    request.host = field(http::field::host);
+    request.local_address = local_;
+    const GuardVerdict verdict = CheckRequest(request, Options().guard);
+    if (verdict.status == 0) return true;
+    std::string detail = "refused: ";
+    detail += verdict.reason;
+    for (const auto& [name, f] : {std::pair{"Host", request.host},
+                                  {"Origin", request.origin},
+                                  {"Content-Type", request.content_type}}) {
+      if (f.count == 0) continue;
+      detail.append(" ").append(name).append("=");
+      CallLog::AppendSafe(detail, f.value, 100);
+    }
+    Refuse(static_cast<http::status>(verdict.status), verdict.reason, detail);
+    return false;
   }
 
   static beast::string_view Trim(beast::string_view v) {
@@ -622,14 +654,16 @@ class Session : public std::enable_shared_from_this<Session> {
     server_.log_.Write(line);
   }
 
-  // Answers a request that is not read to its end, then closes.
-  void Refuse(http::status status, const char* why) {
+  // Answers a request that is not read to its end, then closes. `detail`, for the log
+  // only, replaces `why` there.
+  void Refuse(http::status status, const char* why, std::string_view detail = {}) {
     busy_ = true;
     GiveBack();
     parser_.reset();  // and the body read so far
     Serialize(static_cast<int>(status), 11, false, false, "application/json", {},
               std::string("{\"error\":\"") + why + "\"}");
-    server_.log_.Write(remote_ + " - - " + std::to_string(static_cast<int>(status)) + " " + why);
+    server_.log_.Write(remote_ + " - - " + std::to_string(static_cast<int>(status)) + " " +
+                       std::string(detail.empty() ? std::string_view(why) : detail));
     SetDeadline(Phase::kWriting, Options().request_timeout);
     asio::async_write(socket_, asio::buffer(out_),
                       [self = shared_from_this()](const beast::error_code& ec, size_t) {
@@ -682,6 +716,7 @@ class Session : public std::enable_shared_from_this<Session> {
   unsigned timer_generation_ = 0;
   Phase phase_ = Phase::kIdle;
   std::string remote_;
+  std::string local_;  // the address the client reached
   Clock::time_point started_;
   bool header_checked_ = false;
   bool client_seen_ = false;

@@ -18,6 +18,9 @@
 //   - an HTTP/1.0 request with a Transfer-Encoding is answered and the connection
 //     closed, whatever it asked: its framing is not to be trusted (RFC 9112, 6.1);
 //   - one empty line before a request line is ignored;
+//   - a request a browser page of another site could have sent (a foreign Origin, a
+//     form or plain-text body, a Host that is not this server: request_guard.h) is
+//     answered 403 or 415 from its header and closed; nothing of it runs;
 //   - a call that finds no free worker within queue_timeout is answered 503 with
 //     Retry-After (it never runs);
 //   - the bytes held for requests not yet answered (read buffers and bodies, a body
@@ -36,6 +39,7 @@
 
 #include "server/call_log.h"
 #include "server/request_memory.h"
+#include "server/request_guard.h"
 #include "server/rpc_handler.h"
 
 namespace server {
@@ -57,6 +61,7 @@ struct HttpServerOptions {
   size_t client_memory = 64 * 1024 * 1024;    // 0: no bound
   std::chrono::milliseconds grace{10'000};
   bool handle_signals = false;
+  RequestGuardOptions guard;
 };
 
 class HttpServer {

@@ -21,6 +21,7 @@
 #include "server/database_pool.h"
 #include "server/demo_data.h"
 #include "server/http_server.h"
+#include "server/listen_policy.h"
 #include "server/planning_service.h"
 #include "server/rpc_handler.h"
 #include "server/schema.h"
@@ -115,6 +116,17 @@ int CopyDatabase(const server::ServerOptions& o) {
 
 int Serve(const server::ServerOptions& o) {
   if (!o.backup_to.empty() || !o.restore_from.empty()) return CopyDatabase(o);
+  server::CallLog log(stderr);
+  if (!o.demo_data) {
+    server::ListenSecurity security;
+    security.insecure = o.insecure;
+    const server::ListenDecision listen = server::DecideListen(o.http.address, security);
+    if (!listen.allowed) {
+      std::fprintf(stderr, "planner-server: %s\n", listen.message.c_str());
+      return 2;
+    }
+    if (!listen.message.empty()) log.Write("planner-server: " + listen.message);
+  }
   server::PoolOptions pool_options;
   pool_options.busy_timeout = std::chrono::milliseconds(o.busy_timeout_ms);
   pool_options.statement_timeout = std::chrono::milliseconds(o.statement_timeout_ms);
@@ -123,7 +135,6 @@ int Serve(const server::ServerOptions& o) {
   db_options.busy_timeout = pool_options.busy_timeout;
   const auto today = o.today;
   server::PlanningService::Clock clock = [today] { return today ? *today : LocalToday(); };
-  server::CallLog log(stderr);
   const std::string url = server::ServerDatabaseUrl(o.db_url, pool_options.lock_release);
   const bool created = server::CheckDatabaseFile(o.db_url, o.create_db || o.demo_data);
   // The first connection stays open until the pool has its own, so an SQLite file and

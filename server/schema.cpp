@@ -77,6 +77,23 @@ const std::vector<Migration>& Migrations() {
       {3, {}, PlanSummary},
       // Worked-hours triggers that wait for a change of their operator's team (PostgreSQL).
       {4, {}, WorkedRowsLockTheirOperator},
+      // Who may use the service (server/accounts.h). A database without a row in CONTA
+      // is served as before, without sign-in.
+      {5,
+       {
+           "CREATE TABLE IF NOT EXISTS CONTA ("
+           " CDLOGIN VARCHAR(64) PRIMARY KEY,"
+           " NMCONTA VARCHAR(100) NOT NULL,"
+           " TPPAPEL VARCHAR(20) NOT NULL"
+           "  CHECK (TPPAPEL IN ('administrator', 'planner', 'reader')),"
+           " FLATIVA INTEGER NOT NULL DEFAULT 1 CHECK (FLATIVA IN (0, 1)),"
+           // An argon2id string (algorithm, parameters, salt and hash); never a password.
+           " DSSENHAHASH VARCHAR(255))",
+           "CREATE TABLE IF NOT EXISTS CONTAEQUIPE ("
+           " CDLOGIN VARCHAR(64) NOT NULL REFERENCES CONTA,"
+           " CDEQUIPETRAB VARCHAR(10) NOT NULL REFERENCES EQUIPETRAB,"
+           " PRIMARY KEY (CDLOGIN, CDEQUIPETRAB))",
+       }},
   };
   return list;
 }

@@ -53,12 +53,15 @@ const char* ServerUsage() {
          "                      [--idle-timeout-ms MS] [--request-timeout-ms MS]\n"
          "                      [--busy-timeout-ms MS] [--statement-timeout-ms MS]\n"
          "                      [--lock-release-ms MS]\n"
+         "                      [--allow-origin ORIGIN,...] [--server-name NAME,...]\n"
+         "                      [--insecure]\n"
          "       planner-server --config FILE [OPTION...]\n"
          "       planner-server --db sqlite:PATH --backup FILE | --restore FILE\n"
          "       planner-server --help | --version\n"
          "  --db URL               sqlite:path/to/file.db or postgresql://user@host:port/db\n"
          "                         (a password goes in PGPASSWORD, not on the command line)\n"
-         "  --listen HOST:PORT     address to serve on (default 127.0.0.1:8211; port 0 = any)\n"
+         "  --listen HOST:PORT     address to serve on (default 127.0.0.1:8211; port 0 = any);\n"
+         "                         an address other than loopback needs --insecure\n"
          "  --today YYYY-MM-DD     the service's current date (default: the local date)\n"
          "  --threads N            event loops, workers and database connections (default: cores)\n"
          "  --port-file PATH       write the bound port to PATH once listening\n"
@@ -75,6 +78,14 @@ const char* ServerUsage() {
          "  --statement-timeout-ms MS  longest PostgreSQL statement (30000)\n"
          "  --lock-release-ms MS   PostgreSQL: longest a frozen or vanished instance's\n"
          "                         transaction keeps its locks (30000)\n"
+         "  --allow-origin ORIGIN,...  browser pages that may call, as scheme://host[:port]\n"
+         "                         (repeatable; default none: a request with an Origin is\n"
+         "                         refused)\n"
+         "  --server-name NAME,...  names clients reach this server by, besides its listen\n"
+         "                         address and loopback (repeatable); a request whose Host\n"
+         "                         header names anything else is refused\n"
+         "  --insecure             allow listening on an address other than loopback, open\n"
+         "                         to anyone who reaches it (warned at every start)\n"
          "  --backup FILE          copy the SQLite database to FILE while it is served, and exit\n"
          "  --restore FILE         put the backup FILE in place of the SQLite database (the\n"
          "                         service stopped; refuses a newer schema), and exit\n"
@@ -104,7 +115,7 @@ void CheckDbUrl(const std::string& url) {
 }
 
 // The options a configuration file may set: those that take a value, bar --config.
-constexpr std::array<std::string_view, 15> kFileValueOptions = {"db",
+constexpr std::array<std::string_view, 16> kFileValueOptions = {"db",
                                                                 "listen",
                                                                 "today",
                                                                 "threads",
@@ -118,7 +129,11 @@ constexpr std::array<std::string_view, 15> kFileValueOptions = {"db",
                                                                 "busy-timeout-ms",
                                                                 "statement-timeout-ms",
                                                                 "lock-release-ms",
-                                                                "create-db"};
+                                                                "allow-origin",
+                                                                "server-name"};
+
+// The flags a configuration file may set, as `name = true` or `false`.
+constexpr std::array<std::string_view, 2> kFileFlagOptions = {"create-db", "insecure"};
 
 std::string_view Trim(std::string_view s) {
   const size_t b = s.find_first_not_of(" \t\r");
@@ -147,16 +162,18 @@ std::vector<std::string> ConfigFileArguments(const std::string& text, const std:
     if (eq == std::string_view::npos) throw UsageError(where + "expected name = value");
     const std::string name(Trim(line.substr(0, eq)));
     const std::string value(Trim(line.substr(eq + 1)));
-    if (std::find(kFileValueOptions.begin(), kFileValueOptions.end(), name) ==
-        kFileValueOptions.end()) {
+    const bool flag =
+        std::find(kFileFlagOptions.begin(), kFileFlagOptions.end(), name) != kFileFlagOptions.end();
+    if (!flag && std::find(kFileValueOptions.begin(), kFileValueOptions.end(), name) ==
+                     kFileValueOptions.end()) {
       throw UsageError(where + "unknown option \"" + name + "\"");
     }
     if (value.empty()) throw UsageError(where + name + " needs a value");
-    if (name == "create-db") {
+    if (flag) {
       if (value == "true") {
-        out.push_back("--create-db");
+        out.push_back("--" + name);
       } else if (value != "false") {
-        throw UsageError(where + "create-db wants true or false, not \"" + value + "\"");
+        throw UsageError(where + name + " wants true or false, not \"" + value + "\"");
       }
       continue;
     }
@@ -241,6 +258,12 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
       o.statement_timeout_ms = static_cast<int>(Number(a, value(), 0, 86'400'000));
     } else if (a == "--lock-release-ms") {
       o.lock_release_ms = static_cast<int>(Number(a, value(), 1'000, 86'400'000));
+    } else if (a == "--insecure") {
+      o.insecure = true;
+    } else if (a == "--allow-origin") {
+      AppendList(value(), o.http.guard.allowed_origins);
+    } else if (a == "--server-name") {
+      AppendList(value(), o.http.guard.server_names);
     } else {
       throw UsageError("unknown option \"" + a + "\"");
     }

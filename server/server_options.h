@@ -21,6 +21,8 @@ struct ServerOptions {
   // empty database.
   bool create_db = false;
   bool help = false;
+  // --insecure: serve a non-loopback address without sign-in or encryption (warned).
+  bool insecure = false;
   bool version = false;  // --version: print the version and exit
   std::string config_file;
   // --backup FILE: copy the SQLite database to FILE while it is served, and exit.

@@ -14,8 +14,9 @@ using namespace std::chrono_literals;
 class BadInput : public PlanServerTest {
  protected:
   std::vector<std::string> ServerArgs() const override {
-    return {"--header-limit",       "4096", "--body-limit",      "65536",
-            "--request-timeout-ms", "600",  "--idle-timeout-ms", "1500"};
+    // The raw requests here name the server "x".
+    return {"--header-limit",    "4096", "--body-limit",  "65536", "--request-timeout-ms", "600",
+            "--idle-timeout-ms", "1500", "--server-name", "x"};
   }
   bool Healthy() {
     RawConnection c = Connect();
