@@ -4,7 +4,8 @@
 #
 #   planner-common  the layer libraries and the screen package Pkg_kdm05800, the hosts'
 #                   configuration /etc/planner/planner.ini
-#   planner-server  the service, its systemd unit, /etc/planner-server/planner-server.conf
+#   planner-server  the service and planner-admin, its systemd unit,
+#                   /etc/planner-server/planner-server.conf
 #   planner         the desktop host, its .desktop entry and icon
 #   planner-script  the headless host, for administrators' checks
 set(planner_pkg ${PROJECT_SOURCE_DIR}/packaging)
@@ -30,6 +31,7 @@ endfunction()
 planner_install_libraries(common ${planner_common_libraries})
 planner_install_libraries(server server_core)
 planner_install_program(planner-server server)
+planner_install_program(planner-admin server)
 planner_install_program(planner-script script)
 if(TARGET planner)
   planner_install_libraries(desktop platform_ui_qt planner_desktop)
@@ -53,7 +55,7 @@ set(planner_doc_pages_server server.md protocol.md)
 set(planner_doc_pages_script scenarios.md)
 set(planner_doc_pages_desktop user-guide.md desktop.md)
 set(planner_doc_pages_common architecture.md)
-set(planner_man_server planner-server)
+set(planner_man_server planner-server planner-admin)
 set(planner_man_script planner-script)
 set(planner_man_desktop planner)
 set(planner_doc_dir ${PROJECT_BINARY_DIR}/package-docs)

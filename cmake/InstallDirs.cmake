@@ -10,5 +10,6 @@ file(RELATIVE_PATH PLANNER_INSTALLED_PACKAGE_DIR ${CMAKE_INSTALL_FULL_BINDIR}
 file(RELATIVE_PATH PLANNER_INSTALLED_CONFIG ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_FULL_SYSCONFDIR}/planner/planner.ini)
 set(PLANNER_MAN_NAME_planner-server "the planning service of Planejamento de Equipe")
+set(PLANNER_MAN_NAME_planner-admin "the accounts of the planning service")
 set(PLANNER_MAN_NAME_planner-script "runs a planning screen scenario headless")
 set(PLANNER_MAN_NAME_planner "the desktop host of Planejamento de Equipe")

@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/core/version.h"
 #include "server/accounts.h"
 #include "server/database_file.h"
 #include "server/password_hash.h"
@@ -22,6 +23,7 @@ struct AdminArgs {
   std::map<std::string, std::string> values;  // --name, --role, --teams, --add, --remove
   bool password = false;
   bool help = false;
+  bool version = false;
 };
 
 AdminArgs Parse(const std::vector<std::string>& args) {
@@ -33,6 +35,8 @@ AdminArgs Parse(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       a.help = true;
+    } else if (arg == "--version") {
+      a.version = true;
     } else if (arg == "--password") {
       a.password = true;
     } else if (kValued.contains(arg)) {
@@ -48,7 +52,7 @@ AdminArgs Parse(const std::vector<std::string>& args) {
       words.push_back(arg);
     }
   }
-  if (a.help) return a;
+  if (a.help || a.version) return a;
   if (a.db_url.empty()) throw AdminUsageError("--db URL is required");
   if (words.empty()) throw AdminUsageError("a command is required");
   a.command = words[0];
@@ -167,7 +171,7 @@ const char* AdminUsage() {
          "       planner-admin --db URL deactivate LOGIN\n"
          "       planner-admin --db URL activate LOGIN\n"
          "       planner-admin --db URL teams LOGIN [--add TEAM,...] [--remove TEAM,...]\n"
-         "       planner-admin --help\n"
+         "       planner-admin --help | --version\n"
          "  --db URL          the service's database, as planner-server --db takes it\n"
          "  --name NAME       the display name\n"
          "  --role ROLE       administrator (everything, accounts included), planner (reads\n"
@@ -176,6 +180,7 @@ const char* AdminUsage() {
          "  --add, --remove TEAM,...  assign teams, or withdraw them\n"
          "  --password        set a new password\n"
          "  --help            this text\n"
+         "  --version         the version of this program\n"
          "add and change --password read the password from the terminal (asked twice,\n"
          "not shown) or the first line of standard input; never from the arguments.\n";
 }
@@ -187,6 +192,10 @@ int RunAdmin(const std::vector<std::string>& args, const PasswordReader& read_pa
     a = Parse(args);
     if (a.help) {
       out += AdminUsage();
+      return 0;
+    }
+    if (a.version) {
+      out += std::string("planner-admin ") + platform::ProgramVersion() + "\n";
       return 0;
     }
     // A role given wrong is a wrong command line, found before anything is opened.

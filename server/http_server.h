@@ -38,8 +38,8 @@
 #include <string>
 
 #include "server/call_log.h"
-#include "server/request_memory.h"
 #include "server/request_guard.h"
+#include "server/request_memory.h"
 #include "server/rpc_handler.h"
 
 namespace server {

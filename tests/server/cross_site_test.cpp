@@ -103,7 +103,7 @@ TEST_P(CrossSite, HealthIsOpenToAnyone) {
              "Content-Type: text/plain\r\n\r\n"));
   const HttpAnswer a = c.Read();
   EXPECT_EQ(a.status, 200);
-  EXPECT_EQ(a.body, "{\"status\":\"ok\"}");
+  EXPECT_EQ(a.Json()["status"], "ok") << a.body;
 }
 
 // The transport does not depend on the database: SQLite is enough here.

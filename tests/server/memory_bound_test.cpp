@@ -105,7 +105,7 @@ class MemoryBound : public PlanServerTest {
   // 4 requests an address, 6 in all.
   std::vector<std::string> ServerArgs() const override {
     return {"--client-memory-limit", "1048576", "--request-memory-limit", "1400832",
-            "--body-limit",          "524288"};
+            "--body-limit",          "524288",  "--server-name",          "x"};
   }
 };
 
