@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -34,6 +35,19 @@ bool WaitExit(pid_t pid, std::chrono::milliseconds timeout) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
+
+// A port below the kernel's ephemeral range, chosen at random, where binds to port 0
+// never land; 0 (the server picks) when the range cannot be read or leaves no room.
+int PortBelowEphemeralRange() {
+  std::ifstream in("/proc/sys/net/ipv4/ip_local_port_range");
+  int low = 0, high = 0;
+  if (!(in >> low >> high) || low <= 2048) return 0;
+  static std::mt19937 random(std::random_device{}());
+  const int first = std::max(1024, low - 20'000);
+  return std::uniform_int_distribution<int>(first, low - 1)(random);
+}
+
+constexpr int kPortChoices = 20;
 
 }  // namespace
 
@@ -109,18 +123,36 @@ void ServerProcess::Start() {
     throw platform::Exception("planner-server not found at " + settings_.executable.string());
   }
   const std::filesystem::path port_file = settings_.work_dir / "server.port";
-  std::filesystem::remove(port_file, ec);
-
-  pid_ = Spawn(port_file);
   const auto deadline = Clock::now() + settings_.start_timeout;
+  const bool first = port_ == 0;
+  for (int attempt = 0;; ++attempt) {
+    // A first start tries other ports; a later one waits for its own to be free again.
+    if (first) port_ = attempt < kPortChoices ? PortBelowEphemeralRange() : 0;
+    if (SpawnAndWait(port_file, deadline) == Outcome::kListening) return;
+    if (Clock::now() >= deadline) {
+      throw platform::Exception("planner-server found its port taken:\n" + LogTail());
+    }
+    if (!first) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+ServerProcess::Outcome ServerProcess::SpawnAndWait(const std::filesystem::path& port_file,
+                                                   Clock::time_point deadline) {
+  std::error_code ec;
+  std::filesystem::remove(port_file, ec);
+  pid_ = Spawn(port_file);
   for (;;) {
     if (std::optional<int> port = ReadPortFile(port_file)) {
       port_ = *port;
-      return;
+      return Outcome::kListening;
     }
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
+      const std::string tail = LogTail();
+      if (WIFEXITED(status) && tail.find("Address already in use") != std::string::npos) {
+        return Outcome::kPortTaken;
+      }
       std::ostringstream why;
       if (WIFEXITED(status)) {
         why << "exited with status " << WEXITSTATUS(status);
@@ -129,7 +161,7 @@ void ServerProcess::Start() {
       } else {
         why << "stopped";
       }
-      throw platform::Exception("planner-server " + why.str() + " before listening:\n" + LogTail());
+      throw platform::Exception("planner-server " + why.str() + " before listening:\n" + tail);
     }
     if (Clock::now() >= deadline) {
       Stop();

@@ -1,7 +1,8 @@
 // ServerProcess: a planner-server run as a child process on a loopback port, for the
-// scripted host. The first start lets the server pick a free port (it binds port 0 and
-// reports the port it got); later starts use that port again, so a connection set up
-// for the first server finds the next one.
+// scripted host. The first start takes a free port below the kernel's ephemeral range,
+// where no other program's bind to port 0 can land while the server is stopped; later
+// starts use that port again, so a connection set up for the first server finds the
+// next one, and wait for it while another program briefly holds it.
 //
 // The child is stopped by its PID only: SIGTERM, then SIGKILL when it does not stop in
 // time. It also gets SIGTERM from the kernel if this process dies first, so a crashed
@@ -32,6 +33,7 @@ class ServerProcess {
   explicit ServerProcess(ServerSettings settings);
   // Stops the server when it runs.
   ~ServerProcess();
+  using Clock = std::chrono::steady_clock;
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
@@ -57,7 +59,11 @@ class ServerProcess {
   std::string LogTail(size_t max_bytes = 2000) const;
 
  private:
+  enum class Outcome { kListening, kPortTaken };
   pid_t Spawn(const std::filesystem::path& port_file);
+  // Spawns the server on port_ and waits until it listens (kListening, port_ set to its
+  // port) or exits because the port is taken; throws for any other end.
+  Outcome SpawnAndWait(const std::filesystem::path& port_file, Clock::time_point deadline);
   std::optional<int> ReadPortFile(const std::filesystem::path& port_file) const;
 
   ServerSettings settings_;

@@ -7,7 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +72,54 @@ TEST_F(ServerProcessTest, StopsAndStartsAgainOnTheSamePort) {
     EXPECT_THROW(server.Start(), platform::Exception);  // already running
   }
   EXPECT_FALSE(Alive(last));
+}
+
+// Binds 127.0.0.1:port as a listener would; -1 when it cannot.
+int Hold(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  const int one = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 1) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The port is one no bind to port 0 can take while the server is stopped, and a restart
+// waits while another program holds it for a moment instead of failing.
+TEST_F(ServerProcessTest, ARestartOutlivesABriefHolderOfItsPort) {
+  std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+  int low = 0, high = 0;
+  ASSERT_TRUE(range >> low >> high);
+  ServerProcess server(Settings());
+  server.Start();
+  const int port = server.Port();
+  if (low > 2048) {
+    EXPECT_LT(port, low);
+  }
+  server.Stop();
+
+  const int held = Hold(port);
+  ASSERT_GE(held, 0);
+  // Let go once the restart has met the taken port (its failed try is in the log).
+  std::thread release([&] {
+    for (int i = 0; i < 2000; ++i) {
+      std::ifstream log(server.LogPath());
+      const std::string text((std::istreambuf_iterator<char>(log)), {});
+      if (text.find("Address already in use") != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    close(held);
+  });
+  server.Start();
+  release.join();
+  EXPECT_EQ(server.Port(), port);
+  EXPECT_TRUE(Accepts(port));
 }
 
 // A server that cannot start is reported with what it said, not waited for.
