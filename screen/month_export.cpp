@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "planning/hours_text.h"
 #include "planning/percent.h"
 
 namespace screen {
@@ -51,7 +52,7 @@ std::vector<Row> MatrixRows(const MonthExport& data) {
   heading.push_back(Cell::Text("Livre (%)", Style::Header));
   rows.push_back(std::move(heading));
   for (const MatrixOperator& op : data.matrix) {
-    Row r{Cell::Text(op.name), Cell::Number(op.hours, Style::Hours)};
+    Row r{Cell::Text(op.name), Cell::Number(planning::ShownWholeHours(op.hours), Style::Hours)};
     std::map<std::string, double> percent;
     std::vector<double> percents;
     for (const MatrixLine& line : op.lines) {
@@ -87,13 +88,16 @@ Sheet TeamSheet(const MonthExport& data) {
   double estimated = 0, realized = 0;
   for (const TeamPlanRow& p : data.team_plan) {
     const int r = static_cast<int>(s.rows.size());
+    // The seconds the screen shows, so the workbook never rounds to another figure.
+    const double shown_estimated = planning::ShownHours(p.estimated);
+    const double shown_realized = planning::ShownHours(p.realized);
     s.rows.push_back({Cell::Text(p.process), Cell::Text(p.name),
-                      Cell::Number(p.estimated, Style::Hours),
-                      Cell::Number(p.realized, Style::Hours),
+                      Cell::Number(shown_estimated, Style::Hours),
+                      Cell::Number(shown_realized, Style::Hours),
                       Cell::Formula("=(" + CellName(r, 3) + "-" + CellName(r, 2) + ")*24",
-                                    p.realized - p.estimated, Style::Number)});
-    estimated += p.estimated;
-    realized += p.realized;
+                                    shown_realized - shown_estimated, Style::Number)});
+    estimated += shown_estimated;
+    realized += shown_realized;
   }
   if (data.team_plan.empty()) return s;
   const int last = static_cast<int>(s.rows.size()) - 1;
@@ -126,7 +130,8 @@ Sheet OperatorSheet(const MonthExport& data, const std::vector<std::string>& tak
   s.column_widths = {14, 40, 14, 12};
   s.rows.push_back(
       {Cell::Text("Planejamento de " + data.operator_name + " - " + data.month, Style::Title)});
-  s.rows.push_back({Cell::Text("Horas no mês"), Cell::Number(data.operator_hours, Style::Hours)});
+  const double hours = planning::ShownWholeHours(data.operator_hours);
+  s.rows.push_back({Cell::Text("Horas no mês"), Cell::Number(hours, Style::Hours)});
   s.rows.emplace_back();
   s.rows.push_back({Cell::Text("Processo", Style::Header), Cell::Text("Nome", Style::Header),
                     Cell::Text("Estimado (%)", Style::Header), Cell::Text("Horas", Style::Header)});
@@ -134,8 +139,8 @@ Sheet OperatorSheet(const MonthExport& data, const std::vector<std::string>& tak
     const int r = static_cast<int>(s.rows.size());
     s.rows.push_back({Cell::Text(line.tree_code), Cell::Text(line.name),
                       Cell::Number(line.percent, Style::Percent),
-                      Cell::Formula("=" + CellName(r, 2) + "/100*$B$2",
-                                    line.percent / 100 * data.operator_hours, Style::Hours)});
+                      Cell::Formula("=" + CellName(r, 2) + "/100*$B$2", line.percent / 100 * hours,
+                                    Style::Hours)});
   }
   return s;
 }
