@@ -49,8 +49,6 @@ double ShownHours(double hours) {
                              parts.seconds / 3600.0L);
 }
 
-double ShownWholeHours(double hours) { return static_cast<double>(platform::Round(hours)); }
-
 std::string WholeHoursText(double hours) {
   return std::to_string(platform::Round(hours)) + ":00:00";
 }

@@ -38,10 +38,6 @@ std::string HoursText(double hours);
 // SplitHours.
 double ShownHours(double hours);
 
-// The value WholeHoursText(hours) shows, as a number of hours (176 for 175.6). Throws
-// as WholeHoursText.
-double ShownWholeHours(double hours);
-
 // "h:00:00" of the whole-number reading of `hours` (nearest, halves to the even
 // neighbour), without a leading zero: 176 gives "176:00:00", 7.5 and 8.5 "8:00:00",
 // 0.4 "0:00:00". Throws platform::EConvertError when `hours` is not finite or does

@@ -39,7 +39,9 @@ constexpr std::array kTexts{
           "para exportar o mês."},
     Entry{texts::kExportDialogTitle, "Exportar o planejamento do mês"},
     Entry{texts::kExportDone, "Planejamento de {0} exportado para o arquivo {1}."},
-    Entry{texts::kExportFailed, "Não foi possível gravar o arquivo {0}: {1}"},
+    Entry{texts::kExportFailed,
+          "Não foi possível gravar o arquivo {0}: {1}. Escolha outra pasta ou outro nome e "
+          "exporte de novo."},
     Entry{texts::kExportNotAFile,
           "Não foi possível exportar: o caminho escolhido é de uma pasta. Informe também o "
           "nome do arquivo."},

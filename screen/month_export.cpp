@@ -52,7 +52,7 @@ std::vector<Row> MatrixRows(const MonthExport& data) {
   heading.push_back(Cell::Text("Livre (%)", Style::Header));
   rows.push_back(std::move(heading));
   for (const MatrixOperator& op : data.matrix) {
-    Row r{Cell::Text(op.name), Cell::Number(planning::ShownWholeHours(op.hours), Style::Hours)};
+    Row r{Cell::Text(op.name), Cell::Number(op.hours, Style::Hours)};
     std::map<std::string, double> percent;
     std::vector<double> percents;
     for (const MatrixLine& line : op.lines) {
@@ -130,8 +130,7 @@ Sheet OperatorSheet(const MonthExport& data, const std::vector<std::string>& tak
   s.column_widths = {14, 40, 14, 12};
   s.rows.push_back(
       {Cell::Text("Planejamento de " + data.operator_name + " - " + data.month, Style::Title)});
-  const double hours = planning::ShownWholeHours(data.operator_hours);
-  s.rows.push_back({Cell::Text("Horas no mês"), Cell::Number(hours, Style::Hours)});
+  s.rows.push_back({Cell::Text("Horas no mês"), Cell::Number(data.operator_hours, Style::Hours)});
   s.rows.emplace_back();
   s.rows.push_back({Cell::Text("Processo", Style::Header), Cell::Text("Nome", Style::Header),
                     Cell::Text("Estimado (%)", Style::Header), Cell::Text("Horas", Style::Header)});
@@ -139,8 +138,8 @@ Sheet OperatorSheet(const MonthExport& data, const std::vector<std::string>& tak
     const int r = static_cast<int>(s.rows.size());
     s.rows.push_back({Cell::Text(line.tree_code), Cell::Text(line.name),
                       Cell::Number(line.percent, Style::Percent),
-                      Cell::Formula("=" + CellName(r, 2) + "/100*$B$2", line.percent / 100 * hours,
-                                    Style::Hours)});
+                      Cell::Formula("=" + CellName(r, 2) + "/100*$B$2",
+                                    line.percent / 100 * data.operator_hours, Style::Hours)});
   }
   return s;
 }

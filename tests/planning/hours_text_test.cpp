@@ -111,12 +111,4 @@ TEST(ShownHours, ASpreadsheetReadsTheSecondsTheScreenShows) {
                platform::EConvertError);
 }
 
-TEST(ShownWholeHours, TheWholeReadingTheScreenShows) {
-  for (const auto& [hours, shown] :
-       {std::pair{176.0, 176.0}, {175.6, 176.0}, {7.5, 8.0}, {8.5, 8.0}, {0.4, 0.0}}) {
-    SCOPED_TRACE(hours);
-    EXPECT_EQ(planning::ShownWholeHours(hours), shown);
-  }
-}
-
 }  // namespace

@@ -219,26 +219,21 @@ TEST(MonthExport, MatrixAndOperatorSheets) {
   EXPECT_EQ(MonthWorkbook(clash).sheets[2].name, "Equipe (2)");
 }
 
-// Hours the screen shows truncated to the second (113.6 h as 113:35:59) or as whole
-// hours (the operator's 175.6 as 176:00:00) are exported as shown, so a spreadsheet,
-// which rounds to the nearest second, never reads another figure.
-TEST(MonthExport, HoldsTheHoursAsTheScreenShowsThem) {
+// The team plan's hours are exported with the seconds the screen shows (113.6 h is
+// 113:35:59 there), so a spreadsheet, which rounds to the nearest second, never reads
+// another figure; differences and totals follow the shown values.
+TEST(MonthExport, HoldsTheTeamPlanHoursAsTheScreenShowsThem) {
   MonthExport data = Sample();
   data.team_plan = {{"P1", "Corte", 113.6, 0.7}};
-  data.matrix[0].hours = 175.6;
-  data.operator_hours = 175.6;
   const auto book = MonthWorkbook(data);
   const auto& team = book.sheets[0];
   const double estimated = 113 + 35 / 60.0 + 59 / 3600.0;
   const double realized = 41 / 60.0 + 59 / 3600.0;
   EXPECT_NEAR(Number(team.rows[3][2]), estimated, 1e-12);
   EXPECT_NEAR(Number(team.rows[3][3]), realized, 1e-12);
-  EXPECT_NEAR(Number(team.rows[3][4]), realized - estimated, 1e-9);
+  EXPECT_NEAR(Number(team.rows[3][4]), (realized - estimated), 1e-9);
   EXPECT_NEAR(Number(team.rows[4][2]), estimated, 1e-12);  // the total
-  EXPECT_EQ(Number(book.sheets[1].rows[3][1]), 176);       // Ana in the matrix
-  const auto& ana = book.sheets[2];
-  EXPECT_EQ(Number(ana.rows[1][1]), 176);
-  EXPECT_NEAR(Number(ana.rows[4][3]), 0.135 * 176, 1e-9);
+  EXPECT_NEAR(Number(team.rows[4][3]), realized, 1e-12);
 }
 
 // Names come from tables other systems write: control characters and U+FFFF in the
