@@ -6,10 +6,12 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 
+#include "host/planner/language.h"
+
 namespace host::planner {
 
 MainWindow::MainWindow(std::function<void()> open_screen) : area_(new QMdiArea(this)) {
-  setWindowTitle(QStringLiteral("Planner"));
+  setWindowTitle(AppName());
   setCentralWidget(area_);
   area_->setBackground(QColor(128, 128, 128));
 
