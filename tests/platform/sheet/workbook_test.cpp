@@ -317,8 +317,20 @@ TEST(Saving, ThroughLinksLongNamesAndFolders) {
        long_csv,
        {long_csv, "real"},
        {}},
-      {"a path ending in /", [](const fs::path&) {}, "real/", "é de uma pasta, não de um arquivo", "", {"real"}, {}},
-      {"a path ending in /.", [](const fs::path&) {}, "real/.", "é de uma pasta, não de um arquivo", "", {"real"}, {}},
+      {"a path ending in /",
+       [](const fs::path&) {},
+       "real/",
+       "é de uma pasta, não de um arquivo",
+       "",
+       {"real"},
+       {}},
+      {"a path ending in /.",
+       [](const fs::path&) {},
+       "real/.",
+       "é de uma pasta, não de um arquivo",
+       "",
+       {"real"},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
