@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QPushButton>
 
 #include "host/planner/language.h"
@@ -32,6 +34,15 @@ TEST(QtTranslations, DialogTextsInBrazilianPortuguese) {
   }
   QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().toStdString(), "Cancelar");
+  // The export's save dialog as the back end makes it.
+  QFileDialog dialog;
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  QStringList labels;
+  for (const QLabel* label : dialog.findChildren<QLabel*>()) labels << label->text();
+  EXPECT_TRUE(labels.contains(QStringLiteral("Procurar em:"))) << labels.join('|').toStdString();
+  EXPECT_TRUE(labels.contains(QStringLiteral("&Nome do arquivo:")))
+      << labels.join('|').toStdString();
   // A language Qt has no translation for changes nothing.
   EXPECT_FALSE(LoadQtTranslations(QLocale(QLocale::Esperanto)));
   EXPECT_EQ(AppName().toStdString(), "Planejador");
