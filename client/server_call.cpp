@@ -26,8 +26,9 @@ void LoadDataSet(framework::TNetConnection& connection, const std::string& metho
   // A Get method that answers without a packet is a broken service; the dataset keeps
   // its rows rather than being emptied by a call that failed.
   if (data.type() != Variant::Type::Data) {
-    throw platform::Exception("O serviço de planejamento respondeu " + method +
-                              " sem os dados esperados");
+    throw platform::Exception(
+        "O serviço de planejamento deu uma resposta sem os dados esperados. Atualize o "
+        "planejamento; se persistir, avise o suporte do sistema.");
   }
   target.SetData(std::move(data));
 }

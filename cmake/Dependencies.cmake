@@ -6,6 +6,8 @@ if(PLANNER_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 find_package(Boost 1.74 REQUIRED)
+# ICU: the Portuguese order of names in the service's lists (server/name_order.h).
+find_package(ICU REQUIRED COMPONENTS i18n uc)
 
 # SOCI ships no CMake package on Debian: import its libraries by hand.
 find_path(SOCI_INCLUDE_DIR soci/soci.h REQUIRED)

@@ -44,6 +44,13 @@ std::string HoursText(double hours) {
   return TwoDigits(parts.hours) + ":" + TwoDigits(parts.minutes) + ":" + TwoDigits(parts.seconds);
 }
 
+double ShownHours(double hours) {
+  const HoursParts parts = SplitHours(hours);
+  // Summed in long double and rounded once, to the double nearest the shown seconds.
+  return static_cast<double>(static_cast<long double>(parts.hours) + parts.minutes / 60.0L +
+                             parts.seconds / 3600.0L);
+}
+
 std::string WholeHoursText(double hours) {
   return std::to_string(platform::Round(hours)) + ":00:00";
 }

@@ -36,6 +36,13 @@ bool IsShowableNumber(double value);
 // Throws as SplitHours.
 std::string HoursText(double hours);
 
+// The value HoursText(hours) shows, as a number of hours: SplitHours(hours) put back
+// together, so a copy of the value elsewhere (a workbook cell shown "[h]:mm:ss", which
+// rounds to the nearest second) reads the same seconds as the screen: 113.6 gives
+// 113 h 35 min 59 s, not 113:36:00. 0 for what SplitHours splits into zeros. Throws as
+// SplitHours.
+double ShownHours(double hours);
+
 // "h:00:00" of the whole-number reading of `hours` (nearest, halves to the even
 // neighbour), without a leading zero: 176 gives "176:00:00", 7.5 and 8.5 "8:00:00",
 // 0.4 "0:00:00". Throws platform::EConvertError when `hours` is not finite or does

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/core/exceptions.h"
+#include "platform/core/user_text.h"
 
 namespace screen {
 
@@ -39,10 +40,39 @@ constexpr std::array kTexts{
           "para exportar o mês."},
     Entry{texts::kExportDialogTitle, "Exportar o planejamento do mês"},
     Entry{texts::kExportDone, "Planejamento de {0} exportado para o arquivo {1}."},
-    Entry{texts::kExportFailed, "Não foi possível gravar o arquivo {0}: {1}"},
+    Entry{texts::kExportFailed,
+          "Não foi possível gravar o arquivo {0}: {1}. Escolha outra pasta ou outro nome e "
+          "exporte de novo."},
     Entry{texts::kExportNotAFile,
           "Não foi possível exportar: o caminho escolhido é de uma pasta. Informe também o "
           "nome do arquivo."},
+    Entry{texts::kExportFileName, "planejamento-{0}-{1}.xlsx"},
+    Entry{texts::kExportFilterXlsx, "Pasta de trabalho"},
+    Entry{texts::kExportFilterCsv, "Texto separado por delimitador"},
+    Entry{texts::kSheetTeam, "Equipe"},
+    Entry{texts::kSheetOperators, "Operadores"},
+    Entry{texts::kTeamTitle, "Planejamento da equipe {0} - {1}"},
+    Entry{texts::kTeamWithName, "{0} - {1}"},
+    Entry{texts::kHeadingCode, "Código"},
+    Entry{texts::kHeadingProcess, "Processo"},
+    Entry{texts::kHeadingEstimated, "Estimado"},
+    Entry{texts::kHeadingRealized, "Realizado"},
+    Entry{texts::kHeadingDifference, "Diferença (h)"},
+    Entry{texts::kTotal, "Total"},
+    Entry{texts::kChartTitle, "Estimado x Realizado - {0}"},
+    Entry{texts::kMatrixTitle, "Operadores e processos - {0} - {1}"},
+    Entry{texts::kHeadingOperator, "Operador"},
+    Entry{texts::kHoursInMonth, "Horas no mês"},
+    Entry{texts::kHeadingProcessPercent, "{0} (%)"},
+    Entry{texts::kHeadingPlanned, "Planejado (%)"},
+    Entry{texts::kHeadingFree, "Livre (%)"},
+    Entry{texts::kOperatorTitle, "Planejamento de {0} - {1}"},
+    Entry{texts::kHeadingName, "Nome"},
+    Entry{texts::kHeadingPercent, "Estimado (%)"},
+    Entry{texts::kHeadingHours, "Horas"},
+    Entry{texts::kAnswerWithoutColumn,
+          "A resposta do serviço de planejamento não tem a coluna {0}. Avise o suporte do "
+          "sistema."},
     Entry{texts::kLine, "linha"},
     Entry{texts::kLines, "linhas"},
     Entry{texts::kOperator, "operador"},
@@ -59,19 +89,7 @@ std::string_view Lookup(std::string_view key) {
 }  // namespace
 
 std::string CommandText(std::string_view key, std::initializer_list<std::string_view> args) {
-  const std::string_view text = Lookup(key);
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    // "{d}" with one digit is an argument; any other brace stays as it is.
-    if (text[i] == '{' && i + 2 < text.size() && text[i + 2] == '}' && text[i + 1] >= '0' &&
-        text[i + 1] <= '9' && static_cast<size_t>(text[i + 1] - '0') < args.size()) {
-      out += *(args.begin() + (text[i + 1] - '0'));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
+  return platform::FillText(Lookup(key), args);
 }
 
 std::string CountText(size_t count, std::string_view singular_key, std::string_view plural_key) {

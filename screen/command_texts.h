@@ -1,5 +1,6 @@
-// Texts of the two month commands ("Copiar mês anterior", "Exportar"), kept apart from
-// the screen's message table msgPadrao, which holds the design's own entries only.
+// Texts of the two month commands ("Copiar mês anterior", "Exportar"), the exported
+// workbook's included, all here, kept apart from the screen's message table msgPadrao,
+// which holds the design's own entries only.
 // Each text is looked up by key; "{0}", "{1}", ... in a text stand for the arguments
 // of CommandText, in order.
 #pragma once
@@ -32,6 +33,31 @@ inline constexpr std::string_view kExportDialogTitle = "EXPORTA_DIALOGO";
 inline constexpr std::string_view kExportDone = "EXPORTA_FEITA";
 inline constexpr std::string_view kExportFailed = "EXPORTA_FALHOU";
 inline constexpr std::string_view kExportNotAFile = "EXPORTA_SEM_NOME_ARQUIVO";
+inline constexpr std::string_view kExportFileName = "EXPORTA_NOME_ARQUIVO";
+inline constexpr std::string_view kExportFilterXlsx = "EXPORTA_FILTRO_XLSX";
+inline constexpr std::string_view kExportFilterCsv = "EXPORTA_FILTRO_CSV";
+inline constexpr std::string_view kSheetTeam = "PLANILHA_EQUIPE";
+inline constexpr std::string_view kSheetOperators = "PLANILHA_OPERADORES";
+inline constexpr std::string_view kTeamTitle = "PLANILHA_EQUIPE_TITULO";
+inline constexpr std::string_view kTeamWithName = "PLANILHA_EQUIPE_NOME";
+inline constexpr std::string_view kHeadingCode = "PLANILHA_CODIGO";
+inline constexpr std::string_view kHeadingProcess = "PLANILHA_PROCESSO";
+inline constexpr std::string_view kHeadingEstimated = "PLANILHA_ESTIMADO";
+inline constexpr std::string_view kHeadingRealized = "PLANILHA_REALIZADO";
+inline constexpr std::string_view kHeadingDifference = "PLANILHA_DIFERENCA";
+inline constexpr std::string_view kTotal = "PLANILHA_TOTAL";
+inline constexpr std::string_view kChartTitle = "PLANILHA_GRAFICO";
+inline constexpr std::string_view kMatrixTitle = "PLANILHA_OPERADORES_TITULO";
+inline constexpr std::string_view kHeadingOperator = "PLANILHA_OPERADOR";
+inline constexpr std::string_view kHoursInMonth = "PLANILHA_HORAS_MES";
+inline constexpr std::string_view kHeadingProcessPercent = "PLANILHA_PROCESSO_PERCENTUAL";
+inline constexpr std::string_view kHeadingPlanned = "PLANILHA_PLANEJADO";
+inline constexpr std::string_view kHeadingFree = "PLANILHA_LIVRE";
+inline constexpr std::string_view kOperatorTitle = "PLANILHA_OPERADOR_TITULO";
+inline constexpr std::string_view kHeadingName = "PLANILHA_NOME";
+inline constexpr std::string_view kHeadingPercent = "PLANILHA_PERCENTUAL";
+inline constexpr std::string_view kHeadingHours = "PLANILHA_HORAS";
+inline constexpr std::string_view kAnswerWithoutColumn = "RESPOSTA_SEM_COLUNA";
 inline constexpr std::string_view kLine = "LINHA";
 inline constexpr std::string_view kLines = "LINHAS";
 inline constexpr std::string_view kOperator = "OPERADOR";

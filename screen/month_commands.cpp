@@ -62,7 +62,7 @@ size_t PacketColumn(const platform::DataPacket& p, const char* name) {
   for (size_t i = 0; i < p.fields.size(); ++i) {
     if (p.fields[i].name == name) return i;
   }
-  throw platform::Exception(std::string("the answer has no column ") + name);
+  throw platform::Exception(CommandText(texts::kAnswerWithoutColumn, {name}));
 }
 
 std::string TextOf(const platform::Variant& v) { return v.IsNull() ? std::string() : v.AsString(); }
@@ -240,12 +240,13 @@ void TfrmPlanejEquip::sbtComandoBClick(TObject& /*Sender*/) {
   request.title = CommandText(texts::kExportDialogTitle);
   char stamp[16];
   std::snprintf(stamp, sizeof stamp, "%04d-%02d", year, mon);
-  std::string suggested = "planejamento-" + team + "-" + stamp + ".xlsx";
+  std::string suggested = CommandText(texts::kExportFileName, {team, stamp});
   for (char& c : suggested) {
     if (c == '/' || c == '\\' || c == ' ') c = '_';
   }
   request.suggested_name = suggested;
-  request.filters = {{"Pasta de trabalho", "*.xlsx"}, {"Texto separado por delimitador", "*.csv"}};
+  request.filters = {{CommandText(texts::kExportFilterXlsx), "*.xlsx"},
+                     {CommandText(texts::kExportFilterCsv), "*.csv"}};
   request.default_suffix = "xlsx";
   const std::optional<std::string> chosen = Dialogs().SaveFileName(request);
   if (!chosen || chosen->empty()) return;

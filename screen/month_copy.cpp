@@ -4,6 +4,7 @@
 
 #include "planning/planning_date.h"
 #include "platform/core/exceptions.h"
+#include "screen/command_texts.h"
 
 namespace screen {
 
@@ -16,7 +17,7 @@ size_t Column(const DataPacket& p, const char* name) {
   for (size_t i = 0; i < p.fields.size(); ++i) {
     if (p.fields[i].name == name) return i;
   }
-  throw platform::Exception(std::string("the team matrix has no column ") + name);
+  throw platform::Exception(CommandText(texts::kAnswerWithoutColumn, {name}));
 }
 
 std::string Text(const Variant& v) { return v.IsNull() ? std::string() : v.AsString(); }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <map>
 
+#include "planning/hours_text.h"
 #include "planning/percent.h"
+#include "screen/command_texts.h"
 
 namespace screen {
 
@@ -17,6 +19,8 @@ using platform::sheet::Workbook;
 namespace {
 
 using Row = std::vector<Cell>;
+
+Cell Header(std::string_view key) { return Cell::Text(CommandText(key), Style::Header); }
 
 // The processes of the matrix, by tree code: code → heading.
 struct MatrixColumns {
@@ -36,7 +40,8 @@ MatrixColumns Columns(const MonthExport& data) {
     const std::string tree = key.substr(0, key.find('\x1f'));
     const std::string shown = data.show_tree_code ? data.show_tree_code(tree) : tree;
     out.processes.push_back(value.first);
-    out.headings.push_back((shown.empty() ? "" : shown + " ") + value.second + " (%)");
+    out.headings.push_back(CommandText(texts::kHeadingProcessPercent,
+                                       {(shown.empty() ? "" : shown + " ") + value.second}));
   }
   return out;
 }
@@ -45,10 +50,10 @@ MatrixColumns Columns(const MonthExport& data) {
 std::vector<Row> MatrixRows(const MonthExport& data) {
   const MatrixColumns columns = Columns(data);
   std::vector<Row> rows;
-  Row heading{Cell::Text("Operador", Style::Header), Cell::Text("Horas no mês", Style::Header)};
+  Row heading{Header(texts::kHeadingOperator), Header(texts::kHoursInMonth)};
   for (const std::string& h : columns.headings) heading.push_back(Cell::Text(h, Style::Header));
-  heading.push_back(Cell::Text("Planejado (%)", Style::Header));
-  heading.push_back(Cell::Text("Livre (%)", Style::Header));
+  heading.push_back(Header(texts::kHeadingPlanned));
+  heading.push_back(Header(texts::kHeadingFree));
   rows.push_back(std::move(heading));
   for (const MatrixOperator& op : data.matrix) {
     Row r{Cell::Text(op.name), Cell::Number(op.hours, Style::Hours)};
@@ -72,33 +77,39 @@ std::vector<Row> MatrixRows(const MonthExport& data) {
 
 Sheet TeamSheet(const MonthExport& data) {
   Sheet s;
-  s.name = "Equipe";
+  s.name = CommandText(texts::kSheetTeam);
   s.column_widths = {12, 40, 12, 12, 14};
-  s.rows.push_back(
-      {Cell::Text("Planejamento da equipe " + data.team_code +
-                      (data.team_name.empty() ? "" : " - " + data.team_name) + " - " + data.month,
-                  Style::Title)});
+  s.rows.push_back({Cell::Text(
+      CommandText(texts::kTeamTitle,
+                  {data.team_name.empty()
+                       ? data.team_code
+                       : CommandText(texts::kTeamWithName, {data.team_code, data.team_name}),
+                   data.month}),
+      Style::Title)});
   s.rows.emplace_back();
   const int heading = static_cast<int>(s.rows.size());
-  s.rows.push_back({Cell::Text("Código", Style::Header), Cell::Text("Processo", Style::Header),
-                    Cell::Text("Estimado", Style::Header), Cell::Text("Realizado", Style::Header),
-                    Cell::Text("Diferença (h)", Style::Header)});
+  s.rows.push_back({Header(texts::kHeadingCode), Header(texts::kHeadingProcess),
+                    Header(texts::kHeadingEstimated), Header(texts::kHeadingRealized),
+                    Header(texts::kHeadingDifference)});
   const int first = heading + 1;
   double estimated = 0, realized = 0;
   for (const TeamPlanRow& p : data.team_plan) {
     const int r = static_cast<int>(s.rows.size());
+    // The seconds the screen shows, so the workbook never rounds to another figure.
+    const double shown_estimated = planning::ShownHours(p.estimated);
+    const double shown_realized = planning::ShownHours(p.realized);
     s.rows.push_back({Cell::Text(p.process), Cell::Text(p.name),
-                      Cell::Number(p.estimated, Style::Hours),
-                      Cell::Number(p.realized, Style::Hours),
+                      Cell::Number(shown_estimated, Style::Hours),
+                      Cell::Number(shown_realized, Style::Hours),
                       Cell::Formula("=(" + CellName(r, 3) + "-" + CellName(r, 2) + ")*24",
-                                    p.realized - p.estimated, Style::Number)});
-    estimated += p.estimated;
-    realized += p.realized;
+                                    shown_realized - shown_estimated, Style::Number)});
+    estimated += shown_estimated;
+    realized += shown_realized;
   }
   if (data.team_plan.empty()) return s;
   const int last = static_cast<int>(s.rows.size()) - 1;
   const int total = last + 1;
-  s.rows.push_back({Cell{}, Cell::Text("Total", Style::Header),
+  s.rows.push_back({Cell{}, Header(texts::kTotal),
                     Cell::Formula("=SUM(" + CellName(first, 2) + ":" + CellName(last, 2) + ")",
                                   estimated, Style::Hours),
                     Cell::Formula("=SUM(" + CellName(first, 3) + ":" + CellName(last, 3) + ")",
@@ -106,7 +117,7 @@ Sheet TeamSheet(const MonthExport& data) {
                     Cell::Formula("=(" + CellName(total, 3) + "-" + CellName(total, 2) + ")*24",
                                   realized - estimated, Style::Number)});
   BarChart chart;
-  chart.title = "Estimado x Realizado - " + data.month;
+  chart.title = CommandText(texts::kChartTitle, {data.month});
   chart.categories_column = 1;
   chart.series_columns = {2, 3};
   chart.name_row = heading;
@@ -124,12 +135,13 @@ Sheet OperatorSheet(const MonthExport& data, const std::vector<std::string>& tak
   Sheet s;
   s.name = platform::sheet::SheetName(data.operator_name, taken);
   s.column_widths = {14, 40, 14, 12};
-  s.rows.push_back(
-      {Cell::Text("Planejamento de " + data.operator_name + " - " + data.month, Style::Title)});
-  s.rows.push_back({Cell::Text("Horas no mês"), Cell::Number(data.operator_hours, Style::Hours)});
+  s.rows.push_back({Cell::Text(CommandText(texts::kOperatorTitle, {data.operator_name, data.month}),
+                               Style::Title)});
+  s.rows.push_back({Cell::Text(CommandText(texts::kHoursInMonth)),
+                    Cell::Number(data.operator_hours, Style::Hours)});
   s.rows.emplace_back();
-  s.rows.push_back({Cell::Text("Processo", Style::Header), Cell::Text("Nome", Style::Header),
-                    Cell::Text("Estimado (%)", Style::Header), Cell::Text("Horas", Style::Header)});
+  s.rows.push_back({Header(texts::kHeadingProcess), Header(texts::kHeadingName),
+                    Header(texts::kHeadingPercent), Header(texts::kHeadingHours)});
   for (const OperatorPlanRow& line : data.operator_plan) {
     const int r = static_cast<int>(s.rows.size());
     s.rows.push_back({Cell::Text(line.tree_code), Cell::Text(line.name),
@@ -144,7 +156,7 @@ Sheet OperatorSheet(const MonthExport& data, const std::vector<std::string>& tak
 
 Sheet TeamMatrixSheet(const MonthExport& data) {
   Sheet s;
-  s.name = "Operadores";
+  s.name = CommandText(texts::kSheetOperators);
   s.rows = MatrixRows(data);
   return s;
 }
@@ -153,16 +165,17 @@ Workbook MonthWorkbook(const MonthExport& data) {
   Workbook book;
   book.sheets.push_back(TeamSheet(data));
   Sheet matrix;
-  matrix.name = "Operadores";
-  matrix.rows.push_back({Cell::Text(
-      "Operadores e processos - " + data.team_code + " - " + data.month, Style::Title)});
+  matrix.name = CommandText(texts::kSheetOperators);
+  matrix.rows.push_back(
+      {Cell::Text(CommandText(texts::kMatrixTitle, {data.team_code, data.month}), Style::Title)});
   matrix.rows.emplace_back();
   for (Row& r : MatrixRows(data)) matrix.rows.push_back(std::move(r));
   matrix.column_widths.assign(matrix.rows.back().size(), 14);
   matrix.column_widths[0] = 30;
   book.sheets.push_back(std::move(matrix));
   if (!data.operator_name.empty()) {
-    book.sheets.push_back(OperatorSheet(data, {"Equipe", "Operadores"}));
+    book.sheets.push_back(
+        OperatorSheet(data, {CommandText(texts::kSheetTeam), CommandText(texts::kSheetOperators)}));
   }
   return book;
 }

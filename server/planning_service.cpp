@@ -9,6 +9,7 @@
 #include "planning/planning_date.h"
 #include "server/calendar.h"
 #include "server/messages.h"
+#include "server/name_order.h"
 #include "server/plan_applier.h"
 #include "server/service_errors.h"
 #include "server/statements.h"
@@ -72,6 +73,30 @@ void FitSizes(DataPacket& p) {
 }
 
 Variant TextOrNull(const SqlRow& r, size_t i) { return r[i].IsNull() ? Variant() : r[i]; }
+
+std::string TextOf(const Variant& v) { return v.IsNull() ? std::string() : v.AsString(); }
+
+// Sorts `rows` by the name in `name_column` in Portuguese order (NameKey, made once a
+// row), rows of equal names by the texts of `then` in turn (byte order: codes).
+void SortByName(std::vector<Row>& rows, size_t name_column, std::initializer_list<size_t> then) {
+  struct Keyed {
+    std::string name;
+    std::vector<std::string> rest;
+    Row row;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(rows.size());
+  for (Row& r : rows) {
+    Keyed k{NameKey(TextOf(r[name_column])), {}, {}};
+    for (size_t c : then) k.rest.push_back(TextOf(r[c]));
+    k.row = std::move(r);
+    keyed.push_back(std::move(k));
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    return std::tie(a.name, a.rest) < std::tie(b.name, b.rest);
+  });
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = std::move(keyed[i].row);
+}
 
 // Plan rows of an operator-month, optionally of one tree code, in tree-code order.
 // Sorting here keeps the order the same on both back ends, whatever their collation.
@@ -169,16 +194,12 @@ DataPacket PlanningService::TempPlanOper(DatabasePool::Lease& db, const std::str
               p.rows.push_back({TextOrNull(r, 0), TextOrNull(r, 1), Variant(days * r.Float(2))});
             },
             {{"VRHORASDIA", FieldType::Float}});
-  std::stable_sort(p.rows.begin(), p.rows.end(), [](const Row& a, const Row& b) {
-    const std::string& na = a[1].IsNull() ? std::string() : a[1].AsString();
-    const std::string& nb = b[1].IsNull() ? std::string() : b[1].AsString();
-    if (na != nb) return na < nb;
-    return a[0].AsString() < b[0].AsString();
-  });
   static const ColumnSource sources[] = {{"OPERADOR", "CDOPERADOR", {0}},
                                          {"OPERADOR", "NMOPERADOR", {0}},
                                          {"OPERADOR", "VRHORASDIA", {0}}};
   stored_.Serve(p, sources, {});
+  // Cleaned first: names are compared as they will be served.
+  SortByName(p.rows, 1, {0});
   FitSizes(p);
   return p;
 }
@@ -319,11 +340,6 @@ DataPacket PlanningService::GetPlanEquipOper(const std::string& team, TDateTime 
                                   TextOrNull(r, 5), line ? Variant(r.Float(6)) : Variant()});
               },
               {{"VRHORASDIA", FieldType::Float}, {"VRPERCTEMPOEST", FieldType::Float}});
-    const auto text = [](const Variant& v) { return v.IsNull() ? std::string() : v.AsString(); };
-    std::stable_sort(p.rows.begin(), p.rows.end(), [&](const Row& a, const Row& b) {
-      return std::tuple(text(a[1]), text(a[0]), text(a[4])) <
-             std::tuple(text(b[1]), text(b[0]), text(b[4]));
-    });
     static const ColumnSource sources[] = {
         {"OPERADOR", "CDOPERADOR", {0}},
         {"OPERADOR", "NMOPERADOR", {0}},
@@ -334,6 +350,7 @@ DataPacket PlanningService::GetPlanEquipOper(const std::string& team, TDateTime 
         {"PLANOPER", "VRPERCTEMPOEST", {0, 3}, true},
     };
     stored_.Serve(p, sources, MonthText(month));
+    SortByName(p.rows, 1, {0, 4});
     FitSizes(p);
     return p;
   });

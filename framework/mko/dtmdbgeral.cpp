@@ -4,6 +4,7 @@
 
 #include "framework/mko/host_config.h"
 #include "platform/core/exceptions.h"
+#include "platform/sql/database_url.h"
 
 namespace framework {
 
@@ -35,7 +36,22 @@ void TdtmDBGeral::Open(const std::string& url) {
   // planning service.
   platform::DatabaseOptions options;
   options.read_only = true;
-  std::shared_ptr<platform::Database> db = platform::Database::Open(url, options);
+  std::shared_ptr<platform::Database> db;
+  try {
+    db = platform::Database::Open(url, options);
+  } catch (const platform::EDatabaseError&) {
+    // The planner is told where and what to check; the URL is shown without its password.
+    std::string shown;
+    try {
+      shown = " " + platform::ParseDatabaseUrl(url).safe_url;
+    } catch (const platform::EDatabaseError&) {
+      shown.clear();  // a malformed URL is not shown at all
+    }
+    throw platform::EDatabaseError(
+        "Não foi possível abrir o banco de dados geral" + shown +
+        ". Verifique o endereço do banco ([database] url) na configuração do sistema e se o "
+        "banco está no ar, e abra o programa de novo.");
+  }
   adcGeral->SetConnectionString(url);
   dtbGeral->SetConnectionString(url);
   adcGeral->Attach(db);

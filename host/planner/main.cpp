@@ -22,6 +22,7 @@
 #include "framework/mko/host_config.h"
 #include "host/host_paths.h"
 #include "host/planner/desktop_host.h"
+#include "host/planner/language.h"
 #include "host/planner/main_window.h"
 #include "host/scenario.h"
 #include "host/scenario_file.h"
@@ -178,10 +179,11 @@ int main(int argc, char** argv) {
   }
   host::LogServiceConnections("planner");
   QApplication qapp(argc, argv);
-  QApplication::setApplicationDisplayName(QStringLiteral("Planner"));
+  QApplication::setApplicationDisplayName(host::planner::AppName());
   QApplication::setWindowIcon(host::planner::AppIcon());
   KeepNumbersPortable();
   UseUserLocaleForQt();
+  host::planner::LoadQtTranslations(QLocale());
   if (args.script) return RunScript(*args.script, args.screenshot);
   return RunDesktop(qapp);
 }

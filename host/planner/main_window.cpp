@@ -7,11 +7,13 @@
 #include <QMenuBar>
 #include <utility>
 
+#include "host/planner/language.h"
+
 namespace host::planner {
 
 MainWindow::MainWindow(std::function<void()> open_screen, std::function<bool()> may_close)
     : area_(new QMdiArea(this)), may_close_(std::move(may_close)) {
-  setWindowTitle(QStringLiteral("Planner"));
+  setWindowTitle(AppName());
   setCentralWidget(area_);
   area_->setBackground(QColor(128, 128, 128));
 

@@ -21,7 +21,9 @@
 #include <boost/beast/http/string_body.hpp>
 
 #include "platform/core/exceptions.h"
+#include "platform/core/user_text.h"
 #include "platform/core/version.h"
+#include "platform/net/net_texts.h"
 
 namespace platform {
 
@@ -37,7 +39,26 @@ namespace {
 // Answer headers beyond this are refused; ours are a few hundred bytes.
 constexpr uint32_t kMaxHeaderBytes = 64 * 1024;
 
-std::string Millis(std::chrono::milliseconds ms) { return std::to_string(ms.count()) + " ms"; }
+std::string Millis(std::chrono::milliseconds ms) { return std::to_string(ms.count()); }
+
+bool IsSystemError(const error_code& ec) {
+  return ec.category() == boost::system::system_category() ||
+         ec.category() == boost::system::generic_category();
+}
+
+// The reason of a failed network call as the planner reads it.
+std::string Reason(const error_code& ec) {
+  if (IsSystemError(ec)) return SystemReason(ec.value());
+  if (ec == asio::error::host_not_found) return std::string(net_texts::kReasonUnknownHost);
+  if (ec == asio::error::host_not_found_try_again) {
+    return std::string(net_texts::kReasonNameService);
+  }
+  return FillText(net_texts::kReasonOther, {std::to_string(ec.value())});
+}
+
+[[noreturn]] void Fail(std::string_view text, std::initializer_list<std::string_view> args) {
+  throw ESocketError(FillText(text, args));
+}
 
 }  // namespace
 
@@ -109,14 +130,8 @@ void HttpClient::Open() {
     }
   });
   impl_->RunOnce();
-  if (timed_out) {
-    throw ESocketError("Timed out resolving the application server address " + address + " after " +
-                       Millis(options_.connect_timeout));
-  }
-  if (ec) {
-    throw ESocketError("Cannot resolve the application server address " + address + ": " +
-                       ec.message());
-  }
+  if (timed_out) Fail(net_texts::kResolveTimedOut, {address, Millis(options_.connect_timeout)});
+  if (ec) Fail(net_texts::kCannotResolve, {address, Reason(ec)});
 
   impl_->stream.emplace(impl_->ioc);
   impl_->stream->expires_at(deadline);
@@ -126,11 +141,9 @@ void HttpClient::Open() {
   if (ec) {
     impl_->stream.reset();
     if (ec == beast::error::timeout) {
-      throw ESocketError("Timed out connecting to the application server at " + address +
-                         " after " + Millis(options_.connect_timeout));
+      Fail(net_texts::kConnectTimedOut, {address, Millis(options_.connect_timeout)});
     }
-    throw ESocketError("Cannot connect to the application server at " + address + ": " +
-                       ec.message());
+    Fail(net_texts::kCannotConnect, {address, Reason(ec)});
   }
   // Small request/answer exchanges: never wait for Nagle.
   impl_->stream->socket().set_option(tcp::no_delay(true), ec);
@@ -179,11 +192,10 @@ bool HasLineBreak(const std::string& text) {
 // One request is one send and, once the answer is there, as few reads as it takes:
 // the socket is non-blocking and each wait is a poll bounded by the request's deadline,
 // so a call costs a handful of system calls and no timer.
-HttpResponse HttpClient::Post(const std::string& target, const std::string& body,
-                              const std::string& what) {
+HttpResponse HttpClient::Post(const std::string& target, const std::string& body) {
   const std::string host = Address();
   if (HasLineBreak(target) || HasLineBreak(host) || target.find(' ') != std::string::npos) {
-    throw ESocketError("The request for " + what + " names an address that cannot be sent");
+    Fail(net_texts::kBadAddress, {host});
   }
   std::string wire;
   wire.reserve(body.size() + 192 + target.size());
@@ -237,13 +249,8 @@ HttpResponse HttpClient::Post(const std::string& target, const std::string& body
       Open();
       continue;
     }
-    if (timed_out) {
-      throw ESocketError("Timed out sending " + what + " to the application server at " + host +
-                         " after " + Millis(options_.request_timeout));
-    }
-    throw ESocketError("Connection to the application server at " + host +
-                       " failed while sending " + what + ": " +
-                       error_code(failure, boost::system::system_category()).message());
+    if (timed_out) Fail(net_texts::kSendTimedOut, {host, Millis(options_.request_timeout)});
+    Fail(net_texts::kSendFailed, {host, SystemReason(failure)});
   }
 
   http::response_parser<http::string_body> parser;
@@ -313,21 +320,13 @@ HttpResponse HttpClient::Post(const std::string& target, const std::string& body
   }
   if (ec || timed_out || closed_early) {
     Close();
-    if (timed_out) {
-      throw ESocketError("No answer to " + what + " from the application server at " + host +
-                         " within " + Millis(options_.request_timeout));
-    }
-    if (closed_early) {
-      throw ESocketError("The application server at " + host +
-                         " closed the connection before answering " + what);
-    }
+    if (timed_out) Fail(net_texts::kNoAnswer, {host, Millis(options_.request_timeout)});
+    if (closed_early) Fail(net_texts::kClosedBeforeAnswer, {host});
     if (ec == http::error::body_limit) {
-      throw ESocketError("The answer to " + what + " from the application server at " + host +
-                         " is larger than the limit of " + std::to_string(options_.max_body_bytes) +
-                         " bytes");
+      Fail(net_texts::kAnswerTooLarge, {host, std::to_string(options_.max_body_bytes)});
     }
-    throw ESocketError("Connection to the application server at " + host +
-                       " failed while receiving the answer to " + what + ": " + ec.message());
+    if (IsSystemError(ec)) Fail(net_texts::kReceiveFailed, {host, Reason(ec)});
+    Fail(net_texts::kBadAnswer, {host, net_texts::kAnswerNotHttp});
   }
 
   auto& res = parser.get();

@@ -50,9 +50,10 @@ class HttpClient {
   // to have been closed by the server before any byte of this request was written, it
   // is reopened once and the request sent on the new one; after a byte has been
   // written a failure is final. Throws ESocketError on a transport failure or time-out
-  // (`what` names the request in the message), and then leaves the connection closed.
-  // A server answer asking to close ("Connection: close") closes it after reading.
-  HttpResponse Post(const std::string& target, const std::string& body, const std::string& what);
+  // (a text of platform/net/net_texts.h naming the service's address), and then leaves
+  // the connection closed. A server answer asking to close ("Connection: close") closes
+  // it after reading.
+  HttpResponse Post(const std::string& target, const std::string& body);
 
   // TCP connections opened so far.
   int64_t OpenCount() const { return open_count_; }

@@ -10,8 +10,10 @@
 #include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/packet.h"
+#include "platform/core/user_text.h"
 #include "platform/core/utf8.h"
 #include "platform/data/packet_codec.h"
+#include "platform/net/net_texts.h"
 
 namespace platform {
 
@@ -21,13 +23,16 @@ namespace {
 
 // A result as a Variant: packets as packets, the result envelope and other objects as
 // their members; a value no Variant can hold is a broken server.
-Variant ResultFromJson(const json& j, const std::string& what) {
+[[noreturn]] void BadAnswer(const std::string& address, std::string_view why) {
+  throw ESocketError(FillText(net_texts::kBadAnswer, {address, why}));
+}
+
+Variant ResultFromJson(const json& j, const std::string& address) {
   ValueReading reading;
   reading.objects_as_members = true;
-  reading.refuse = [&what](ValueFault fault) {
-    throw ESocketError("The answer to " + what +
-                       (fault == ValueFault::TooDeep ? " is nested too deeply"
-                                                     : " holds a value of no known kind"));
+  reading.refuse = [&address](ValueFault fault) {
+    BadAnswer(address, fault == ValueFault::TooDeep ? net_texts::kAnswerTooDeep
+                                                    : net_texts::kAnswerUnknownValue);
   };
   return VariantFromJson(j, {}, reading);
 }
@@ -429,15 +434,13 @@ std::string EncodeRpcRequest(int64_t id, const std::string& method,
         continue;
       }
       value = VariantToJson(params[i]);
-    } catch (const EPacketError& e) {
-      throw EConvertError("Cannot send argument " + std::to_string(i + 1) + " of " + method + ": " +
-                          e.Message());
+    } catch (const EPacketError&) {
+      throw EConvertError(FillText(net_texts::kArgumentRefused, {std::to_string(i + 1)}));
     }
     try {
       list += value.dump();
     } catch (const json::exception&) {
-      throw EConvertError("Cannot send argument " + std::to_string(i + 1) + " of " + method +
-                          ": a text is not valid UTF-8");
+      throw EConvertError(FillText(net_texts::kArgumentNotSent, {std::to_string(i + 1)}));
     }
   }
   list += ']';
@@ -446,7 +449,7 @@ std::string EncodeRpcRequest(int64_t id, const std::string& method,
   try {
     request += json(method).dump();
   } catch (const json::exception&) {
-    throw EConvertError("Cannot send the call: the method name is not valid UTF-8");
+    throw EConvertError(std::string(net_texts::kCallNotSent));
   }
   request += ",\"params\":";
   request += list;
@@ -463,18 +466,16 @@ bool IsRpcResponse(std::string_view body) {
 }
 
 Variant DecodeRpcResponse(std::string_view body, int64_t id, int status, const std::string& reason,
-                          const std::string& what) {
+                          const std::string& address) {
   if (IsSuccessStatus(status)) {
     if (std::optional<Variant> result = AnswerReader(id).Read(body)) return std::move(*result);
   }
   const json j = json::parse(body, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     if (!IsSuccessStatus(status)) {
-      throw ESocketError("The application server answered " + what + " with " +
-                         StatusText(status, reason));
+      throw ESocketError(FillText(net_texts::kAnswerStatus, {address, StatusText(status, reason)}));
     }
-    throw ESocketError("The application server answered " + what +
-                       " with something that is not a JSON-RPC answer");
+    BadAnswer(address, net_texts::kAnswerNotRpc);
   }
   const auto error = j.find("error");
   if (error != j.end() && !error->is_null()) {
@@ -482,27 +483,24 @@ Variant DecodeRpcResponse(std::string_view body, int64_t id, int status, const s
     if (message != error->end() && message->is_string()) {
       throw EServerError(message->get<std::string>());
     }
-    throw ESocketError("The application server answered " + what +
-                       " with an error object that has no message");
+    BadAnswer(address, net_texts::kAnswerErrorWithoutMessage);
   }
   if (!IsSuccessStatus(status)) {
-    throw ESocketError("The application server answered " + what + " with " +
-                       StatusText(status, reason));
+    throw ESocketError(FillText(net_texts::kAnswerStatus, {address, StatusText(status, reason)}));
   }
   const auto version = j.find("jsonrpc");
   if (version == j.end() || *version != "2.0") {
-    throw ESocketError("The application server answered " + what + " without \"jsonrpc\":\"2.0\"");
+    BadAnswer(address, net_texts::kAnswerWithoutVersion);
   }
   const auto answer_id = j.find("id");
   if (answer_id == j.end() || !answer_id->is_number_integer() || answer_id->get<int64_t>() != id) {
-    throw ESocketError("The application server answered " + what +
-                       " with the answer to another request");
+    BadAnswer(address, net_texts::kAnswerOfAnotherCall);
   }
   const auto result = j.find("result");
   if (result == j.end()) {
-    throw ESocketError("The application server answered " + what + " without a result");
+    BadAnswer(address, net_texts::kAnswerWithoutResult);
   }
-  return ResultFromJson(*result, what);
+  return ResultFromJson(*result, address);
 }
 
 }  // namespace platform

@@ -1,9 +1,11 @@
 #include "platform/net/socket_connection.h"
 
 #include "platform/core/exceptions.h"
+#include "platform/core/user_text.h"
 #include "platform/core/version.h"
 #include "platform/net/call_trace.h"
 #include "platform/net/http_client.h"
+#include "platform/net/net_texts.h"
 #include "platform/net/rpc_json.h"
 
 namespace platform {
@@ -103,28 +105,23 @@ void TSocketConnection::SetConnected(bool value) {
 
 void TSocketConnection::DoConnect() {
   BeforeConnect(this);
-  if (host_.empty()) throw ESocketError("Cannot connect: no application server host is set");
+  if (host_.empty()) throw ESocketError(std::string(net_texts::kNoHost));
   if (port_ < 1 || port_ > 65535) {
-    throw ESocketError("Cannot connect: the application server port " + std::to_string(port_) +
-                       " is not between 1 and 65535");
+    throw ESocketError(FillText(net_texts::kBadPort, {std::to_string(port_)}));
   }
   if (!IsValidServerName(server_name_)) {
-    throw ESocketError("Cannot connect: \"" + server_name_ + "\" is not a valid server name");
+    throw ESocketError(std::string(net_texts::kBadServerName));
   }
 
   auto client = std::make_unique<HttpClient>(Options());
   client->Open();
 
   const int64_t id = next_id_++;
-  const std::string what = "the connection check of \"" + server_name_ + "\"";
-  const HttpResponse answer = client->Post(Target(), EncodeRpcRequest(id, kCheckMethod, {}), what);
-  if (answer.status == 404) {
-    throw ESocketError("The application server at " + Address() + " does not host \"" +
-                       server_name_ + "\"");
-  }
+  const HttpResponse answer = client->Post(Target(), EncodeRpcRequest(id, kCheckMethod, {}));
+  if (answer.status == 404) throw ESocketError(FillText(net_texts::kNotHosted, {Address()}));
   if (!IsRpcResponse(answer.body)) {
-    throw ESocketError("The application server at " + Address() + " did not answer " + what +
-                       " as a JSON-RPC server (HTTP " + std::to_string(answer.status) + ")");
+    throw ESocketError(
+        FillText(net_texts::kNotTheService, {Address(), std::to_string(answer.status)}));
   }
   // A service that speaks a newer protocol than this program: say so, rather than fail
   // later on a call whose form changed.
@@ -148,24 +145,17 @@ void TSocketConnection::DoDisconnect() {
 }
 
 Variant TSocketConnection::Call(const std::string& method, const std::vector<Variant>& args) {
-  if (!connected_ || !http_) {
-    throw ESocketError("Cannot call " + method + ": not connected to the application server");
-  }
+  if (!connected_ || !http_) throw ESocketError(std::string(net_texts::kNotConnected));
   // Settings changed since connecting apply from the next call on.
   http_->SetLimits(Options());
 
   const int64_t id = next_id_++;
   const std::string body = EncodeRpcRequest(id, method, args);
   NotifyCall(method);
-  const std::string what = "call " + method;
   HttpResponse answer;
-  RunBlockingCall([&] { answer = http_->Post(Target(), body, what); });
-  if (answer.status == 404) {
-    throw ESocketError("The application server at " + Address() + " does not host \"" +
-                       server_name_ + "\" (" + what + ")");
-  }
-  return DecodeRpcResponse(answer.body, id, answer.status, answer.reason,
-                           what + " at " + Address());
+  RunBlockingCall([&] { answer = http_->Post(Target(), body); });
+  if (answer.status == 404) throw ESocketError(FillText(net_texts::kNotHosted, {Address()}));
+  return DecodeRpcResponse(answer.body, id, answer.status, answer.reason, Address());
 }
 
 }  // namespace platform

@@ -6,7 +6,9 @@
 #include <exception>
 #include <system_error>
 
+#include "platform/core/user_text.h"
 #include "platform/pkg/package_abi.h"
+#include "platform/pkg/pkg_texts.h"
 
 namespace platform {
 
@@ -28,18 +30,18 @@ Fn* Symbol(void* handle, const char* name) {
 
 std::string LastDlError() {
   const char* e = ::dlerror();
-  return e ? e : "unknown error";
+  return e ? e : "erro desconhecido";
 }
 
 std::vector<std::string> Names(const char* const* names, int32_t count, const std::string& package,
-                               const char* what) {
+                               std::string_view what) {
   if (count < 0 || (count > 0 && !names)) {
-    throw EPackageError("Package " + package + " has a malformed list of " + what);
+    throw EPackageError(FillText(pkg_texts::kMalformedList, {package, what}));
   }
   std::vector<std::string> out;
   out.reserve(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
-    if (!names[i]) throw EPackageError("Package " + package + " has a malformed list of " + what);
+    if (!names[i]) throw EPackageError(FillText(pkg_texts::kMalformedList, {package, what}));
     out.emplace_back(names[i]);
   }
   return out;
@@ -83,11 +85,11 @@ PackageLoader::~PackageLoader() {
 }
 
 fs::path PackageLoader::Resolve(const std::string& name, const fs::path& near) const {
-  if (name.empty()) throw EPackageError("A package name is empty");
+  if (name.empty()) throw EPackageError(std::string(pkg_texts::kNameEmpty));
   if (name.find('/') != std::string::npos) {
     std::error_code ec;
     if (fs::is_regular_file(name, ec)) return Canonical(name);
-    throw EPackageError("Package file " + name + " not found");
+    throw EPackageError(FillText(pkg_texts::kFileNotFound, {name}));
   }
   std::vector<fs::path> folders;
   if (!near.empty()) folders.push_back(near);
@@ -102,9 +104,9 @@ fs::path PackageLoader::Resolve(const std::string& name, const fs::path& near) c
     }
     searched += (searched.empty() ? "" : ", ") + folder.string();
   }
-  throw EPackageError(
-      "Package " + name + " not found" +
-      (searched.empty() ? std::string(" (no folder to search)") : " (searched " + searched + ")"));
+  throw EPackageError(FillText(
+      pkg_texts::kNotFound, {name, searched.empty() ? std::string(pkg_texts::kNoFolder)
+                                                    : FillText(pkg_texts::kSearched, {searched})}));
 }
 
 Package& PackageLoader::Load(const std::string& name) {
@@ -120,8 +122,8 @@ Package& PackageLoader::Acquire(const std::string& name, const fs::path& near,
   if (std::find(loading.begin(), loading.end(), path) != loading.end()) {
     std::string chain;
     for (const fs::path& p : loading) chain += p.filename().string() + " → ";
-    throw EPackageError("Package " + name + " requires itself: " + chain +
-                        path.filename().string());
+    throw EPackageError(
+        FillText(pkg_texts::kRequiresItself, {name, chain + path.filename().string()}));
   }
   for (const auto& p : packages_) {
     if (p->path_ == path) {
@@ -136,7 +138,7 @@ Package& PackageLoader::Acquire(const std::string& name, const fs::path& near,
   ::dlerror();
   pkg->handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!pkg->handle_) {
-    throw EPackageError("Cannot load package " + name + ": " + LastDlError());
+    throw EPackageError(FillText(pkg_texts::kCannotLoad, {name, LastDlError()}));
   }
   loading.push_back(path);
   PackageEntryPointFn* entry_point = Symbol<PackageEntryPointFn>(pkg->handle_, "PackageEntryPoint");
@@ -147,27 +149,26 @@ Package& PackageLoader::Acquire(const std::string& name, const fs::path& near,
     auto* initialize = Symbol<InitializeFn>(pkg->handle_, "Initialize");
     auto* finalize = Symbol<FinalizeFn>(pkg->handle_, "Finalize");
     if (!get_info || !get_table || !initialize || !finalize) {
-      throw EPackageError(path.string() +
-                          " is not a package: it lacks GetPackageInfo, GetPackageInfoTable, "
-                          "Initialize or Finalize");
+      // It lacks GetPackageInfo, GetPackageInfoTable, Initialize or Finalize.
+      throw EPackageError(FillText(pkg_texts::kNotAPackage, {path.string()}));
     }
     const PackageInfo* info = get_info();
-    if (!info) throw EPackageError("Package " + name + " gives no package information");
+    if (!info) throw EPackageError(FillText(pkg_texts::kNoInfo, {name}));
     if (info->abi_version != kPackageAbiVersion) {
-      throw EPackageError("Package " + name + " was built for package format " +
-                          std::to_string(info->abi_version) + ", this program loads format " +
-                          std::to_string(kPackageAbiVersion));
+      throw EPackageError(
+          FillText(pkg_texts::kWrongFormat,
+                   {name, std::to_string(info->abi_version), std::to_string(kPackageAbiVersion)}));
     }
     if (info->flags & kPackageDesignOnly) {
-      throw EPackageError("Package " + name +
-                          " is a design-time package and cannot be loaded by a program");
+      throw EPackageError(FillText(pkg_texts::kDesignOnly, {name}));
     }
     pkg->runtime_only_ = (info->flags & kPackageRuntimeOnly) != 0;
-    pkg->requires_ = Names(info->required, info->required_count, name, "required packages");
-    pkg->contains_ = Names(info->contains, info->contains_count, name, "contained units");
+    pkg->requires_ =
+        Names(info->required, info->required_count, name, pkg_texts::kRequiredPackages);
+    pkg->contains_ = Names(info->contains, info->contains_count, name, pkg_texts::kContainedUnits);
     const PackageInitTable* table = get_table();
     if (!table || table->unit_count < 0 || (table->unit_count > 0 && !table->units)) {
-      throw EPackageError("Package " + name + " has a malformed initialization table");
+      throw EPackageError(FillText(pkg_texts::kMalformedTable, {name}));
     }
     for (int32_t i = 0; i < table->unit_count; ++i) {
       const char* unit = table->units[i].name;
@@ -176,15 +177,14 @@ Package& PackageLoader::Acquire(const std::string& name, const fs::path& near,
 
     for (const std::string& required : pkg->requires_) {
       if (required.find('/') != std::string::npos) {
-        throw EPackageError("Package " + name + " names a required package by a path (" + required +
-                            "); only names are allowed");
+        throw EPackageError(FillText(pkg_texts::kRequiredByPath, {name, required}));
       }
       pkg->required_.push_back(&Acquire(required, path.parent_path(), loading));
     }
 
     if (entry_point) {
       if (!entry_point(&module, kPackageAttach)) {
-        throw EPackageError("Package " + name + " refused to attach to the process");
+        throw EPackageError(FillText(pkg_texts::kRefusedAttach, {name}));
       }
       pkg->attached_ = true;
     }
@@ -218,10 +218,8 @@ void PackageLoader::Unload(Package& package) {
   if (it == explicit_uses_.rend()) {
     const bool loaded = std::any_of(packages_.begin(), packages_.end(),
                                     [&](const auto& p) { return p.get() == &package; });
-    throw EPackageError(loaded ? "Package " + package.name_ +
-                                     " was not loaded on its own; the packages that require it "
-                                     "hold it"
-                               : std::string("Unload of a package that is not loaded"));
+    throw EPackageError(loaded ? FillText(pkg_texts::kNotLoadedAlone, {package.name_})
+                               : std::string(pkg_texts::kNotLoaded));
   }
   explicit_uses_.erase(std::next(it).base());
   Release(package);
@@ -247,7 +245,7 @@ void PackageLoader::Release(Package& package) {
   }
   if (::dlclose(package.handle_) != 0 && !first) {
     first = std::make_exception_ptr(
-        EPackageError("Cannot release package " + package.name_ + ": " + LastDlError()));
+        EPackageError(FillText(pkg_texts::kCannotRelease, {package.name_, LastDlError()})));
   }
   package.handle_ = nullptr;
   const std::vector<Package*> required = std::move(package.required_);

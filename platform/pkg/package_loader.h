@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "platform/core/exceptions.h"
+#include "platform/core/user_text.h"
+#include "platform/pkg/pkg_texts.h"
 
 namespace platform {
 
@@ -57,7 +59,7 @@ class Package {
   Fn* Entry(const std::string& name) const {
     static_assert(std::is_function_v<Fn>);
     void* p = FindEntry(name);
-    if (!p) throw EPackageError("Package " + name_ + " exports no entry " + name);
+    if (!p) throw EPackageError(FillText(pkg_texts::kNoEntry, {name_, name}));
     return reinterpret_cast<Fn*>(p);
   }
 

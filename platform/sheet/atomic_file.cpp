@@ -11,6 +11,8 @@
 #include <string>
 
 #include "platform/core/exceptions.h"
+#include "platform/core/user_text.h"
+#include "platform/sheet/sheet_texts.h"
 #include "platform/sheet/workbook.h"
 
 namespace platform::sheet {
@@ -21,8 +23,6 @@ namespace {
 
 // As many links as the system itself follows in one path before it gives up.
 constexpr int kMaxLinks = 40;
-
-std::string SystemReason(int error) { return std::strerror(error); }
 
 // The longest name a file may have in `folder`.
 size_t NameMax(const fs::path& folder) {
@@ -45,7 +45,7 @@ bool NamesAFile(const fs::path& path) {
 
 fs::path AtomicFile::Resolve(const fs::path& path) {
   if (!NamesAFile(path)) {
-    throw Exception("the path names a folder, not a file");
+    throw Exception(std::string(texts::kPathIsFolder));
   }
   fs::path at = path;
   for (int links = 0;; ++links) {
@@ -53,7 +53,7 @@ fs::path AtomicFile::Resolve(const fs::path& path) {
     if (!fs::is_symlink(fs::symlink_status(at, error))) return at;
     if (links == kMaxLinks) throw Exception(SystemReason(ELOOP));
     const fs::path to = fs::read_symlink(at, error);
-    if (error) throw Exception(error.message());
+    if (error) throw Exception(SystemReason(error.value()));
     at = to.is_absolute() ? to : at.parent_path() / to;
     if (!at.has_filename()) throw Exception(SystemReason(EISDIR));  // a link to "dir/"
   }

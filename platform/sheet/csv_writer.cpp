@@ -6,6 +6,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/sheet/atomic_file.h"
+#include "platform/sheet/sheet_texts.h"
 #include "platform/sheet/workbook.h"
 
 namespace platform::sheet {
@@ -75,7 +76,7 @@ void SaveCsv(const Sheet& sheet, const CsvSeparators& separators,
   AtomicFile file(path);
   {
     std::ofstream out(file.TempPath(), std::ios::binary | std::ios::trunc);
-    if (!out) throw Exception("the file could not be opened for writing");
+    if (!out) throw Exception(std::string(texts::kNotOpened));
     out << "\xEF\xBB\xBF";
     for (const std::vector<Cell>& row : sheet.rows) {
       for (size_t i = 0; i < row.size(); ++i) {
@@ -90,7 +91,7 @@ void SaveCsv(const Sheet& sheet, const CsvSeparators& separators,
       out << "\r\n";
     }
     out.flush();
-    if (!out) throw Exception("the file could not be written completely");
+    if (!out) throw Exception(std::string(texts::kNotWritten));
   }
   file.Commit();
 }

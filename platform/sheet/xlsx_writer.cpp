@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "platform/core/exceptions.h"
+#include "platform/core/user_text.h"
 #include "platform/sheet/atomic_file.h"
+#include "platform/sheet/sheet_texts.h"
 #include "platform/sheet/workbook.h"
 #include "platform/sheet/xml_text.h"
 
@@ -25,9 +27,36 @@ struct WorkbookCloser {
   }
 };
 
-void Check(lxw_error error, const char* what) {
+std::string_view LibraryReason(lxw_error error) {
+  switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+      return texts::kReasonMemory;
+    case LXW_ERROR_CREATING_XLSX_FILE:
+      return texts::kReasonCreateFile;
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+      return texts::kReasonTempFile;
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+      return texts::kReasonZip;
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+      return texts::kReasonTooLong;
+    default:
+      return {};
+  }
+}
+
+std::string Reason(lxw_error error) {
+  const std::string_view known = LibraryReason(error);
+  if (!known.empty()) return std::string(known);
+  return FillText(texts::kReasonOther, {std::to_string(static_cast<int>(error))});
+}
+
+void Check(lxw_error error, std::string_view step) {
   if (error != LXW_NO_ERROR) {
-    throw Exception(std::string(what) + ": " + lxw_strerror(error));
+    throw Exception(FillText(texts::kStepFailed, {step, Reason(error)}));
   }
 }
 
@@ -67,20 +96,20 @@ void WriteCell(lxw_worksheet* ws, int r, int col, const Cell& c, const Formats& 
     const double* result = std::get_if<double>(&c.value);
     Check(worksheet_write_formula_num(ws, row, column, XmlAllowedText(c.formula).c_str(), format,
                                       result ? Stored(c, *result) : 0.0),
-          "writing a formula");
+          texts::kStepFormula);
   } else if (const auto* text = std::get_if<std::string>(&c.value)) {
     Check(worksheet_write_string(ws, row, column, CellXmlText(*text).c_str(), format),
-          "writing a text");
+          texts::kStepText);
   } else if (const auto* number = std::get_if<double>(&c.value)) {
-    Check(worksheet_write_number(ws, row, column, Stored(c, *number), format), "writing a number");
+    Check(worksheet_write_number(ws, row, column, Stored(c, *number), format), texts::kStepNumber);
   } else if (format) {
-    Check(worksheet_write_blank(ws, row, column, format), "writing a cell");
+    Check(worksheet_write_blank(ws, row, column, format), texts::kStepCell);
   }
 }
 
 void AddChart(lxw_workbook* wb, lxw_worksheet* ws, const Sheet& sheet, const BarChart& bars) {
   lxw_chart* chart = workbook_add_chart(wb, LXW_CHART_COLUMN);
-  if (!chart) throw Exception("the chart could not be created");
+  if (!chart) throw Exception(std::string(texts::kChartNotCreated));
   const char* name = sheet.name.c_str();
   const auto first = static_cast<lxw_row_t>(bars.first_row);
   const auto last = static_cast<lxw_row_t>(bars.last_row);
@@ -100,13 +129,13 @@ void AddChart(lxw_workbook* wb, lxw_worksheet* ws, const Sheet& sheet, const Bar
   options.y_scale = 1.4;
   Check(worksheet_insert_chart_opt(ws, static_cast<lxw_row_t>(bars.anchor_row),
                                    static_cast<lxw_col_t>(bars.anchor_column), chart, &options),
-        "placing the chart");
+        texts::kStepChart);
 }
 
 }  // namespace
 
 void SaveXlsx(const Workbook& book, const std::filesystem::path& path) {
-  if (book.sheets.empty()) throw Exception("a workbook needs at least one sheet");
+  if (book.sheets.empty()) throw Exception(std::string(texts::kNoSheet));
   AtomicFile file(path);
   lxw_workbook_options options{};
   options.constant_memory = LXW_FALSE;
@@ -116,23 +145,23 @@ void SaveXlsx(const Workbook& book, const std::filesystem::path& path) {
   options.tmpdir = const_cast<char*>(tmpdir.c_str());
   std::unique_ptr<lxw_workbook, WorkbookCloser> wb(
       workbook_new_opt(file.TempPath().c_str(), &options));
-  if (!wb) throw Exception("the workbook could not be created");
+  if (!wb) throw Exception(std::string(texts::kWorkbookNotCreated));
   const Formats formats(wb.get());
   for (const Sheet& sheet : book.sheets) {
     // The library writes the name as it is, into parts that must stay XML.
     if (!IsXmlAllowed(sheet.name)) {
-      throw Exception("the sheet name \"" + XmlAllowedText(sheet.name) +
-                      "\" holds a character a workbook cannot hold");
+      throw Exception(FillText(texts::kSheetNameCharacter, {XmlAllowedText(sheet.name)}));
     }
-    Check(workbook_validate_sheet_name(wb.get(), sheet.name.c_str()),
-          ("the sheet name \"" + sheet.name + "\"").c_str());
+    if (const lxw_error refused = workbook_validate_sheet_name(wb.get(), sheet.name.c_str())) {
+      throw Exception(FillText(texts::kSheetNameRefused, {sheet.name, Reason(refused)}));
+    }
     lxw_worksheet* ws = workbook_add_worksheet(wb.get(), sheet.name.c_str());
-    if (!ws) throw Exception("the sheet \"" + sheet.name + "\" could not be added");
+    if (!ws) throw Exception(FillText(texts::kSheetNotAdded, {sheet.name}));
     for (size_t c = 0; c < sheet.column_widths.size(); ++c) {
       if (sheet.column_widths[c] > 0) {
         Check(worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
                                    sheet.column_widths[c], nullptr),
-              "setting a column width");
+              texts::kStepColumn);
       }
     }
     for (size_t r = 0; r < sheet.rows.size(); ++r) {
@@ -147,7 +176,7 @@ void SaveXlsx(const Workbook& book, const std::filesystem::path& path) {
     }
   }
   const lxw_error closed = workbook_close(wb.release());
-  Check(closed, "saving the workbook");
+  Check(closed, texts::kStepSave);
   file.Commit();
 }
 

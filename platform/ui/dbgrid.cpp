@@ -3,16 +3,17 @@
 #include <algorithm>
 
 #include "platform/core/exceptions.h"
+#include "platform/core/user_text.h"
 #include "platform/data/datasource.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
+#include "platform/ui/ui_texts.h"
 
 namespace platform {
 namespace {
 
 constexpr int kRowHeight = 18;
 constexpr int kIndicatorWidth = 11;
-constexpr char kDeleteQuestion[] = "Excluir o registro?";
 
 }  // namespace
 
@@ -218,8 +219,8 @@ void TDBGrid::WriteEditor() {
   std::string value;
   if (mask_editor_) {
     if (!mask_editor_->Complete()) {
-      throw EConvertError("Invalid input value: '" + mask_editor_->Text() + "' does not fill the " +
-                          "mask of field '" + f->DisplayLabel() + "'");
+      throw EConvertError(
+          FillText(ui_texts::kMaskIncomplete, {mask_editor_->Text(), f->DisplayLabel()}));
     }
     value = mask_editor_->Value();
   } else {
@@ -325,7 +326,7 @@ bool TDBGrid::KeyDownDefault(uint16_t vk, TShiftState shift) {
         }
         if (ds->IsEmpty()) return true;
         if (HasOption(dgConfirmDelete) && Application &&
-            !Application->Dialogs().Confirm(kDeleteQuestion)) {
+            !Application->Dialogs().Confirm(std::string(ui_texts::kDeleteQuestion))) {
           return true;
         }
         CloseEditor();

@@ -2,6 +2,7 @@
 
 #include "platform/data/datasource.h"
 #include "platform/ui/application.h"
+#include "platform/ui/ui_texts.h"
 
 namespace platform {
 
@@ -98,7 +99,7 @@ void TDBNavigator::UserClickButton(TNavigateBtn button) {
   RunUserAction([&] {
     if (!Showing() || !ButtonEnabled(button)) return;
     if (button == TNavigateBtn::nbDelete && confirm_delete_ && Application &&
-        !Application->Dialogs().Confirm("Excluir o registro?")) {
+        !Application->Dialogs().Confirm(std::string(ui_texts::kDeleteQuestion))) {
       return;
     }
     BtnClick(button);

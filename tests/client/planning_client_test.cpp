@@ -175,7 +175,9 @@ TEST_F(ServiceClientTest, FailuresRaiseAndLeaveTheDatasetAsItWas) {
        "Equipe de trabalho não cadastrada"},
       // With ThrowException off a server error comes back as a failed envelope.
       {"call refused by the server", {"wrong arguments", true}, "wrong arguments"},
-      {"no packet in a successful result", {R"({"status":"ok","data":null})"}, "GetPlanOper"},
+      {"no packet in a successful result",
+       {R"({"status":"ok","data":null})"},
+       "sem os dados esperados"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -105,7 +105,7 @@ TEST_F(PlannerScript, AWrongExpectationFailsAndNamesItsLine) {
       {"message", "load\nexpect message \"Processo\"\n", 2, "found: no message"},
       {"error", "load\nexpect error \"falhou\"\n", 2, "found: no error"},
       {"error text", "service today=2024-03-15\nservice stop\nopen\nexpect error \"falhou\"\n", 4,
-       "Cannot connect"},
+       "Não foi possível conectar"},
       {"database", "service today=2024-03-15\nexpect db \"SELECT COUNT(*) FROM EQUIPETRAB\" = 1\n",
        2, "found: \"0\""},
       {"database row", "service\nexpect db \"SELECT NMEQUIPETRAB FROM EQUIPETRAB\" = x\n", 2,

@@ -169,12 +169,12 @@ TEST_F(RunnerTest, TraceShowsCallsInsideTheAnimationInOrder) {
 TEST_F(RunnerTest, AFailureListsWhatWasShownAndNotChecked) {
   EXPECT_FALSE(Run("expect cursor = -11\n", {{1, [] {
                                                 Message("Processo deve ser informado");
-                                                Error("Cannot connect");
+                                                Error("Não foi possível conectar");
                                               }}}));
   const std::string r = report_.str();
   EXPECT_NE(r.find("scenario:1: expectation failed: expect cursor = -11"), std::string::npos) << r;
   EXPECT_NE(r.find("message not checked: \"Processo deve ser informado\""), std::string::npos) << r;
-  EXPECT_NE(r.find("error not checked: \"Cannot connect\""), std::string::npos) << r;
+  EXPECT_NE(r.find("error not checked: \"Não foi possível conectar\""), std::string::npos) << r;
 }
 
 }  // namespace

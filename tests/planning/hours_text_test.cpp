@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "platform/core/exceptions.h"
 
@@ -71,6 +75,39 @@ TEST(WholeHoursText, WholeReadingWithoutLeadingZero) {
     EXPECT_EQ(planning::WholeHoursText(c.hours), c.text);
   }
   EXPECT_THROW(planning::WholeHoursText(std::numeric_limits<double>::quiet_NaN()),
+               platform::EConvertError);
+}
+
+// "[h]:mm:ss" as a spreadsheet shows a time cell holding `hours` (stored in days):
+// rounded to the nearest second.
+std::string SpreadsheetText(double hours) {
+  const long long seconds = std::llround(hours / 24 * 86400);
+  char text[64];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
+                seconds % 60);
+  return text;
+}
+
+TEST(ShownHours, ASpreadsheetReadsTheSecondsTheScreenShows) {
+  const struct {
+    double hours;
+    const char* text;  // the screen's and the spreadsheet's
+  } cases[] = {
+      {113.6, "113:35:59"},     {0.7, "00:41:59"},
+      {3.3, "03:17:59"},        {1.5, "01:30:00"},
+      {9.999, "09:59:56"},      {0.9999999999999999, "00:59:59"},
+      {0.0001, "00:00:00"},     {176, "176:00:00"},
+      {1234.567, "1234:34:01"}, {0, "00:00:00"},
+      {-2, "00:00:00"},         {std::numeric_limits<double>::quiet_NaN(), "00:00:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hours);
+    EXPECT_EQ(planning::HoursText(c.hours), c.text);
+    EXPECT_EQ(SpreadsheetText(planning::ShownHours(c.hours)), c.text);
+  }
+  // The raw value is what a spreadsheet would round up to a second the screen never shows.
+  EXPECT_EQ(SpreadsheetText(113.6), "113:36:00");
+  EXPECT_THROW(planning::ShownHours(std::numeric_limits<double>::infinity()),
                platform::EConvertError);
 }
 

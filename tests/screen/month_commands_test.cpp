@@ -219,6 +219,23 @@ TEST(MonthExport, MatrixAndOperatorSheets) {
   EXPECT_EQ(MonthWorkbook(clash).sheets[2].name, "Equipe (2)");
 }
 
+// The team plan's hours are exported with the seconds the screen shows (113.6 h is
+// 113:35:59 there), so a spreadsheet, which rounds to the nearest second, never reads
+// another figure; differences and totals follow the shown values.
+TEST(MonthExport, HoldsTheTeamPlanHoursAsTheScreenShowsThem) {
+  MonthExport data = Sample();
+  data.team_plan = {{"P1", "Corte", 113.6, 0.7}};
+  const auto book = MonthWorkbook(data);
+  const auto& team = book.sheets[0];
+  const double estimated = 113 + 35 / 60.0 + 59 / 3600.0;
+  const double realized = 41 / 60.0 + 59 / 3600.0;
+  EXPECT_NEAR(Number(team.rows[3][2]), estimated, 1e-12);
+  EXPECT_NEAR(Number(team.rows[3][3]), realized, 1e-12);
+  EXPECT_NEAR(Number(team.rows[3][4]), (realized - estimated), 1e-9);
+  EXPECT_NEAR(Number(team.rows[4][2]), estimated, 1e-12);  // the total
+  EXPECT_NEAR(Number(team.rows[4][3]), realized, 1e-12);
+}
+
 // Names come from tables other systems write: control characters and U+FFFF in the
 // team's, an operator's and a process's names still give a workbook whose every part
 // is XML, the operator's sheet named with blanks for them.

@@ -45,6 +45,31 @@ TEST_P(TeamMatrix, MonthsAndTeamsApart) {
   EXPECT_TRUE(Result(c, "T1 ", "2024-03-01T00:00:00")["rows"].empty());
 }
 
+// Both lists by name in Portuguese order, whatever the database's own collation (the
+// throwaway PostgreSQL cluster's is C.UTF-8, byte order, as SQLite's BINARY is).
+TEST_P(TeamMatrix, NamesInPortugueseOrder) {
+  const std::vector<std::string> in_order = {
+      "Álvaro", "Ana",    "Ângela", "Antônio", "Débora", "Diego",
+      "Fábio",  "Felipe", "Ícaro",  "Igor",    "Otávio", "Oto",
+  };
+  data_->Exec("INSERT INTO EQUIPETRAB VALUES ('T3', 'Equipe Três')");
+  // Stored in an order of their own.
+  for (size_t i = 0; i < in_order.size(); ++i) {
+    const size_t n = (i * 5 + 3) % in_order.size();
+    data_->Exec("INSERT INTO OPERADOR VALUES ('N" + std::to_string(i) + "', '" + in_order[n] +
+                "', 'T3', 8)");
+  }
+  RawConnection c = Connect();
+  const auto names = [](const json& data) {
+    std::vector<std::string> out;
+    for (const json& row : data["rows"]) out.push_back(row[1]);
+    return out;
+  };
+  json list = c.Call("GetTempPlanOper", json::array({"T3", "2024-03-20T10:00:00"}));
+  EXPECT_EQ(names(list["result"]["data"]), in_order) << list.dump();
+  EXPECT_EQ(names(Result(c, "T3", "2024-03-20T10:00:00")), in_order);
+}
+
 PLAN_BACKENDS(TeamMatrix);
 
 }  // namespace

@@ -28,10 +28,8 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-QString Title() {
-  const QString name = QApplication::applicationDisplayName();
-  return name.isEmpty() ? QStringLiteral("Planner") : name;
-}
+// The host's name for the application (Qt falls back on the program's name).
+QString Title() { return QApplication::applicationDisplayName(); }
 
 }  // namespace
 

@@ -374,4 +374,32 @@ TEST_F(ConnectionChoiceTest, GeneralDataModuleSharesOneDatabaseFromTheConfigurat
   framework::SetCurrentHostConfig(framework::HostConfig());
 }
 
+// A general database that cannot be opened is said in Portuguese, with where to look;
+// the URL is shown without its password, and not at all when it cannot be read.
+TEST(GeneralDataModule, AnUnreachableDatabaseSaysWhatToCheck) {
+  const struct {
+    const char* url;
+    const char* shows;
+  } cases[] = {
+      {"sqlite:/nonexistent-planner-folder/geral.db",
+       "Não foi possível abrir o banco de dados geral sqlite:/nonexistent-planner-folder/geral.db. "
+       "Verifique o endereço do banco ([database] url)"},
+      {"postgresql://consulta:segredo@127.0.0.1:1/geral",
+       "Não foi possível abrir o banco de dados geral "
+       "postgresql://consulta:***@127.0.0.1:1/geral."},
+      {"ftp://geral", "Não foi possível abrir o banco de dados geral. Verifique"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    framework::TdtmDBGeral module(nullptr);
+    try {
+      module.Open(c.url);
+      ADD_FAILURE() << "opened";
+    } catch (const platform::EDatabaseError& e) {
+      EXPECT_NE(e.Message().find(c.shows), std::string::npos) << e.Message();
+      EXPECT_EQ(e.Message().find("segredo"), std::string::npos) << e.Message();
+    }
+  }
+}
+
 }  // namespace

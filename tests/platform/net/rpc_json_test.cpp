@@ -62,7 +62,7 @@ TEST(RpcRequest, ChangePacketGoesAsItsJsonValueAndABadOneIsRefusedNamingTheArgum
     EncodeRpcRequest(2, "SetPlanOper", {Variant(delta)});
     FAIL() << "no error";
   } catch (const EConvertError& e) {
-    EXPECT_NE(e.Message().find("argument 1 of SetPlanOper"), std::string::npos) << e.what();
+    EXPECT_NE(e.Message().find("dado 1 do pedido"), std::string::npos) << e.what();
   }
 }
 
@@ -75,13 +75,13 @@ TEST(RpcRequest, TextThatIsNotUtf8IsRefusedNamingTheArgument) {
     EncodeRpcRequest(1, "GetTempPlanOper", {Variant("ok"), Variant(std::string("\xff\xfe"))});
     FAIL() << "no error";
   } catch (const EConvertError& e) {
-    EXPECT_NE(e.Message().find("argument 2 of GetTempPlanOper"), std::string::npos) << e.what();
+    EXPECT_NE(e.Message().find("dado 2 do pedido"), std::string::npos) << e.what();
   }
   EXPECT_THROW(EncodeRpcRequest(1, std::string("Get\xff"), {}), EConvertError);
 }
 
 Variant Decode(const std::string& body, int status = 200) {
-  return DecodeRpcResponse(body, 5, status, "", "call M");
+  return DecodeRpcResponse(body, 5, status, "", "127.0.0.1:8211");
 }
 
 TEST(RpcResponse, ScalarsAndArraysKeepTheirKind) {
@@ -158,16 +158,16 @@ TEST(RpcResponse, MalformedAnswersAreSocketErrors) {
     const char* says;
   };
   const Case cases[] = {
-      {"", 200, "not a JSON-RPC answer"},
+      {"", 200, "não é uma resposta de chamada"},
       {"<html>oops</html>", 502, "HTTP 502"},
-      {"[1,2]", 200, "not a JSON-RPC answer"},
+      {"[1,2]", 200, "não é uma resposta de chamada"},
       {R"({"jsonrpc":"2.0","id":5,"result":1})", 500, "HTTP 500"},
-      {R"({"id":5,"result":1})", 200, "jsonrpc"},
-      {R"({"jsonrpc":"2.0","id":6,"result":1})", 200, "another request"},
-      {R"({"jsonrpc":"2.0","id":"5","result":1})", 200, "another request"},
-      {R"({"jsonrpc":"2.0","id":5})", 200, "without a result"},
-      {R"({"jsonrpc":"2.0","id":5,"error":{"code":1}})", 200, "no message"},
-      {R"({"jsonrpc":"2.0","id":5,"error":"bad"})", 200, "no message"},
+      {R"({"id":5,"result":1})", 200, "sem a versão 2.0"},
+      {R"({"jsonrpc":"2.0","id":6,"result":1})", 200, "a resposta de outro pedido"},
+      {R"({"jsonrpc":"2.0","id":"5","result":1})", 200, "a resposta de outro pedido"},
+      {R"({"jsonrpc":"2.0","id":5})", 200, "sem resultado"},
+      {R"({"jsonrpc":"2.0","id":5,"error":{"code":1}})", 200, "um erro sem mensagem"},
+      {R"({"jsonrpc":"2.0","id":5,"error":"bad"})", 200, "um erro sem mensagem"},
   };
   for (const Case& c : cases) {
     try {
@@ -254,10 +254,10 @@ TEST(RpcResponse, AnswersTheOnePassCannotReadFailAsTheTreeReadingFails) {
       {R"({"jsonrpc":"2.0","id":5,"result":{"fields":[{"name":"A","type":"string","size":2}],
           "rows":[["abc"]]}})",
        "row 1: field \"A\""},
-      {R"({"jsonrpc":"2.0","id":5,"jsonrpc":"1.0","result":1})", "jsonrpc"},
-      {R"({"jsonrpc":"2.0","id":5,"id":6,"result":1})", "another request"},
-      {R"({"jsonrpc":"2.0","id":5,"result":"\xff"})", "not a JSON-RPC answer"},
-      {R"({"jsonrpc":"2.0","id":5,"result":1} 2)", "not a JSON-RPC answer"},
+      {R"({"jsonrpc":"2.0","id":5,"jsonrpc":"1.0","result":1})", "sem a versão 2.0"},
+      {R"({"jsonrpc":"2.0","id":5,"id":6,"result":1})", "a resposta de outro pedido"},
+      {R"({"jsonrpc":"2.0","id":5,"result":"\xff"})", "não é uma resposta de chamada"},
+      {R"({"jsonrpc":"2.0","id":5,"result":1} 2)", "não é uma resposta de chamada"},
   };
   for (const Case& c : cases) {
     std::string one_pass;

@@ -164,7 +164,7 @@ TEST_F(RealServer, ServerThatDoesNotHostTheNameIsRefusedAtConnect) {
     Open(net, "KDM05800.rdmOutra");
     FAIL() << "connected";
   } catch (const ESocketError& e) {
-    EXPECT_NE(e.Message().find("does not host \"KDM05800.rdmOutra\""), std::string::npos)
+    EXPECT_NE(e.Message().find("não oferece o serviço de planejamento"), std::string::npos)
         << e.what();
   }
   EXPECT_FALSE(net.Connected());

@@ -190,15 +190,18 @@ TEST(SocketConnection, ConnectFailuresLeaveItDisconnectedWithAClearMessage) {
   };
   const Case cases[] = {
       {"unknown server name", not_found, "127.0.0.1", 0, kServerName,
-       "does not host \"KDM05800.rdmPlanejEquip\""},
-      {"not a JSON-RPC server", html, "127.0.0.1", 0, kServerName, "as a JSON-RPC server"},
-      {"dropped during the check", drop, "127.0.0.1", 0, kServerName, "closed the connection"},
-      {"nothing listening", nullptr, "127.0.0.1", -1, kServerName, "Cannot connect"},
-      {"no host", nullptr, "", 8211, kServerName, "no application server host"},
-      {"port out of range", nullptr, "127.0.0.1", 70000, kServerName, "not between 1 and 65535"},
-      {"no server name", nullptr, "127.0.0.1", 8211, "", "not a valid server name"},
-      {"path in server name", nullptr, "127.0.0.1", 8211, "../health", "not a valid server name"},
-      {"unresolvable host", nullptr, "no-such-host.invalid", 8211, kServerName, "Cannot resolve"},
+       "não oferece o serviço de planejamento"},
+      {"not a JSON-RPC server", html, "127.0.0.1", 0, kServerName,
+       "não é o serviço de planejamento (HTTP 200)"},
+      {"dropped during the check", drop, "127.0.0.1", 0, kServerName,
+       "encerrou a conexão antes de responder"},
+      {"nothing listening", nullptr, "127.0.0.1", -1, kServerName, "(conexão recusada)"},
+      {"no host", nullptr, "", 8211, kServerName, "não está configurado"},
+      {"port out of range", nullptr, "127.0.0.1", 70000, kServerName, "(70000) não é válida"},
+      {"no server name", nullptr, "127.0.0.1", 8211, "", "desta tela não é válido"},
+      {"path in server name", nullptr, "127.0.0.1", 8211, "../health", "desta tela não é válido"},
+      {"unresolvable host", nullptr, "no-such-host.invalid", 8211, kServerName,
+       "não foi encontrado"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -246,8 +249,8 @@ TEST(SocketConnection, ConnectTimesOutWhenTheServerNeverAccepts) {
     net.SetConnected(true);
     ADD_FAILURE() << "connected";
   } catch (const ESocketError& e) {
-    EXPECT_TRUE(e.Message().find("Timed out connecting") != std::string::npos ||
-                e.Message().find("within 300 ms") != std::string::npos)
+    EXPECT_TRUE(e.Message().find("não atendeu em 300 ms") != std::string::npos ||
+                e.Message().find("não respondeu em 300 ms") != std::string::npos)
         << e.what();
   }
   EXPECT_FALSE(net.Connected());
@@ -349,10 +352,10 @@ TEST(SocketConnection, FailureAfterTheRequestWasSentIsNeverRetried) {
   half.kind = TestReply::Kind::Raw;
   half.body = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"jsonrpc\"";
   const Case cases[] = {
-      {"dropped", drop, "closed the connection before answering call SetPlanOper"},
-      {"stalled", stall, "No answer to call SetPlanOper"},
-      {"not HTTP", garbage, "failed while receiving the answer to call SetPlanOper"},
-      {"answer cut short", half, "No answer to call SetPlanOper"},
+      {"dropped", drop, "encerrou a conexão antes de responder"},
+      {"stalled", stall, "não respondeu em 300 ms"},
+      {"not HTTP", garbage, "não é uma resposta HTTP válida"},
+      {"answer cut short", half, "não respondeu em 300 ms"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -365,6 +368,9 @@ TEST(SocketConnection, FailureAfterTheRequestWasSentIsNeverRetried) {
       ADD_FAILURE() << "no error";
     } catch (const ESocketError& e) {
       EXPECT_NE(e.Message().find(c.says), std::string::npos) << e.what();
+      // The planner reads what to do, never the internal method's name.
+      EXPECT_EQ(e.Message().find("SetPlanOper"), std::string::npos) << e.what();
+      EXPECT_NE(e.Message().find("confira-o antes de repetir"), std::string::npos) << e.what();
     }
     EXPECT_EQ(f.server.Requests(), 2) << "the call must reach the server exactly once";
     EXPECT_TRUE(f.net.Connected());
@@ -386,8 +392,9 @@ TEST(SocketConnection, HttpErrorsAndOversizedAnswersAreSocketErrors) {
   const Case cases[] = {
       {"server failure", 500, "boom", 1 << 20, "HTTP 500"},
       {"request too large", 413, "", 1 << 20, "HTTP 413"},
-      {"module gone", 404, "", 1 << 20, "does not host"},
-      {"answer over the limit", 200, std::string(4096, ' ') + "1", 1024, "larger than the limit"},
+      {"module gone", 404, "", 1 << 20, "não oferece o serviço de planejamento"},
+      {"answer over the limit", 200, std::string(4096, ' ') + "1", 1024,
+       "passou do limite de 1024 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -423,8 +430,7 @@ TEST(SocketConnection, ChunkedAnswerOverTheLimitIsRefused) {
     f.net.AppServer().Call("GetPlanOper");
     FAIL() << "no error";
   } catch (const ESocketError& e) {
-    EXPECT_NE(e.Message().find("larger than the limit of 1024 bytes"), std::string::npos)
-        << e.what();
+    EXPECT_NE(e.Message().find("passou do limite de 1024 bytes"), std::string::npos) << e.what();
   }
 }
 
@@ -441,7 +447,10 @@ TEST(SocketConnection, ServerStoppedAndStartedAgainIsReachedByTheNextCall) {
     net.AppServer().Call("GetDataAtual");
     FAIL() << "no error";
   } catch (const ESocketError& e) {
-    EXPECT_NE(e.Message().find("Cannot connect"), std::string::npos) << e.what();
+    EXPECT_NE(
+        e.Message().find("Não foi possível conectar ao serviço de planejamento em 127.0.0.1:"),
+        std::string::npos)
+        << e.what();
   }
   EXPECT_TRUE(net.Connected());
   server = std::make_unique<TestServer>(AnswerAll("7"), port);

@@ -171,19 +171,19 @@ TEST_F(PackageLoaderTest, PackagesThatCannotBeLoadedLeaveNothingLoaded) {
     const char* says;
   };
   const Case cases[] = {
-      {"pkgtest_nowhere", "Package pkgtest_nowhere not found (searched "},
-      {(kDir / "missing.so").string(), "not found"},
-      {"pkgtest_missing", "Package pkgtest_nowhere not found"},
+      {"pkgtest_nowhere", "O módulo pkgtest_nowhere não foi encontrado (procurado em "},
+      {(kDir / "missing.so").string(), "não foi encontrado"},
+      {"pkgtest_missing", "O módulo pkgtest_nowhere não foi encontrado"},
       {"pkgtest_cycle1",
-       "requires itself: libpkgtest_cycle1.so → libpkgtest_cycle2.so → "
+       "depende de si mesmo: libpkgtest_cycle1.so → libpkgtest_cycle2.so → "
        "libpkgtest_cycle1.so"},
-      {"pkgtest_design", "design-time package"},
-      {"pkgtest_oldabi", "built for package format 99"},
-      {"pkgtest_refuse", "refused to attach"},
-      {"pkgtest_plain", "is not a package"},
-      {"pkgtest_pathreq", "by a path"},
-      {(kDir / "not_a_library.so").string(), "Cannot load package"},
-      {"", "empty"},
+      {"pkgtest_design", "é de projeto"},
+      {"pkgtest_oldabi", "gerado para o formato 99"},
+      {"pkgtest_refuse", "recusou-se a iniciar"},
+      {"pkgtest_plain", "não é um módulo do sistema"},
+      {"pkgtest_pathreq", "por um caminho"},
+      {(kDir / "not_a_library.so").string(), "não pôde ser carregado"},
+      {"", "sem nome"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -146,15 +146,15 @@ TEST(Saving, FailuresLeaveNothingBehind) {
     const char* reason;
   } cases[] = {
       {"folder missing", [&] { SaveXlsx(SmallBook(), dir.path() / "no" / "x.xlsx"); },
-       "No such file or directory"},
+       "arquivo ou pasta inexistente"},
       {"csv, folder missing",
        [&] { SaveCsv(SmallBook().sheets[0], {}, dir.path() / "no" / "x.csv"); },
-       "No such file or directory"},
+       "arquivo ou pasta inexistente"},
       {"a folder at the path", [&] { SaveXlsx(SmallBook(), dir.path() / "folder.xlsx"); },
-       "Is a directory"},
+       "o caminho é de uma pasta"},
       {"bad sheet name over an earlier file", [&] { SaveXlsx(bad, dir.path() / "old.xlsx"); },
        "a[b]"},
-      {"no sheet", [&] { SaveXlsx({}, dir.path() / "old.xlsx"); }, "at least one sheet"},
+      {"no sheet", [&] { SaveXlsx({}, dir.path() / "old.xlsx"); }, "não tem planilhas"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -281,7 +281,7 @@ TEST(Saving, ThroughLinksLongNamesAndFolders) {
       {"a dangling link into a missing folder",
        [](const fs::path& d) { fs::create_symlink("none/new.xlsx", d / "link.xlsx"); },
        "link.xlsx",
-       "No such file or directory",
+       "arquivo ou pasta inexistente",
        "",
        {"link.xlsx", "real"},
        {}},
@@ -291,14 +291,14 @@ TEST(Saving, ThroughLinksLongNamesAndFolders) {
          fs::create_symlink("a.xlsx", d / "b.xlsx");
        },
        "a.xlsx",
-       "Too many levels of symbolic links",
+       "links simbólicos demais no caminho",
        "",
        {"a.xlsx", "b.xlsx", "real"},
        {}},
       {"a link to a folder",
        [](const fs::path& d) { fs::create_symlink("real", d / "link.xlsx"); },
        "link.xlsx",
-       "Is a directory",
+       "o caminho é de uma pasta",
        "",
        {"link.xlsx", "real"},
        {}},
@@ -317,8 +317,20 @@ TEST(Saving, ThroughLinksLongNamesAndFolders) {
        long_csv,
        {long_csv, "real"},
        {}},
-      {"a path ending in /", [](const fs::path&) {}, "real/", "names a folder", "", {"real"}, {}},
-      {"a path ending in /.", [](const fs::path&) {}, "real/.", "names a folder", "", {"real"}, {}},
+      {"a path ending in /",
+       [](const fs::path&) {},
+       "real/",
+       "é de uma pasta, não de um arquivo",
+       "",
+       {"real"},
+       {}},
+      {"a path ending in /.",
+       [](const fs::path&) {},
+       "real/.",
+       "é de uma pasta, não de um arquivo",
+       "",
+       {"real"},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

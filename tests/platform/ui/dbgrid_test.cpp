@@ -243,7 +243,11 @@ TEST_F(GridTest, TheCellEditorFollowsTheFieldsMask) {
   form->UserType("1");
   form->UserKey(VK_TAB);  // "1_.__" leaves required positions empty
   EXPECT_EQ(grid->SelectedIndex(), 0);
-  EXPECT_EQ(Errors().size(), 1u);
+  ASSERT_EQ(Errors().size(), 1u);
+  // The planner reads what is wrong and what to do, in Portuguese.
+  const std::string error = Errors()[0];
+  EXPECT_TRUE(error.starts_with("O valor '1_.__' não preenche a máscara do campo '")) << error;
+  EXPECT_TRUE(error.ends_with("Complete o valor ou tecle Esc para desfazer a digitação.")) << error;
 }
 
 TEST_F(GridTest, FocusControlSelectsTheColumnAndOpensTheEditor) {
