@@ -439,8 +439,12 @@ TEST(SocketConnection, OwnerDestroysAnOpenConnection) {
   net->SetHost("127.0.0.1");
   net->SetPort(server.Port());
   net->SetConnected(true);
-  owner.reset();  // must close the transport without error or leak
-  SUCCEED();
+  ASSERT_TRUE(net->Connected());
+  const int closed = server.ClosedByClient();
+  owner.reset();
+  // The kept-alive transport is closed with it: the server reads the end of the stream.
+  EXPECT_TRUE(server.AwaitClosedByClient(closed + 1, 20s));
+  EXPECT_EQ(server.Connections(), 1);
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ struct TestServer::State {
   std::atomic<int>* connections = nullptr;
   mutable std::mutex mutex;
   std::vector<TestRequest> received;
+  int closed_by_client = 0;
+  mutable std::condition_variable closed;
   std::list<std::weak_ptr<tcp::socket>> sockets;
 };
 
@@ -40,11 +42,20 @@ class Session : public std::enable_shared_from_this<Session> {
     request_ = {};
     http::async_read(*socket_, buffer_, request_,
                      [self = shared_from_this()](beast::error_code ec, size_t) {
-                       if (!ec) self->Handle();
+                       if (!ec) return self->Handle();
+                       if (ec == http::error::end_of_stream) self->ClosedByClient();
                      });
   }
 
  private:
+  void ClosedByClient() {
+    {
+      std::lock_guard lock(state_->mutex);
+      ++state_->closed_by_client;
+    }
+    state_->closed.notify_all();
+  }
+
   void Handle() {
     TestRequest r;
     r.method = std::string(request_.method_string());
@@ -144,6 +155,16 @@ int TestServer::Requests() const {
 std::vector<TestRequest> TestServer::Received() const {
   std::lock_guard lock(state_->mutex);
   return state_->received;
+}
+
+int TestServer::ClosedByClient() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->closed_by_client;
+}
+
+bool TestServer::AwaitClosedByClient(int n, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(state_->mutex);
+  return state_->closed.wait_for(lock, limit, [&] { return state_->closed_by_client >= n; });
 }
 
 void TestServer::CloseConnections() {

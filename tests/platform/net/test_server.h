@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,11 @@ class TestServer {
   int Connections() const { return connections_.load(); }
   int Requests() const;
   std::vector<TestRequest> Received() const;
+
+  // Connections the client closed (the server read the end of the stream).
+  int ClosedByClient() const;
+  // Waits until `n` connections have been closed by the client; false after `limit`.
+  bool AwaitClosedByClient(int n, std::chrono::milliseconds limit) const;
 
   // Closes every open connection from the server side (as an idle time-out or a
   // restart would) and waits until that is done.
