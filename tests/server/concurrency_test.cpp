@@ -273,25 +273,18 @@ class HeldWriter : public RacingWriters {
     db.Execute(
         "CREATE CONSTRAINT TRIGGER TG_COMMIT_GATE AFTER INSERT OR UPDATE OR DELETE ON PLANOPER "
         "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION COMMIT_GATE()");
+    self_ = data_->BackendPid();
     ASSERT_EQ(data_->Scalar("SELECT CASE WHEN pg_try_advisory_lock(" + key_ +
                             ") THEN 'held' ELSE 'taken' END"),
               "held");
   }
   void OpenGate() { data_->Scalar("SELECT CAST(pg_advisory_unlock(" + key_ + ") AS TEXT)"); }
 
-  // How many backends wait on the gate, directly or behind one that does.
-  int Waiting() {
-    return std::stoi(data_->Scalar(
-        "SELECT CAST(COUNT(*) AS TEXT) FROM pg_stat_activity w WHERE pg_backend_pid() = "
-        "ANY(pg_blocking_pids(w.pid)) OR EXISTS (SELECT 1 FROM pg_stat_activity g WHERE "
-        "pg_backend_pid() = ANY(pg_blocking_pids(g.pid)) AND g.pid = "
-        "ANY(pg_blocking_pids(w.pid)))"));
-  }
   // Polls until `n` backends wait or `answered` is ready; false after a minute.
   bool AwaitWaiting(int n, const std::future<std::string>* answered = nullptr) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (std::chrono::steady_clock::now() < until) {
-      if (Waiting() >= n) return true;
+      if (data_->WaitingBehind(self_) >= n) return true;
       if (answered &&
           answered->wait_for(std::chrono::milliseconds(2)) == std::future_status::ready) {
         return true;
@@ -325,6 +318,7 @@ class HeldWriter : public RacingWriters {
   }
 
   std::string key_;
+  int64_t self_ = 0;  // the backend holding the gate
 };
 
 // O3 has 90: the first writer's 6 fits, the second's 6 would make 102.

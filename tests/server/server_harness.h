@@ -41,6 +41,12 @@ class TestDatabase {
   void Exec(const std::string& statements);
   // The first column of the first row, as text ("" when no row).
   std::string Scalar(const std::string& sql, const platform::SqlParams& params = {});
+  // PostgreSQL: the backend process of db().
+  int64_t BackendPid();
+  // PostgreSQL: backends waiting for a lock that backend `holder` holds, directly or
+  // queued behind another such waiter; a sign that a writer waits where a test holds it.
+  // Only those of `application` (the URL's application_name) when one is given.
+  int WaitingBehind(int64_t holder, const std::string& application = "");
 
  private:
   Backend backend_;
