@@ -273,7 +273,7 @@ class HeldWriter : public RacingWriters {
     db.Execute(
         "CREATE CONSTRAINT TRIGGER TG_COMMIT_GATE AFTER INSERT OR UPDATE OR DELETE ON PLANOPER "
         "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION COMMIT_GATE()");
-    self_ = data_->BackendPid();
+    self_ = BackendPid(data_->db());
     ASSERT_EQ(data_->Scalar("SELECT CASE WHEN pg_try_advisory_lock(" + key_ +
                             ") THEN 'held' ELSE 'taken' END"),
               "held");

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,19 +132,6 @@ class LockHeld : public PlanServerTest {
       return o;
     });
   }
-
-  // Threads of process `pid` asleep: on SQLite, once the server listens, only a writer
-  // in the busy handler sleeps, between its tries for the lock.
-  static int Sleeping(pid_t pid) {
-    int n = 0;
-    std::error_code ec;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-      long call = -1;
-      std::ifstream(task.path() / "syscall") >> call;
-      if (call == SYS_clock_nanosleep || call == SYS_nanosleep) ++n;
-    }
-    return n;
-  }
 };
 
 TEST_P(LockHeld, OthersAnswerWritersGiveUpInTimeAndStopIsBounded) {
@@ -156,8 +142,7 @@ TEST_P(LockHeld, OthersAnswerWritersGiveUpInTimeAndStopIsBounded) {
   auto holder = platform::Database::Open(data_->url());
   int64_t holder_pid = 0;
   if (pg) {
-    holder->Query("SELECT pg_backend_pid()", {},
-                  [&](const platform::SqlRow& r) { holder_pid = r.Integer(0); });
+    holder_pid = BackendPid(*holder);
     holder->Begin();
     holder->Query("SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = 'O1' FOR UPDATE", {},
                   [](const platform::SqlRow&) {});
@@ -167,12 +152,9 @@ TEST_P(LockHeld, OthersAnswerWritersGiveUpInTimeAndStopIsBounded) {
   // The patient server's writer waits for the lock before that server is told to stop.
   auto stuck = WriteO1(patient.port(), "P113", "010103");
   auto waiting = [&] {
-    return pg ? data_->WaitingBehind(holder_pid, app) >= 1 : Sleeping(patient.pid()) >= 1;
+    return pg ? data_->WaitingBehind(holder_pid, app) >= 1 : SleepingThreads(patient.pid()) >= 1;
   };
-  for (const auto until = Clock::now() + 60s; !waiting() && Clock::now() < until;) {
-    std::this_thread::yield();
-  }
-  ASSERT_TRUE(waiting()) << "the patient server's writer never waited for the lock";
+  ASSERT_TRUE(AwaitTrue(waiting)) << "the patient server's writer never waited for the lock";
   auto first = WriteO1(server_->port(), "P113", "010103");
   auto queued = WriteO1(server_->port(), "P114", "010104");
   auto stopped = std::async(std::launch::async, [&patient] {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,8 +119,6 @@ std::string TestDatabase::Scalar(const std::string& sql, const platform::SqlPara
   return out;
 }
 
-int64_t TestDatabase::BackendPid() { return std::stoll(Scalar("SELECT pg_backend_pid()")); }
-
 int TestDatabase::WaitingBehind(int64_t holder, const std::string& application) {
   return std::stoi(Scalar(
       "WITH RECURSIVE w(pid) AS (SELECT pid FROM pg_stat_activity WHERE " + std::to_string(holder) +
@@ -127,6 +126,33 @@ int TestDatabase::WaitingBehind(int64_t holder, const std::string& application) 
           "ON w.pid = ANY(pg_blocking_pids(a.pid))) SELECT COUNT(*) FROM w JOIN "
           "pg_stat_activity a ON a.pid = w.pid WHERE :APP = '' OR a.application_name = :APP",
       {{"APP", application}}));
+}
+
+int64_t BackendPid(platform::Database& db) {
+  int64_t pid = 0;
+  db.Query("SELECT pg_backend_pid()", {}, [&](const platform::SqlRow& r) { pid = r.Integer(0); });
+  return pid;
+}
+
+int SleepingThreads(pid_t pid) {
+  int n = 0;
+  std::error_code ec;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    long call = -1;
+    std::ifstream(task.path() / "syscall") >> call;
+    if (call == SYS_clock_nanosleep || call == SYS_nanosleep) ++n;
+  }
+  return n;
+}
+
+bool AwaitTrue(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  for (const auto until = std::chrono::steady_clock::now() + limit;
+       std::chrono::steady_clock::now() < until;) {
+    if (done()) return true;
+    std::this_thread::yield();
+  }
+  return done();
 }
 
 ServerProcess::ServerProcess(const std::string& db_url, const std::string& today,

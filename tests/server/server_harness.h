@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -41,8 +42,6 @@ class TestDatabase {
   void Exec(const std::string& statements);
   // The first column of the first row, as text ("" when no row).
   std::string Scalar(const std::string& sql, const platform::SqlParams& params = {});
-  // PostgreSQL: the backend process of db().
-  int64_t BackendPid();
   // PostgreSQL: backends waiting for a lock that backend `holder` holds, directly or
   // queued behind another such waiter; a sign that a writer waits where a test holds it.
   // Only those of `application` (the URL's application_name) when one is given.
@@ -76,6 +75,18 @@ class ServerProcess {
   uint16_t port_ = 0;
   std::filesystem::path dir_;
 };
+
+// PostgreSQL: the backend process of the connection `db`.
+int64_t BackendPid(platform::Database& db);
+
+// Threads of process `pid` asleep in nanosleep. In a process that sleeps nowhere else
+// (a listening planner-server, a test thread blocked on its database), a writer in
+// SQLite's busy handler between its tries for a lock: the sign that it waits for one.
+int SleepingThreads(pid_t pid);
+
+// Polls `done` until it is true; false if it is still not after `limit`.
+bool AwaitTrue(const std::function<bool()>& done,
+               std::chrono::milliseconds limit = std::chrono::minutes(1));
 
 // Runs planner-server with `args` to its end; returns the exit code and its output.
 int RunServerCommand(const std::vector<std::string>& args, std::string* output = nullptr);
