@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,27 +131,6 @@ int64_t BackendPid(platform::Database& db) {
   int64_t pid = 0;
   db.Query("SELECT pg_backend_pid()", {}, [&](const platform::SqlRow& r) { pid = r.Integer(0); });
   return pid;
-}
-
-int SleepingThreads(pid_t pid) {
-  int n = 0;
-  std::error_code ec;
-  for (const auto& task :
-       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    long call = -1;
-    std::ifstream(task.path() / "syscall") >> call;
-    if (call == SYS_clock_nanosleep || call == SYS_nanosleep) ++n;
-  }
-  return n;
-}
-
-bool AwaitTrue(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  for (const auto until = std::chrono::steady_clock::now() + limit;
-       std::chrono::steady_clock::now() < until;) {
-    if (done()) return true;
-    std::this_thread::yield();
-  }
-  return done();
 }
 
 ServerProcess::ServerProcess(const std::string& db_url, const std::string& today,

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,6 +17,7 @@
 #include "platform/sql/database.h"
 #include "tests/support/raw_http.h"
 #include "tests/support/scratch_database.h"
+#include "tests/support/sleeping_threads.h"
 
 namespace server_test {
 
@@ -79,20 +79,13 @@ class ServerProcess {
 // PostgreSQL: the backend process of the connection `db`.
 int64_t BackendPid(platform::Database& db);
 
-// Threads of process `pid` asleep in nanosleep. In a process that sleeps nowhere else
-// (a listening planner-server, a test thread blocked on its database), a writer in
-// SQLite's busy handler between its tries for a lock: the sign that it waits for one.
-int SleepingThreads(pid_t pid);
-
-// Polls `done` until it is true; false if it is still not after `limit`.
-bool AwaitTrue(const std::function<bool()>& done,
-               std::chrono::milliseconds limit = std::chrono::minutes(1));
-
 // Runs planner-server with `args` to its end; returns the exit code and its output.
 int RunServerCommand(const std::vector<std::string>& args, std::string* output = nullptr);
 
+using testsupport::AwaitTrue;
 using testsupport::HttpAnswer;
 using testsupport::RawConnection;
+using testsupport::SleepingThreads;
 
 // The JSON form of a planning date.
 inline std::string Iso(const char* ymd) { return std::string(ymd) + "T00:00:00"; }
