@@ -29,20 +29,6 @@ using namespace std::chrono_literals;
 
 constexpr const char* kServerName = "KDM05800.rdmPlanejEquip";
 
-// A loopback port with nothing listening: bound, then released.
-int ClosedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
-
 // Answers the connection check, then hands every call to `calls`.
 TestServer::Handler Calls(std::function<TestReply(const TestRequest&)> calls) {
   return [calls](const TestRequest& r) {
@@ -156,7 +142,8 @@ TEST(SocketConnection, ConnectFailuresLeaveItDisconnectedWithAClearMessage) {
     TSocketConnection net(nullptr);
     net.SetServerName(c.server_name);
     net.SetHost(c.host);
-    net.SetPort(c.port == 0 ? server->Port() : c.port == -1 ? ClosedPort() : c.port);
+    nettest::RefusingPort refusing;
+    net.SetPort(c.port == 0 ? server->Port() : c.port == -1 ? refusing.Port() : c.port);
     try {
       net.SetConnected(true);
       ADD_FAILURE() << "connected";

@@ -1,8 +1,14 @@
 #include "tests/platform/net/test_server.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <future>
 #include <list>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 
 #include <boost/asio.hpp>
@@ -182,6 +188,20 @@ void TestServer::CloseConnections() {
   });
   done.get_future().wait();
 }
+
+RefusingPort::RefusingPort() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    throw std::runtime_error("cannot bind a loopback port");
+  }
+  port_ = ntohs(addr.sin_port);
+}
+
+RefusingPort::~RefusingPort() { ::close(fd_); }
 
 std::string RpcResult(const std::string& id, const std::string& result) {
   return R"({"jsonrpc":"2.0","id":)" + id + R"(,"result":)" + result + "}";

@@ -68,6 +68,21 @@ class TestServer {
   std::atomic<int> connections_{0};
 };
 
+// A loopback port that refuses connections and stays so while this lives: bound, never
+// listening, so no other process can take it meanwhile (as it could a port just freed).
+class RefusingPort {
+ public:
+  RefusingPort();
+  ~RefusingPort();
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+  int Port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
 // A JSON-RPC answer with `result` (JSON text) to request `id`.
 std::string RpcResult(const std::string& id, const std::string& result);
 // A JSON-RPC error answer.
