@@ -284,11 +284,17 @@ TEST(OpenFiles, AcceptFailureLoggedAndOvercome) {
           "--threads", "1", "--port-file", port_path.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  // The port, once written; a server that ends first never writes it.
   uint16_t port = 0;
-  for (int i = 0; i < 500 && port == 0; ++i) {
+  int status = 0;
+  bool ended = false;
+  AwaitTrue([&] {
     std::ifstream f(port_file);
-    if (!(f >> port)) std::this_thread::sleep_for(10ms);
-  }
+    if (f >> port) return true;
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    return ended;
+  });
+  ASSERT_FALSE(ended) << Slurp(log);
   ASSERT_NE(port, 0) << Slurp(log);
   {
     RawConnection first(port);
@@ -296,10 +302,10 @@ TEST(OpenFiles, AcceptFailureLoggedAndOvercome) {
     EXPECT_EQ(first.Read().status, 200);
     std::vector<std::unique_ptr<RawConnection>> crowd;
     for (int i = 0; i < 80; ++i) crowd.push_back(std::make_unique<RawConnection>(port, 5s));
-    for (int i = 0; i < 100 && Slurp(log).find("cannot accept") == std::string::npos; ++i) {
-      std::this_thread::sleep_for(20ms);
-    }
-    std::this_thread::sleep_for(300ms);  // several retries of the accept
+    ASSERT_TRUE(AwaitTrue([&] { return Slurp(log).find("cannot accept") != std::string::npos; }))
+        << Slurp(log);
+    // At least six of its 50 ms retries, all failing; the log must say it once.
+    std::this_thread::sleep_for(300ms);
     // The connection it holds is still served.
     ASSERT_TRUE(first.Send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n"));
     EXPECT_EQ(first.Read().status, 200);
@@ -308,9 +314,10 @@ TEST(OpenFiles, AcceptFailureLoggedAndOvercome) {
   ASSERT_TRUE(later.Send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n"));
   EXPECT_EQ(later.Read().status, 200);
   kill(pid, SIGTERM);
-  int status = 0;
-  for (int i = 0; i < 1500 && waitpid(pid, &status, WNOHANG) == 0; ++i) {
-    std::this_thread::sleep_for(10ms);
+  if (!AwaitTrue([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    ADD_FAILURE() << "the server did not stop on SIGTERM";
   }
   const std::string text = Slurp(log);
   EXPECT_NE(text.find("cannot accept a connection: Too many open files"), std::string::npos)
@@ -374,12 +381,10 @@ TEST(LostConnection, ReportedAsLostThenReconnected) {
   admin->Execute(
       "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '" + app +
       "'");
-  for (int i = 0; i < 100 && data.Scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE "
-                                         "application_name = '" +
-                                         app + "'") != "0";
-       ++i) {
-    std::this_thread::sleep_for(20ms);
-  }
+  ASSERT_TRUE(AwaitTrue([&] {
+    return data.Scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE application_name = '" + app +
+                       "'") == "0";
+  })) << "the server's connections were not ended";
   json lost = read(2);
   ASSERT_TRUE(lost.contains("error")) << lost.dump();
   EXPECT_EQ(lost["error"]["code"], -32000);
