@@ -1,7 +1,10 @@
 // ServerProcess: a planner-server run as a child process on a loopback port, for the
 // scripted host. The first start lets the server pick a free port (it binds port 0 and
 // reports the port it got); later starts use that port again, so a connection set up
-// for the first server finds the next one.
+// for the first server finds the next one. Between a stop and the next start this
+// process holds the port (bound with SO_REUSEADDR, never listening: connections are
+// refused and no other program can take it); the next server binds beside the hold,
+// which is let go once that server listens.
 //
 // The child is stopped by its PID only: SIGTERM, then SIGKILL when it does not stop in
 // time. It also gets SIGTERM from the kernel if this process dies first, so a crashed
@@ -57,10 +60,13 @@ class ServerProcess {
  private:
   pid_t Spawn(const std::filesystem::path& port_file);
   std::optional<int> ReadPortFile(const std::filesystem::path& port_file) const;
+  void HoldPort() noexcept;
+  void ReleasePort() noexcept;
 
   ServerSettings settings_;
   pid_t pid_ = -1;
   int port_ = 0;
+  int port_hold_ = -1;  // the socket holding port_ while no server listens on it
 };
 
 }  // namespace host
