@@ -215,6 +215,9 @@ TEST_P(TeamPlan, DeadlockedChangeIsRunAgain) {
   if (GetParam() != Backend::PostgreSQL) GTEST_SKIP() << "row locks: PostgreSQL";
   auto other = platform::Database::Open(data_->url());
   const int64_t other_pid = BackendPid(*other);
+  // Only the planner's backend looks for the deadlock in time: PostgreSQL ends the
+  // transaction whose check finds it, which then is always the SetPlanOper's.
+  other->Execute("SET deadlock_timeout = '10min'");
   other->Begin(platform::SqlLock::Immediate);
   other->Execute(
       "UPDATE PLANOPER SET VRPERCTEMPOEST = VRPERCTEMPOEST WHERE CDOPERADOR = 'O1' AND "
