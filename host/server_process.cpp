@@ -1,8 +1,11 @@
 #include "host/server_process.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <system_error>
@@ -23,16 +27,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Waits for `pid` up to `timeout`; true when it has exited (and was reaped).
-bool WaitExit(pid_t pid, std::chrono::milliseconds timeout) {
+// Waits for `pid` up to `timeout`, calling `meanwhile` at each look; true when it has
+// exited (and was reaped).
+bool WaitExit(
+    pid_t pid, std::chrono::milliseconds timeout, const std::function<void()>& meanwhile = [] {}) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
+    meanwhile();
     int status = 0;
     const pid_t r = waitpid(pid, &status, WNOHANG);
     if (r == pid) return true;
     if (r < 0 && errno != EINTR) return true;  // not our child any more
     if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 
@@ -53,7 +60,33 @@ constexpr int kPortChoices = 20;
 
 ServerProcess::ServerProcess(ServerSettings settings) : settings_(std::move(settings)) {}
 
-ServerProcess::~ServerProcess() { Stop(); }
+ServerProcess::~ServerProcess() {
+  Stop();
+  ReleasePort();
+}
+
+void ServerProcess::HoldPort() noexcept {
+  if (port_ <= 0 || port_hold_ >= 0) return;
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  const int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(port_));
+  // Taken by another program already: the next start waits for it.
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return;
+  }
+  port_hold_ = fd;
+}
+
+void ServerProcess::ReleasePort() noexcept {
+  if (port_hold_ >= 0) ::close(port_hold_);
+  port_hold_ = -1;
+}
 
 pid_t ServerProcess::Spawn(const std::filesystem::path& port_file) {
   // Everything the child needs is prepared before fork: after it, the child only
@@ -144,6 +177,7 @@ ServerProcess::Outcome ServerProcess::SpawnAndWait(const std::filesystem::path& 
   for (;;) {
     if (std::optional<int> port = ReadPortFile(port_file)) {
       port_ = *port;
+      ReleasePort();
       return Outcome::kListening;
     }
     int status = 0;
@@ -176,10 +210,13 @@ void ServerProcess::Stop() noexcept {
   const pid_t pid = pid_;
   pid_ = -1;
   kill(pid, SIGTERM);
-  if (!WaitExit(pid, std::chrono::seconds(10))) {
+  // The port is held as soon as the server lets it go: it closes its listener first.
+  const auto hold = [this] { HoldPort(); };
+  if (!WaitExit(pid, std::chrono::seconds(10), hold)) {
     kill(pid, SIGKILL);
-    WaitExit(pid, std::chrono::seconds(10));
+    WaitExit(pid, std::chrono::seconds(10), hold);
   }
+  HoldPort();
 }
 
 std::string ServerProcess::LogTail(size_t max_bytes) const {

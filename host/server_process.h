@@ -2,7 +2,10 @@
 // scripted host. The first start takes a free port below the kernel's ephemeral range,
 // where no other program's bind to port 0 can land while the server is stopped; later
 // starts use that port again, so a connection set up for the first server finds the
-// next one, and wait for it while another program briefly holds it.
+// next one, and wait for it while another program briefly holds it. Between a stop and
+// the next start this process holds the port too (bound with SO_REUSEADDR, never
+// listening: connections are refused and no other program can take it); the next
+// server binds beside the hold, which is let go once that server listens.
 //
 // The child is stopped by its PID only: SIGTERM, then SIGKILL when it does not stop in
 // time. It also gets SIGTERM from the kernel if this process dies first, so a crashed
@@ -65,10 +68,13 @@ class ServerProcess {
   // port) or exits because the port is taken; throws for any other end.
   Outcome SpawnAndWait(const std::filesystem::path& port_file, Clock::time_point deadline);
   std::optional<int> ReadPortFile(const std::filesystem::path& port_file) const;
+  void HoldPort() noexcept;
+  void ReleasePort() noexcept;
 
   ServerSettings settings_;
   pid_t pid_ = -1;
   int port_ = 0;
+  int port_hold_ = -1;    // the socket holding port_ while no server listens on it
   size_t log_start_ = 0;  // where the last start's output begins in the log
 };
 

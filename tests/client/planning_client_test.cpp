@@ -95,38 +95,55 @@ const char* kOperatorPacket =
     R"({"name":"NMOPERADOR","type":"string","size":40},{"name":"HORAS","type":"float"}],)"
     R"("rows":[["OP1","Ana",168.0],["OP2","Bruno",84.5]]}})";
 
+// A packet of `rows` rows naming `method`, so a dataset shows which answer filled it.
+std::string PacketOf(const std::string& method, int rows) {
+  json packet = {{"fields", json::array({{{"name", "METODO"}, {"type", "string"}, {"size", 20}},
+                                         {{"name", "N"}, {"type", "integer"}}})},
+                 {"rows", json::array()}};
+  for (int i = 1; i <= rows; ++i) packet["rows"].push_back(json::array({method, i}));
+  return json({{"status", "ok"}, {"data", packet}}).dump();
+}
+
 TEST_F(ServiceClientTest, EachMethodSendsItsNameAndArgumentsInOrder) {
   PlanningClient client(net_);
-  TClientDataSet target(nullptr);
   const TDateTime march = platform::EncodeDate(2024, 3, 1);
   struct Case {
     std::string method;
-    std::function<void()> call;
+    std::function<void(TClientDataSet&)> call;
     json params;
   };
   const std::vector<Case> cases = {
-      {"GetDataAtual", [&] { client.GetDataAtual(target); }, json::array()},
-      {"GetDiasUteis", [&] { client.GetDiasUteis(march, target); },
+      {"GetDataAtual", [&](TClientDataSet& t) { client.GetDataAtual(t); }, json::array()},
+      {"GetDiasUteis", [&](TClientDataSet& t) { client.GetDiasUteis(march, t); },
        json::array({"2024-03-01T00:00:00"})},
       // The team code goes as typed, blanks included.
-      {"GetTempPlanOper", [&] { client.GetTempPlanOper(" EQ1 ", march, target); },
+      {"GetTempPlanOper", [&](TClientDataSet& t) { client.GetTempPlanOper(" EQ1 ", march, t); },
        json::array({" EQ1 ", "2024-03-01T00:00:00"})},
-      {"GetPlanEquip", [&] { client.GetPlanEquip("EQ1", march, target); },
+      {"GetPlanEquip", [&](TClientDataSet& t) { client.GetPlanEquip("EQ1", march, t); },
        json::array({"EQ1", "2024-03-01T00:00:00"})},
-      {"GetPlanOper", [&] { client.GetPlanOper("OP1", march, target); },
+      {"GetPlanEquipOper", [&](TClientDataSet& t) { client.GetPlanEquipOper("EQ1", march, t); },
+       json::array({"EQ1", "2024-03-01T00:00:00"})},
+      {"GetPlanOper", [&](TClientDataSet& t) { client.GetPlanOper("OP1", march, t); },
        json::array({"OP1", "2024-03-01T00:00:00"})},
-      {"GetVd_PlanOper", [&] { client.GetVd_PlanOper("OP1", march, "010203", target); },
+      {"GetVd_PlanOper",
+       [&](TClientDataSet& t) { client.GetVd_PlanOper("OP1", march, "010203", t); },
        json::array({"OP1", "2024-03-01T00:00:00", "010203"})},
   };
-  for (const Case& c : cases) Script(c.method, {kOperatorPacket});
-  for (const Case& c : cases) {
+  // Each method answers with rows of its own, as many as its place in the table.
+  for (size_t i = 0; i < cases.size(); ++i) {
+    Script(cases[i].method, {PacketOf(cases[i].method, static_cast<int>(i) + 1)});
+  }
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
     SCOPED_TRACE(c.method);
-    c.call();
+    TClientDataSet target(nullptr);
+    c.call(target);
     const auto calls = Calls();
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back().first, c.method);
     EXPECT_EQ(calls.back().second, c.params);
-    EXPECT_EQ(target.RecordCount(), 2);
+    ASSERT_EQ(target.RecordCount(), static_cast<int>(i) + 1);
+    EXPECT_EQ(target.FieldByName("METODO")->AsString(), c.method);
   }
 }
 

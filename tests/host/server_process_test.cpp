@@ -33,6 +33,18 @@ bool Accepts(int port) {
   return ok;
 }
 
+// Whether another socket can bind 127.0.0.1:port (as a program picking that port would).
+bool Bindable(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  close(fd);
+  return ok;
+}
+
 bool Alive(pid_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; }
 
 class ServerProcessTest : public ::testing::Test {
@@ -48,8 +60,8 @@ class ServerProcessTest : public ::testing::Test {
   TempDir dir_{"server-process-test-"};
 };
 
-// Stop closes the port; Start again takes the same port over the same database; the
-// destructor stops the child by its PID.
+// Stop closes the port, held meanwhile so that no other program takes it; Start again
+// takes the same port over the same database; the destructor stops the child by its PID.
 TEST_F(ServerProcessTest, StopsAndStartsAgainOnTheSamePort) {
   pid_t last = -1;
   {
@@ -63,6 +75,7 @@ TEST_F(ServerProcessTest, StopsAndStartsAgainOnTheSamePort) {
     server.Stop();
     EXPECT_FALSE(server.Running());
     EXPECT_FALSE(Accepts(port));
+    EXPECT_FALSE(Bindable(port));
     server.Stop();  // stopping a stopped server does nothing
 
     server.Start();

@@ -34,12 +34,6 @@ void ConfigureHost(int port) {
       "."));
 }
 
-// A port that refuses connections: a server's port after it stopped.
-int ClosedPort() {
-  nettest::TestServer gone(nettest::AnswerAll("null"));
-  return gone.Port();
-}
-
 class PackageHost : public ::testing::Test {
  protected:
   PackageHost() {
@@ -141,7 +135,8 @@ TEST_F(PackageHost, TwoCallsCreateOneScreenAndShowItAtNormalSize) {
 
 TEST_F(PackageHost, FailedCreationLeavesNoScreenAndTheNextCallTriesAgain) {
   Load();
-  ConfigureHost(ClosedPort());
+  nettest::RefusingPort refusing;
+  ConfigureHost(refusing.Port());
   EXPECT_THROW(IniProc(), platform::Exception);
   EXPECT_EQ(Global<void*>("frmPlanejEquip"), nullptr);
   EXPECT_FALSE(Global<bool>("boIdCriado"));

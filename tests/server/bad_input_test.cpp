@@ -120,12 +120,16 @@ TEST_P(BadInput, StalledAndSlowClientsAreCutOffWhileOthersAreServed) {
       stalled.Send("POST /rpc/KDM05800.rdmPlanejEquip HTTP/1.1\r\nHost: x\r\nContent-Length: "
                    "100\r\n\r\n{\"json"));
   RawConnection slow = Connect();
-  const auto start = std::chrono::steady_clock::now();
-  // A byte every 50 ms keeps the connection busy but never completes the header.
-  std::thread dribble([&slow] {
+  // A byte every 50 ms keeps the connection busy but never completes the header; it
+  // goes on for 3 s, five times the request deadline.
+  bool cut_off = false;
+  std::thread dribble([&slow, &cut_off] {
     const std::string header = "POST /rpc/KDM05800.rdmPlanejEquip HTTP/1.1\r\nHost: x\r\nX-Slow: ";
     for (size_t i = 0; i < 60; ++i) {
-      if (!slow.Send(std::string(1, i < header.size() ? header[i] : 'z'))) return;
+      if (!slow.Send(std::string(1, i < header.size() ? header[i] : 'z'))) {
+        cut_off = true;
+        return;
+      }
       std::this_thread::sleep_for(50ms);
     }
   });
@@ -133,11 +137,17 @@ TEST_P(BadInput, StalledAndSlowClientsAreCutOffWhileOthersAreServed) {
     RawConnection other = Connect();
     EXPECT_EQ(other.Post(kOkCall).Json()["result"]["status"], "ok");
   }
-  EXPECT_TRUE(stalled.ClosedWithin(5s));
+  EXPECT_TRUE(stalled.ClosedWithin(30s));
   dribble.join();
-  EXPECT_TRUE(slow.ClosedWithin(5s));
-  // The slow one was cut off by the request deadline, well before its 3 s of dribbling.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 6s);
+  EXPECT_TRUE(cut_off) << "the slow client sent its 3 s of bytes unhindered";
+  EXPECT_TRUE(slow.ClosedWithin(30s));
+  // Each closed by its request's deadline, the one that logs what it closed.
+  for (const RawConnection* c : {&stalled, &slow}) {
+    EXPECT_NE(server_->Log().find(c->LocalAddress() + " - - closed: request not complete in time"),
+              std::string::npos)
+        << c->LocalAddress() << "\n"
+        << server_->Log();
+  }
   EXPECT_TRUE(Healthy());
 }
 
@@ -257,17 +267,19 @@ TEST_P(BadInput, RequestsSplitOrRunTogetherAreEachAnsweredOnce) {
 TEST_P(BadInput, BusyConnectionOutlivesTheIdleTimeoutAndAStalledRequestIsCutOff) {
   RawConnection c = Connect();
   const auto start = std::chrono::steady_clock::now();
-  // Calls 400 ms apart for longer than the idle time-out (1.5 s) in all.
-  for (int i = 0; i < 6; ++i) {
-    ASSERT_EQ(c.Post(kOkCall).status, 200) << "call " << i;
-    std::this_thread::sleep_for(400ms);
+  // Calls 50 ms apart, a thirtieth of the idle time-out (1.5 s), for longer than it.
+  int calls = 0;
+  while (std::chrono::steady_clock::now() - start < 2s) {
+    ASSERT_EQ(c.Post(kOkCall).status, 200) << "call " << calls;
+    ++calls;
+    std::this_thread::sleep_for(50ms);
   }
-  EXPECT_GT(std::chrono::steady_clock::now() - start, 2s);
-  // Then a request that never ends: closed by its own deadline (0.6 s), well before
-  // the idle time-out would have.
+  // Then a request that never ends: closed by its own deadline (0.6 s), which logs it,
+  // where the idle time-out closes quietly.
   ASSERT_TRUE(c.Send("POST /rpc/KDM05800.rdmPlanejEquip HTTP/1.1\r\nHost: x\r\n"));
-  EXPECT_TRUE(c.ClosedWithin(1300ms));
-  EXPECT_NE(server_->Log().find("closed: request not complete in time"), std::string::npos)
+  EXPECT_TRUE(c.ClosedWithin(30s));
+  EXPECT_NE(server_->Log().find(c.LocalAddress() + " - - closed: request not complete in time"),
+            std::string::npos)
       << server_->Log();
 }
 

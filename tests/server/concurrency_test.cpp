@@ -2,7 +2,9 @@
 // over two servers of one database: the 100 limit holds, every acknowledged change is
 // stored and every refused one is absent. Writers of distinct operators, spread the
 // same way, all succeed.
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <latch>
 #include <map>
 #include <memory>
@@ -240,6 +242,120 @@ TEST_P(RacingWriters, DistinctOperatorsAcrossTwoServersAllSucceed) {
 }
 
 PLAN_BACKENDS(RacingWriters);
+
+// Two writers of one operator on PostgreSQL, each through its own server, in a fixed
+// order: the first is held at its commit, its checks done, until the second is known to
+// wait; only then may the first commit. A second writer that does not wait for the
+// first's lock on the operator checks its sum without the first's row, and both commit.
+// The hold is this test's own: a deferred constraint trigger on PLANOPER that, at each
+// commit, waits on an advisory lock the test holds.
+class HeldWriter : public RacingWriters {
+ protected:
+  void SetUp() override {
+    RacingWriters::SetUp();
+    if (IsSkipped()) return;
+    StartSecondServer();
+    InsertRaceProcesses();
+  }
+  // Server waits for locks longer than any hold here can take, even on a loaded machine.
+  std::vector<std::string> ServerArgs() const override {
+    return {"--threads", "8", "--busy-timeout-ms", "120000"};
+  }
+
+  // Installs the gate and closes it; rows written before this pass freely.
+  void CloseGate() {
+    key_ = data_->Scalar("SELECT CAST(hashtext(current_schema()) AS TEXT)");
+    platform::Database& db = data_->db();
+    db.Execute(
+        "CREATE FUNCTION COMMIT_GATE() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "PERFORM pg_advisory_xact_lock_shared(" +
+        key_ + "); RETURN NULL; END $$");
+    db.Execute(
+        "CREATE CONSTRAINT TRIGGER TG_COMMIT_GATE AFTER INSERT OR UPDATE OR DELETE ON PLANOPER "
+        "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION COMMIT_GATE()");
+    self_ = BackendPid(data_->db());
+    ASSERT_EQ(data_->Scalar("SELECT CASE WHEN pg_try_advisory_lock(" + key_ +
+                            ") THEN 'held' ELSE 'taken' END"),
+              "held");
+  }
+  void OpenGate() { data_->Scalar("SELECT CAST(pg_advisory_unlock(" + key_ + ") AS TEXT)"); }
+
+  // Polls until `n` backends wait or `answered` is ready; false after a minute.
+  bool AwaitWaiting(int n, const std::future<std::string>* answered = nullptr) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < until) {
+      if (data_->WaitingBehind(self_) >= n) return true;
+      if (answered &&
+          answered->wait_for(std::chrono::milliseconds(2)) == std::future_status::ready) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // `first` through one server, held at its commit; `second` through the other once the
+  // first waits; the gate opened when the second waits too. Their answers, "ok" or the
+  // message.
+  std::pair<std::string, std::string> Held(const json& first, const json& second) {
+    CloseGate();
+    auto send = [this](uint16_t port, json changes) {
+      return std::async(std::launch::async, [this, port, changes] {
+        try {
+          RawConnection c(port, std::chrono::minutes(2));
+          json r = SetPlan(c, changes);
+          return r["status"] == "ok" ? std::string("ok") : r.value("message", r.dump());
+        } catch (const std::exception& e) {
+          return std::string(e.what());
+        }
+      });
+    };
+    std::future<std::string> a = send(server_->port(), json::array({first}));
+    EXPECT_TRUE(AwaitWaiting(1)) << "the first writer never reached its commit";
+    std::future<std::string> b = send(second_->port(), json::array({second}));
+    EXPECT_TRUE(AwaitWaiting(2, &b)) << "the second writer neither waited nor answered";
+    OpenGate();
+    return {a.get(), b.get()};
+  }
+
+  std::string key_;
+  int64_t self_ = 0;  // the backend holding the gate
+};
+
+// O3 has 90: the first writer's 6 fits, the second's 6 would make 102.
+TEST_P(HeldWriter, SecondWriterOfAnOperatorSeesTheFirstsRow) {
+  data_->Exec("INSERT INTO PLANOPER VALUES ('O3', '2024-03-01', 'R100', 'T2', 90)");
+  auto [first, second] =
+      Held({{"op", "insert"}, {"row", PlanRow(Tree(1), "O3", Process(1), 6, "T2", kMonth)}},
+           {{"op", "insert"}, {"row", PlanRow(Tree(2), "O3", Process(2), 6, "T2", kMonth)}});
+  EXPECT_EQ(first, "ok");
+  EXPECT_EQ(second, kOverHundred);
+  EXPECT_EQ(std::stod(data_->Scalar("SELECT SUM(VRPERCTEMPOEST) FROM PLANOPER WHERE "
+                                    "CDOPERADOR = 'O3' AND DTPLAMESEQUIPE = '2024-03-01'")),
+            96.0);
+}
+
+// O3 has 70 and the first writer adds 15; the second moves O1's 20.4 onto O3, which
+// would make 105: the operator a row is moved to is locked and summed as well.
+TEST_P(HeldWriter, RowMovedOntoAnOperatorCountsAgainstItsNewMonth) {
+  data_->Exec("INSERT INTO PLANOPER VALUES ('O3', '2024-03-01', 'R100', 'T2', 70)");
+  auto [first, second] =
+      Held({{"op", "insert"}, {"row", PlanRow(Tree(1), "O3", Process(1), 15, "T2", kMonth)}},
+           {{"op", "update"},
+            {"old", PlanRow("010101", "O1", "P111", 20.4, "T1", kMonth)},
+            {"row", PlanRow("010101", "O3", "P111", 20.4, "T2", kMonth)}});
+  EXPECT_EQ(first, "ok");
+  EXPECT_EQ(second, kOverHundred);
+  EXPECT_EQ(data_->Scalar("SELECT COUNT(*) FROM PLANOPER WHERE CDOPERADOR = 'O1' AND "
+                          "CDPROCESSO = 'P111' AND DTPLAMESEQUIPE = '2024-03-01'"),
+            "1");
+  EXPECT_EQ(std::stod(data_->Scalar("SELECT SUM(VRPERCTEMPOEST) FROM PLANOPER WHERE "
+                                    "CDOPERADOR = 'O3' AND DTPLAMESEQUIPE = '2024-03-01'")),
+            85.0);
+}
+
+// SQLite's writer holds the whole file: there is no second writer to hold.
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, HeldWriter, ::testing::Values(Backend::PostgreSQL),
+                         ::server_test::ParamName);
 
 }  // namespace
 }  // namespace server_test

@@ -2,6 +2,7 @@
 #include "server/rpc_handler.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 
 #include "platform/core/datetime.h"
 #include "platform/core/version.h"
+#include "tests/support/sleeping_threads.h"
 #include "unit_db.h"
 
 namespace server {
@@ -549,13 +551,16 @@ TEST_F(WriteOnTheLoop, LeavesItsConnectionWaitingForOtherWriters) {
 
   auto other = platform::Database::Open(db_.url());
   other->Begin(platform::SqlLock::Immediate);
+  // Let go once the worker's write is seen waiting for it (its busy handler asleep).
+  bool waited = false;
   std::thread release([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    waited = testsupport::AwaitTrue([] { return testsupport::SleepingThreads(getpid()) >= 1; });
     other->Rollback();
   });
   CallRecord worker;
   const HttpResponse second = handler_.Handle(Insert("P12"), &worker);
   release.join();
+  EXPECT_TRUE(waited) << "the worker's write never waited for the lock";
   EXPECT_EQ(Status(second), "ok") << second.body << " " << worker.detail;
 
   // And the loop's next write on the same connection still does not wait: it is left

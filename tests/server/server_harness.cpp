@@ -118,6 +118,21 @@ std::string TestDatabase::Scalar(const std::string& sql, const platform::SqlPara
   return out;
 }
 
+int TestDatabase::WaitingBehind(int64_t holder, const std::string& application) {
+  return std::stoi(Scalar(
+      "WITH RECURSIVE w(pid) AS (SELECT pid FROM pg_stat_activity WHERE " + std::to_string(holder) +
+          " = ANY(pg_blocking_pids(pid)) UNION SELECT a.pid FROM pg_stat_activity a JOIN w "
+          "ON w.pid = ANY(pg_blocking_pids(a.pid))) SELECT COUNT(*) FROM w JOIN "
+          "pg_stat_activity a ON a.pid = w.pid WHERE :APP = '' OR a.application_name = :APP",
+      {{"APP", application}}));
+}
+
+int64_t BackendPid(platform::Database& db) {
+  int64_t pid = 0;
+  db.Query("SELECT pg_backend_pid()", {}, [&](const platform::SqlRow& r) { pid = r.Integer(0); });
+  return pid;
+}
+
 ServerProcess::ServerProcess(const std::string& db_url, const std::string& today,
                              std::vector<std::string> extra, int threads) {
   dir_ = NewTempDir("server");

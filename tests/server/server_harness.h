@@ -17,6 +17,7 @@
 #include "platform/sql/database.h"
 #include "tests/support/raw_http.h"
 #include "tests/support/scratch_database.h"
+#include "tests/support/sleeping_threads.h"
 
 namespace server_test {
 
@@ -42,6 +43,10 @@ class TestDatabase {
   void Exec(const std::string& statements);
   // The first column of the first row, as text ("" when no row).
   std::string Scalar(const std::string& sql, const platform::SqlParams& params = {});
+  // PostgreSQL: backends waiting for a lock that backend `holder` holds, directly or
+  // queued behind another such waiter; a sign that a writer waits where a test holds it.
+  // Only those of `application` (the URL's application_name) when one is given.
+  int WaitingBehind(int64_t holder, const std::string& application = "");
 
  private:
   Backend backend_;
@@ -72,11 +77,16 @@ class ServerProcess {
   std::filesystem::path dir_;
 };
 
+// PostgreSQL: the backend process of the connection `db`.
+int64_t BackendPid(platform::Database& db);
+
 // Runs planner-server with `args` to its end; returns the exit code and its output.
 int RunServerCommand(const std::vector<std::string>& args, std::string* output = nullptr);
 
+using testsupport::AwaitTrue;
 using testsupport::HttpAnswer;
 using testsupport::RawConnection;
+using testsupport::SleepingThreads;
 
 // The JSON form of a planning date.
 inline std::string Iso(const char* ymd) { return std::string(ymd) + "T00:00:00"; }

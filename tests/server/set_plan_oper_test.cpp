@@ -65,6 +65,14 @@ TEST_P(SetPlanOper, ChangesOfOneDeltaSeeEachOther) {
                                           PlanRow("010104", "O1", "P114", 11, "T1", kMonth))})));
   EXPECT_NE(PlanTable().find("O1|2024-03-01|P114|T1|11\n"), std::string::npos) << PlanTable();
   EXPECT_EQ(PlanTable().find("O1|2024-03-01|P111|"), std::string::npos) << PlanTable();
+  // Moved on to another operator with room (O3 has nothing in March): stored there;
+  // then moved back.
+  ExpectOk(SetPlan(c, json::array({Update(PlanRow("010104", "O1", "P114", 11, "T1", kMonth),
+                                          PlanRow("010104", "O3", "P114", 11, "T2", kMonth))})));
+  EXPECT_NE(PlanTable().find("O3|2024-03-01|P114|T2|11\n"), std::string::npos) << PlanTable();
+  EXPECT_EQ(PlanTable().find("O1|2024-03-01|P114|"), std::string::npos) << PlanTable();
+  ExpectOk(SetPlan(c, json::array({Update(PlanRow("010104", "O3", "P114", 11, "T2", kMonth),
+                                          PlanRow("010104", "O1", "P114", 11, "T1", kMonth))})));
   // An update that keeps its key stores both the other columns it changes.
   ExpectOk(SetPlan(c, json::array({Update(PlanRow("010104", "O1", "P114", 11, "T1", kMonth),
                                           PlanRow("010104", "O1", "P114", 12, "T2", kMonth))})));
@@ -143,6 +151,10 @@ TEST_P(SetPlanOper, EachRuleRefusedWithItsMessageAndNothingWritten) {
        "A soma do percentual do Tempo Estimado deve ser menor ou igual a cem"},
       {"over 100 by an update",
        json::array({Update(O1P112(), PlanRow("010102", "O1", "P112", 80.6, "T1", kMonth))}),
+       "A soma do percentual do Tempo Estimado deve ser menor ou igual a cem"},
+      // O2's month is full: O1's 20.4 moved there counts against O2, not O1.
+      {"update moving a row onto a full operator",
+       json::array({Update(O1P111(), PlanRow("010103", "O2", "P113", 20.4, "T1", kMonth))}),
        "A soma do percentual do Tempo Estimado deve ser menor ou igual a cem"},
       // One bad change among good ones: the good ones are not written either.
       {"good insert, good delete, then a bad one",

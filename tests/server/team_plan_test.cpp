@@ -1,6 +1,8 @@
 // GetPlanEquip against the team plan summed straight from the base tables, after
 // writes made with plain SQL beside the service (as the factory floor's systems write
 // worked hours), and after upgrades from the stored databases of every earlier schema.
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -197,14 +199,23 @@ TEST_P(TeamPlan, FollowsSetPlanOper) {
 TEST_P(TeamPlan, ConcurrentWritersOfOneGroup) {
   auto first = platform::Database::Open(data_->url());
   auto second = platform::Database::Open(data_->url());
+  const bool pg = GetParam() == Backend::PostgreSQL;
+  const int64_t first_pid = pg ? BackendPid(*first) : 0;
   first->Begin(platform::SqlLock::Immediate);
   first->Execute("INSERT INTO APONTAMENTO VALUES ('O1', 'P112', '2024-03-07', 1.5)");
+  std::atomic<bool> second_done = false;
   std::thread other([&] {
     second->Begin(platform::SqlLock::Immediate);
     second->Execute("INSERT INTO APONTAMENTO VALUES ('O2', 'P112', '2024-03-08', 2.5)");
     second->Commit();
+    second_done = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The second waits for the first (at BEGIN on SQLite, at the sum's row on PostgreSQL)
+  // before the first commits.
+  EXPECT_TRUE(AwaitTrue([&] {
+    return pg ? data_->WaitingBehind(first_pid) >= 1 : SleepingThreads(getpid()) >= 1;
+  })) << "the second writer never waited";
+  EXPECT_FALSE(second_done);
   first->Commit();
   other.join();
   ExpectAllMatch();
@@ -224,6 +235,10 @@ TEST_P(TeamPlan, ConcurrentWritersOfOneGroup) {
 TEST_P(TeamPlan, DeadlockedChangeIsRunAgain) {
   if (GetParam() != Backend::PostgreSQL) GTEST_SKIP() << "row locks: PostgreSQL";
   auto other = platform::Database::Open(data_->url());
+  const int64_t other_pid = BackendPid(*other);
+  // Only the planner's backend looks for the deadlock in time: PostgreSQL ends the
+  // transaction whose check finds it, which then is always the SetPlanOper's.
+  other->Execute("SET deadlock_timeout = '10min'");
   other->Begin(platform::SqlLock::Immediate);
   other->Execute(
       "UPDATE PLANOPER SET VRPERCTEMPOEST = VRPERCTEMPOEST WHERE CDOPERADOR = 'O1' AND "
@@ -236,8 +251,9 @@ TEST_P(TeamPlan, DeadlockedChangeIsRunAgain) {
                          {"old", PlanRow("010102", "O1", "P112", 30, "T1", "2024-03-01")},
                          {"row", PlanRow("010102", "O1", "P112", 35, "T1", "2024-03-01")}}}));
   });
-  // The planner's delta now holds the operator and waits for the plan row.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The planner's delta holds the operator and waits for the plan row.
+  EXPECT_TRUE(AwaitTrue([&] { return data_->WaitingBehind(other_pid) >= 1; }))
+      << "the planner's delta never waited for the plan row";
   other->Execute("INSERT INTO APONTAMENTO VALUES ('O1', 'P113', '2024-03-08', 1)");
   other->Commit();
   planner.join();

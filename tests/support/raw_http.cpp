@@ -42,6 +42,13 @@ void RawConnection::Close() {
   fd_ = -1;
 }
 
+std::string RawConnection::LocalAddress() const {
+  sockaddr_in addr{};
+  socklen_t len = sizeof addr;
+  if (getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return "?";
+  return "127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+}
+
 bool RawConnection::Send(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);

@@ -39,6 +39,8 @@ class RawConnection {
   // True when the server closes the connection within `wait` (reads and drops data).
   bool ClosedWithin(std::chrono::milliseconds wait);
   void Close();
+  // This end's address as the server logs its peer: "127.0.0.1:PORT".
+  std::string LocalAddress() const;
 
   // POST of a JSON body to `target` (by default the planning service's path), kept
   // alive.

@@ -87,10 +87,8 @@ TEST_F(NetConnectionTest, ConnectFailureRaisesWhateverThrowExceptionSays) {
     net.SetThrowException(throw_exception);
     net.SetServerName("KDM05800.rdmPlanejEquip");
     net.SetHost("127.0.0.1");
-    {
-      TestServer gone(Serve);
-      net.SetPort(gone.Port());
-    }  // nothing listens there any more
+    nettest::RefusingPort refusing;
+    net.SetPort(refusing.Port());
     EXPECT_THROW(net.SetConnected(true), platform::ESocketError) << throw_exception;
     EXPECT_FALSE(net.Connected());
   }

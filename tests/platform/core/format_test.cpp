@@ -90,10 +90,17 @@ TEST(StrToDate, ReadsInTheLocaleOrder) {
     const TFormatSettings* fs;
     TDateTime expected;
   } good[] = {
-      {"15/03/2024", &kBr, At(2024, 3, 15)},   {"1/3/2008", &kBr, At(2008, 3, 1)},
-      {"01/03/2008", &kBr, At(2008, 3, 1)},    {"03/15/2024", &kUs, At(2024, 3, 15)},
-      {" 15/03/2024 ", &kBr, At(2024, 3, 15)}, {"15/03/24", &kBr, At(2024, 3, 15)},
-      {"15/03/99", &kBr, At(1999, 3, 15)},     {"29/02/2024", &kBr, At(2024, 2, 29)},
+      {"15/03/2024", &kBr, At(2024, 3, 15)},
+      {"1/3/2008", &kBr, At(2008, 3, 1)},
+      {"01/03/2008", &kBr, At(2008, 3, 1)},
+      {"03/15/2024", &kUs, At(2024, 3, 15)},
+      {" 15/03/2024 ", &kBr, At(2024, 3, 15)},
+      {"15/03/24", &kBr, At(2024, 3, 15)},
+      {"15/03/99", &kBr, At(1999, 3, 15)},
+      {"29/02/2024", &kBr, At(2024, 2, 29)},
+      // The pivot of two-digit years: 49 is the last 20xx year, 50 the first 19xx one.
+      {"15/03/49", &kBr, At(2049, 3, 15)},
+      {"15/03/50", &kBr, At(1950, 3, 15)},
   };
   for (const auto& c : good) {
     EXPECT_EQ(StrToDate(c.text, *c.fs), c.expected) << c.text;

@@ -252,10 +252,26 @@ TEST_F(ChangeLog, PacketsThatDoNotFitTheirFieldsAreRefused) {
   EXPECT_EQ(cds.RecordCount(), 4);
 }
 
-TEST_F(ChangeLog, LoadPacketMovesTheRows) {
+// A persistent field that shows the stored value itself; the public getters copy it.
+class StoredText : public TStringField {
+ public:
+  using TField::Raw;
+  using TStringField::TStringField;
+};
+
+TEST(LoadPacket, MovesTheRows) {
+  TComponent owner(nullptr);
+  auto* ds = new TClientDataSet(&owner);
+  auto* name = new StoredText(&owner);
+  name->SetFieldName("NMPROCESSO");
+  ds->AddField(name);
   DataPacket p = PlanPacket();
-  cds.LoadPacket(std::move(p));
-  EXPECT_EQ(cds.Data().AsDataPacket(), PlanPacket());
+  // A text too long to live inside its string: a copy would have a buffer of its own.
+  const char* text = p.rows[0][3].AsString().data();
+  ds->LoadPacket(std::move(p));
+  EXPECT_EQ(ds->Data().AsDataPacket(), PlanPacket());
+  ds->First();
+  EXPECT_EQ(name->Raw().AsString().data(), text);
 }
 
 }  // namespace

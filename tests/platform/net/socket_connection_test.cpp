@@ -30,20 +30,6 @@ using namespace std::chrono_literals;
 
 constexpr const char* kServerName = "KDM05800.rdmPlanejEquip";
 
-// A loopback port with nothing listening: bound, then released.
-int ClosedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
-
 // Answers the connection check, then hands every call to `calls`.
 TestServer::Handler Calls(std::function<TestReply(const TestRequest&)> calls) {
   return [calls](const TestRequest& r) {
@@ -210,7 +196,8 @@ TEST(SocketConnection, ConnectFailuresLeaveItDisconnectedWithAClearMessage) {
     TSocketConnection net(nullptr);
     net.SetServerName(c.server_name);
     net.SetHost(c.host);
-    net.SetPort(c.port == 0 ? server->Port() : c.port == -1 ? ClosedPort() : c.port);
+    nettest::RefusingPort refusing;
+    net.SetPort(c.port == 0 ? server->Port() : c.port == -1 ? refusing.Port() : c.port);
     try {
       net.SetConnected(true);
       ADD_FAILURE() << "connected";
@@ -499,8 +486,12 @@ TEST(SocketConnection, OwnerDestroysAnOpenConnection) {
   net->SetHost("127.0.0.1");
   net->SetPort(server.Port());
   net->SetConnected(true);
-  owner.reset();  // must close the transport without error or leak
-  SUCCEED();
+  ASSERT_TRUE(net->Connected());
+  const int closed = server.ClosedByClient();
+  owner.reset();
+  // The kept-alive transport is closed with it: the server reads the end of the stream.
+  EXPECT_TRUE(server.AwaitClosedByClient(closed + 1, 20s));
+  EXPECT_EQ(server.Connections(), 1);
 }
 
 }  // namespace

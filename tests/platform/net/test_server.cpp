@@ -1,8 +1,14 @@
 #include "tests/platform/net/test_server.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <future>
 #include <list>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 
 #include <boost/asio.hpp>
@@ -24,6 +30,8 @@ struct TestServer::State {
   std::atomic<int>* connections = nullptr;
   mutable std::mutex mutex;
   std::vector<TestRequest> received;
+  int closed_by_client = 0;
+  mutable std::condition_variable closed;
   std::list<std::weak_ptr<tcp::socket>> sockets;
 };
 
@@ -40,11 +48,20 @@ class Session : public std::enable_shared_from_this<Session> {
     request_ = {};
     http::async_read(*socket_, buffer_, request_,
                      [self = shared_from_this()](beast::error_code ec, size_t) {
-                       if (!ec) self->Handle();
+                       if (!ec) return self->Handle();
+                       if (ec == http::error::end_of_stream) self->ClosedByClient();
                      });
   }
 
  private:
+  void ClosedByClient() {
+    {
+      std::lock_guard lock(state_->mutex);
+      ++state_->closed_by_client;
+    }
+    state_->closed.notify_all();
+  }
+
   void Handle() {
     TestRequest r;
     r.method = std::string(request_.method_string());
@@ -146,6 +163,16 @@ std::vector<TestRequest> TestServer::Received() const {
   return state_->received;
 }
 
+int TestServer::ClosedByClient() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->closed_by_client;
+}
+
+bool TestServer::AwaitClosedByClient(int n, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(state_->mutex);
+  return state_->closed.wait_for(lock, limit, [&] { return state_->closed_by_client >= n; });
+}
+
 void TestServer::CloseConnections() {
   std::promise<void> done;
   asio::post(state_->ioc, [this, &done] {
@@ -161,6 +188,20 @@ void TestServer::CloseConnections() {
   });
   done.get_future().wait();
 }
+
+RefusingPort::RefusingPort() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    throw std::runtime_error("cannot bind a loopback port");
+  }
+  port_ = ntohs(addr.sin_port);
+}
+
+RefusingPort::~RefusingPort() { ::close(fd_); }
 
 std::string RpcResult(const std::string& id, const std::string& result) {
   return R"({"jsonrpc":"2.0","id":)" + id + R"(,"result":)" + result + "}";

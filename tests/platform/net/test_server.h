@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -51,6 +52,11 @@ class TestServer {
   int Requests() const;
   std::vector<TestRequest> Received() const;
 
+  // Connections the client closed (the server read the end of the stream).
+  int ClosedByClient() const;
+  // Waits until `n` connections have been closed by the client; false after `limit`.
+  bool AwaitClosedByClient(int n, std::chrono::milliseconds limit) const;
+
   // Closes every open connection from the server side (as an idle time-out or a
   // restart would) and waits until that is done.
   void CloseConnections();
@@ -60,6 +66,21 @@ class TestServer {
   std::thread thread_;
   int port_ = 0;
   std::atomic<int> connections_{0};
+};
+
+// A loopback port that refuses connections and stays so while this lives: bound, never
+// listening, so no other process can take it meanwhile (as it could a port just freed).
+class RefusingPort {
+ public:
+  RefusingPort();
+  ~RefusingPort();
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+  int Port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
 };
 
 // A JSON-RPC answer with `result` (JSON text) to request `id`.

@@ -13,6 +13,7 @@
 #include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
 #include "tests/support/scratch_database.h"
+#include "tests/support/sleeping_threads.h"
 
 namespace platform {
 namespace {
@@ -386,32 +387,42 @@ TEST_F(SqliteOnlyTest, BusyTimeoutThenClearError) {
   b->Rollback();
 }
 
-// Another connection's write lock, let go after a moment: waited for, except on a
-// thread inside a NoLockWait, which fails at once and waits again once it ends.
+// Another connection's write lock, let go once the other is seen waiting for it:
+// waited for, except on a thread inside a NoLockWait, which fails at once and waits
+// again once it ends.
 TEST_F(SqliteOnlyTest, LockWaitedForUnlessNoLockWait) {
   DatabaseOptions patient;
-  patient.busy_timeout = std::chrono::seconds(5);
+  patient.busy_timeout = std::chrono::minutes(1);
   auto a = Database::Open(url_, patient);
   auto b = Database::Open(url_, patient);
   a->Execute("CREATE TABLE X (N INTEGER)");
   const auto begin_while_held = [&](bool no_wait) {
     a->Begin(SqlLock::Immediate);
-    std::thread release([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      a->Rollback();
-    });
     std::string error;
-    {
-      std::optional<NoLockWait> scope;
-      if (no_wait) scope.emplace();
+    if (no_wait) {
+      NoLockWait scope;
       try {
         b->Begin(SqlLock::Immediate);
         b->Rollback();
       } catch (const EDatabaseError& e) {
         error = e.what();
       }
+      a->Rollback();
+      return error;
+    }
+    bool waited = false;
+    std::thread release([&] {
+      waited = testsupport::AwaitTrue([] { return testsupport::SleepingThreads(getpid()) >= 1; });
+      a->Rollback();
+    });
+    try {
+      b->Begin(SqlLock::Immediate);
+      b->Rollback();
+    } catch (const EDatabaseError& e) {
+      error = e.what();
     }
     release.join();
+    EXPECT_TRUE(waited) << "never seen waiting for the lock";
     return error;
   };
   EXPECT_EQ(begin_while_held(false), "");

@@ -3,10 +3,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
-#include <thread>
 
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -194,15 +195,35 @@ TEST_F(QtDialogsTest, UnderTheWaitAnimationACallKeepsTheWindowPaintedAndInputWai
   ArrivalWatch watch([&] { typed_during = working; });
   edit.installEventFilter(&watch);
   // The user types while the call runs (the timer fires in the loop that keeps the
-  // window painted); the key must wait.
-  QTimer::singleShot(20, &edit, [&] { QTest::keyClick(&edit, Qt::Key_A); });
+  // window painted); the key must wait. The call ends only once the key was typed and
+  // the animation has turned.
+  std::mutex mutex;
+  std::condition_variable seen;
+  bool typed = false, turned = false;
+  QTimer poke;
+  poke.setInterval(1);
+  QObject::connect(&poke, &QTimer::timeout, &edit, [&] {
+    if (!working) return;
+    if (!typed) QTest::keyClick(&edit, Qt::Key_A);
+    std::lock_guard lock(mutex);
+    typed = true;
+    turned = dialogs.Overlay()->Angle() != angle;
+    if (turned) {
+      poke.stop();
+      seen.notify_all();
+    }
+  });
+  poke.start();
   dialogs.RunCall([&] {
     working = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    std::unique_lock lock(mutex);
+    seen.wait_for(lock, std::chrono::minutes(1), [&] { return typed && turned; });
     working = false;
   });
+  poke.stop();
+  EXPECT_TRUE(typed);
   EXPECT_FALSE(typed_during);
-  EXPECT_NE(dialogs.Overlay()->Angle(), angle);  // the animation turned meanwhile
+  EXPECT_TRUE(turned);  // the animation turned meanwhile
   QCoreApplication::processEvents();
   EXPECT_EQ(edit.text(), "a");  // and the key arrived afterwards
 
