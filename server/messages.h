@@ -40,6 +40,12 @@ inline constexpr const char* kNoSpace =
     "O banco de dados está sem espaço em disco: o planejamento não foi gravado. Avise o "
     "administrador e tente novamente mais tarde";
 
+// A call that failed inside the service (-32603): the log says why, the planner only that
+// it failed and what to do.
+inline constexpr const char* kInternalFailure =
+    "Erro interno do serviço de planejamento: o pedido não foi concluído. Tente novamente; "
+    "se o erro continuar, avise o suporte do sistema";
+
 // The placeholder row of an operator plan.
 inline constexpr const char* kPlaceholderCode = "VAZIO";
 inline constexpr const char* kPlaceholderName = "Tempo disponível para planejamento";

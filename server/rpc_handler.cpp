@@ -19,6 +19,7 @@
 #include "platform/data/packet_codec.h"
 #include "protocol/remote_methods.h"
 #include "protocol/service_answers.h"
+#include "server/messages.h"
 #include "server/service_errors.h"
 
 namespace server {
@@ -605,7 +606,7 @@ std::string RpcHandler::HandleRpc(std::string_view body, CallRecord& record) con
     // learns why.
     record.outcome = "error " + std::to_string(kInternalError);
     record.detail = e.what();
-    return ErrorBody(id, kInternalError, "Internal error: the call could not be completed");
+    return ErrorBody(id, kInternalError, messages::kInternalFailure);
   }
 }
 
