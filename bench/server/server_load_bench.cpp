@@ -41,6 +41,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "platform/core/datetime.h"
 #include "platform/sql/database.h"
 #include "tests/support/raw_http.h"
@@ -70,24 +71,7 @@ int ServedThreads() {
 
 // ---- processes --------------------------------------------------------------------
 
-pid_t Spawn(const std::vector<std::string>& args, const fs::path& out) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const std::string path = out.string();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd >= 0) {
-      dup2(fd, 1);
-      dup2(fd, 2);
-      close(fd);
-    }
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
-}
+using bench::Spawn;
 
 int Wait(pid_t pid) {
   int status = 0;

@@ -173,12 +173,7 @@ TEST(BadStoredTextPostgresql, NameNotUtf8IsServedWithTheByteReplaced) {
   {
     ServerProcess server(url, "2024-03-15", {}, 2);
     auto db = platform::Database::Open(url);
-    std::string sql = kFixtureSql;
-    for (size_t at = 0; at < sql.size();) {
-      const size_t end = std::min(sql.find(';', at), sql.size());
-      db->Execute(sql.substr(at, end - at));
-      at = end + 1;
-    }
+    ExecFixture(*db);
     db->Execute("UPDATE OPERADOR SET NMOPERADOR = E'An\\341' WHERE CDOPERADOR = 'O1'");
     RawConnection c(server.port());
     json r = c.Call("GetTempPlanOper", json::array({"T1", Iso(kMonth)}));

@@ -449,12 +449,7 @@ TEST(DiskFull, SqliteAnsweredAsNotMadeAndHealthDegraded) {
   const std::string url = "sqlite:" + (s.dir / "planner.db").string();
   ServerProcess server(url, "2024-03-15", {"--create-db"}, 2);
   auto db = platform::Database::Open(url);
-  std::string sql = kFixtureSql;
-  for (size_t at = 0; at < sql.size();) {
-    const size_t end = std::min(sql.find(';', at), sql.size());
-    db->Execute(sql.substr(at, end - at));
-    at = end + 1;
-  }
+  ExecFixture(*db);
   // An empty log, so the next write must take new space; then the space all taken.
   db->Execute("PRAGMA wal_checkpoint(TRUNCATE)");
   const fs::path filler = s.dir / "filler";

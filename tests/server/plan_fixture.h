@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "server_harness.h"
 
@@ -41,6 +43,18 @@ inline const char* kFixtureSql =
     "INSERT INTO APONTAMENTO VALUES ('O1', 'P111', '2024-02-29', 8);"
     "INSERT INTO APONTAMENTO VALUES ('O1', 'P111', '2024-04-01', 8);"
     "INSERT INTO APONTAMENTO VALUES ('O3', 'P111', '2024-03-04', 8)";
+
+// Writes the fixture through `db`, a statement at a time (a connection of the database
+// layer takes one statement a call).
+template <class Db>
+void ExecFixture(Db& db) {
+  const std::string sql = kFixtureSql;
+  for (size_t at = 0; at < sql.size();) {
+    const size_t end = std::min(sql.find(';', at), sql.size());
+    db.Execute(sql.substr(at, end - at));
+    at = end + 1;
+  }
+}
 
 class PlanServerTest : public ::testing::TestWithParam<Backend> {
  protected:
