@@ -5,6 +5,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/data/field.h"
 #include "platform/ui/mask.h"
+#include "platform/ui/ui_texts.h"
 
 namespace platform {
 
@@ -56,7 +57,7 @@ void TApplication::HandleException(std::exception_ptr error) {
   } catch (const std::exception& e) {
     dialogs_.ShowError(e.what());
   } catch (...) {
-    dialogs_.ShowError("Unknown error");
+    dialogs_.ShowError(std::string(ui_texts::kUnknownError));
   }
 }
 

@@ -12,5 +12,10 @@ inline constexpr std::string_view kDeleteQuestion = "Excluir o registro?";
 inline constexpr std::string_view kMaskIncomplete =
     "O valor '{0}' não preenche a máscara do campo '{1}'. Complete o valor ou tecle Esc "
     "para desfazer a digitação.";
+// A failure of no kind the program knows (a fault, not a rule): the planner learns only
+// that something went wrong and what to do.
+inline constexpr std::string_view kUnknownError =
+    "Erro inesperado no programa. Tente de novo; se o erro continuar, avise o suporte do "
+    "sistema.";
 
 }  // namespace platform::ui_texts

@@ -20,6 +20,7 @@
 #include "platform/ui/combobox.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/form.h"
+#include "platform/ui/ui_texts.h"
 
 namespace monkey {
 namespace {
@@ -94,12 +95,15 @@ std::string Describe(const Context& c) {
 // (a row not shown, a search answer beyond the list), and the service refusing a
 // placeholder row, which the screen must never send.
 bool IsFault(const std::string& text) {
+  if (text.find(platform::ui_texts::kUnknownError) != std::string::npos) return true;
   static const char* const kMarks[] = {
-      "Unknown error", "basic_string", "vector",
-      "map::at",       "std::",        "bad_",
-      "stoi",          "stod",         "out of range",
-      "out_of_range",  "nullptr",      "null pointer",
-      "is not shown",  "search list",  "\"Tempo disponível para planejamento\" não pode",
+      "basic_string", "vector",
+      "map::at",      "std::",
+      "bad_",         "stoi",
+      "stod",         "out of range",
+      "out_of_range", "nullptr",
+      "null pointer", "is not shown",
+      "search list",  "\"Tempo disponível para planejamento\" não pode",
   };
   for (const char* m : kMarks) {
     if (text.find(m) != std::string::npos) return true;
