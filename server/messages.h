@@ -40,6 +40,15 @@ inline constexpr const char* kNoSpace =
     "O banco de dados está sem espaço em disco: o planejamento não foi gravado. Avise o "
     "administrador e tente novamente mais tarde";
 
+// Sign-in refusals.
+inline constexpr const char* kBadCredentials = "Login ou senha inválidos";
+inline constexpr const char* kAccountInactive =
+    "Esta conta está desativada. Procure o administrador do planejamento";
+// Followed by the seconds to wait and kWaitSeconds.
+inline constexpr const char* kTooManyAttempts =
+    "Muitas tentativas de entrada sem sucesso. Tente novamente em ";
+inline constexpr const char* kWaitSeconds = " segundos";
+
 // The placeholder row of an operator plan.
 inline constexpr const char* kPlaceholderCode = "VAZIO";
 inline constexpr const char* kPlaceholderName = "Tempo disponível para planejamento";
