@@ -24,7 +24,9 @@ constexpr const char* kUsage =
     "  PLANNER_CONFIG        host configuration file (default: planner.ini beside this program)\n"
     "  PLANNER_SERVER        the planner-server to start (default: beside this program, else\n"
     "                        the one of this build)\n"
-    "  PLANNER_PACKAGE_PATH  folders (':'-separated) searched first for the screen package\n";
+    "  PLANNER_PACKAGE_PATH  folders (':'-separated) searched first for the screen package\n"
+    "  PLANNER_PASSWORD      the password 'signin LOGIN' uses for an account the scenario\n"
+    "                        did not make itself\n";
 
 // A command line or a file that is no scenario: exit status 2.
 struct Refusal {

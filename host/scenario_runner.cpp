@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,11 +15,13 @@
 #include "host/locale_overrides.h"
 #include "host/probe.h"
 #include "host/scenario_commands.h"
+#include "host/service_accounts.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/format.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/net/call_trace.h"
+#include "platform/net/http_client.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/control.h"
 #include "platform/ui/dbgrid.h"
@@ -254,6 +257,9 @@ std::span<const CommandRow> ScenarioCommands() {
       {"column", 2, 2, false, true, &R::Column},
       {"editbutton", 1, 1, false, true, &R::EditButton},
       {"answer", 2, 2, false, false, &R::Answer},
+      {"account", 2, -1, false, false, &R::Account},
+      {"signin", 1, 1, false, false, &R::SignIn},
+      {"signout", 0, 0, false, false, &R::SignOut},
       {"expect", 1, -1, true, false, &R::Expect},
   };
   return kCommands;
@@ -302,6 +308,8 @@ void ScenarioRunner::Service(const Command& cmd) {
 }
 
 void ScenarioRunner::FreshService(const std::optional<std::string>& today) {
+  platform::SetSessionToken("");
+  passwords_.clear();
   db_.reset();
   server_.reset();
   ++services_started_;
@@ -350,6 +358,33 @@ platform::Database& ScenarioRunner::ServiceDatabase() const {
 }
 
 void ScenarioRunner::Sql(const Command& cmd) { ServiceDatabase().Execute(cmd.args[0].text); }
+
+void ScenarioRunner::Account(const Command& cmd) {
+  if (!server_) throw ScriptError("no service yet: start one with 'service today=YYYY-MM-DD'");
+  std::vector<std::string> teams;
+  for (size_t i = 2; i < cmd.args.size(); ++i) teams.push_back(cmd.args[i].text);
+  const std::filesystem::path admin =
+      server_->Settings().executable.parent_path() / "planner-admin";
+  passwords_[cmd.args[0].text] = AddServiceAccount(admin, server_->Settings().db_url,
+                                                   cmd.args[0].text, cmd.args[1].text, teams);
+}
+
+void ScenarioRunner::SignIn(const Command& cmd) {
+  if (!server_) throw ScriptError("no service yet: start one with 'service today=YYYY-MM-DD'");
+  const std::string& login = cmd.args[0].text;
+  std::string password;
+  if (const auto it = passwords_.find(login); it != passwords_.end()) {
+    password = it->second;
+  } else if (const char* env = std::getenv("PLANNER_PASSWORD"); env && *env) {
+    password = env;
+  } else {
+    throw ScriptError("no password for " + Quoted(login) +
+                      ": make the account with 'account' or set PLANNER_PASSWORD");
+  }
+  platform::SetSessionToken(SignInToService(server_->Port(), login, password));
+}
+
+void ScenarioRunner::SignOut(const Command&) { platform::SetSessionToken(""); }
 
 void ScenarioRunner::Answer(const Command& cmd) {
   const std::string& kind = cmd.args[0].text;

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,6 +84,10 @@ class ScenarioRunner {
   void Sql(const Command& cmd);
   void Load(const Command& cmd);
   void Answer(const Command& cmd);
+  // `account LOGIN ROLE [TEAM...]`, `signin LOGIN`, `signout`.
+  void Account(const Command& cmd);
+  void SignIn(const Command& cmd);
+  void SignOut(const Command& cmd);
   // User actions on the screen.
   void Open(const Command& cmd);
   void Activate(const Command& cmd);
@@ -124,6 +129,9 @@ class ScenarioRunner {
   std::unique_ptr<ServerProcess> server_;
   std::unique_ptr<platform::Database> db_;  // the service's database, for sql and expect db
   int services_started_ = 0;
+  // Passwords of the accounts this scenario made on its service, by login: known only
+  // to this process.
+  std::map<std::string, std::string> passwords_;
   ScreenPackage package_;
   HeadlessHost host_;
   // Remote calls since the last `expect calls` or `expect trace`; the trace also holds

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "server/sessions.h"
+
 namespace server {
 namespace {
 
@@ -156,6 +158,9 @@ void AccountStore::Change(std::string_view login, const AccountChange& change) {
     db_.Execute("UPDATE CONTA SET DSSENHAHASH = :H WHERE CDLOGIN = :L",
                 {{"H", *change.password_hash}, {"L", key}});
   }
+  // A deactivated account or a new password ends the sessions signed in before, on every
+  // instance: each call looks its session up again.
+  if ((change.active && !*change.active) || change.password_hash) EndSessionsOf(db_, key);
   tx.Commit();
 }
 

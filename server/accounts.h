@@ -58,7 +58,8 @@ class AccountStore {
   std::vector<Account> List();
   std::optional<Account> Find(std::string_view login);
 
-  // Refused for an unknown login, and for the values Add refuses.
+  // Refused for an unknown login, and for the values Add refuses. Deactivating the
+  // account or giving it a new password ends its sessions.
   void Change(std::string_view login, const AccountChange& change);
 
   // Assigns (`add`) and withdraws (`remove`) teams; assigning one already assigned, or

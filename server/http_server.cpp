@@ -203,8 +203,8 @@ class Session : public std::enable_shared_from_this<Session> {
     // Answers are first tried at once (Respond); asynchronous operations do not mind.
     socket_.non_blocking(true, ec);
     const tcp::endpoint remote = socket_.remote_endpoint(ec);
-    remote_ =
-        ec ? std::string("?") : remote.address().to_string() + ":" + std::to_string(remote.port());
+    peer_ = ec ? std::string("?") : remote.address().to_string();
+    remote_ = ec ? peer_ : peer_ + ":" + std::to_string(remote.port());
     if (!ec) {
       const asio::ip::address a = remote.address();
       slot_ = a.is_v4() ? RequestMemory::ClientSlot(ToView(a.to_v4().to_bytes()))
@@ -493,7 +493,7 @@ class Session : public std::enable_shared_from_this<Session> {
       client_ = std::string(req[http::field::user_agent]);
     }
     HttpRequest request{std::string(req.method_string()), std::string(req.target()),
-                        std::move(req.body())};
+                        std::move(req.body()), std::string(req[http::field::authorization]), peer_};
     if (req.method() != http::verb::post || !request.target.starts_with("/rpc/")) {
       // Answers that need no database are made here, on the loop.
       CallRecord record;
@@ -526,7 +526,7 @@ class Session : public std::enable_shared_from_this<Session> {
       CallRecord record;
       record.outcome = "busy";
       record.detail = "no worker came free in time";
-      self->Respond(HttpRequest{"POST", std::string(self->parser_->get().target()), {}},
+      self->Respond(HttpRequest{"POST", std::string(self->parser_->get().target())},
                     std::move(busy), record);
     });
     asio::post(server_.workers_, [self, state, request = std::move(request)]() mutable {
@@ -631,6 +631,10 @@ class Session : public std::enable_shared_from_this<Session> {
       CallLog::AppendSafe(line, record.id, 24);
     }
     if (!record.outcome.empty()) line.append(" ").append(record.outcome);
+    if (!record.login.empty()) {
+      line.append(" user=");
+      CallLog::AppendSafe(line, record.login, 64);
+    }
     const auto took =
         std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_);
     // Milliseconds with two decimals.
@@ -716,6 +720,7 @@ class Session : public std::enable_shared_from_this<Session> {
   unsigned timer_generation_ = 0;
   Phase phase_ = Phase::kIdle;
   std::string remote_;
+  std::string peer_;   // the client's address alone
   std::string local_;  // the address the client reached
   Clock::time_point started_;
   bool header_checked_ = false;

@@ -18,6 +18,19 @@ ListenDecision DecideListen(const std::string& address, const ListenSecurity& se
   if (!IsAddress(address) || IsLoopbackAddress(address)) return {};
   if (security.accounts && security.tls) return {};
   const std::string where = address.find(':') != std::string::npos ? "[" + address + "]" : address;
+  if (security.accounts) {
+    // Calls need a sign-in, but passwords and tokens would travel in the clear.
+    if (security.insecure) {
+      return {true, "WARNING: serving " + where +
+                        " without encryption (--insecure): passwords, session tokens and plans "
+                        "travel readable by anyone on the network"};
+    }
+    return {false, "refusing to listen on " + where +
+                       ": that address is reachable from the network, and this server has no "
+                       "encryption, so passwords, session tokens and plans would travel readable "
+                       "on it. Listen on a loopback address (127.0.0.1, ::1), or pass --insecure "
+                       "to serve the network unencrypted anyway"};
+  }
   if (security.insecure) {
     return {true, "WARNING: serving " + where +
                       " without sign-in or encryption (--insecure): anyone who reaches this "

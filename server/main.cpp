@@ -16,6 +16,7 @@
 
 #include "platform/core/version.h"
 #include "platform/sql/database.h"
+#include "server/accounts.h"
 #include "server/call_log.h"
 #include "server/database_file.h"
 #include "server/database_pool.h"
@@ -117,16 +118,17 @@ int CopyDatabase(const server::ServerOptions& o) {
 int Serve(const server::ServerOptions& o) {
   if (!o.backup_to.empty() || !o.restore_from.empty()) return CopyDatabase(o);
   server::CallLog log(stderr);
-  if (!o.demo_data) {
+  // Checked before the database is opened and again once its accounts are known: without
+  // encryption a network listen needs --insecure either way.
+  const auto listen_allowed = [&](bool accounts) {
     server::ListenSecurity security;
     security.insecure = o.insecure;
+    security.accounts = accounts;
     const server::ListenDecision listen = server::DecideListen(o.http.address, security);
-    if (!listen.allowed) {
-      std::fprintf(stderr, "planner-server: %s\n", listen.message.c_str());
-      return 2;
-    }
-    if (!listen.message.empty()) log.Write("planner-server: " + listen.message);
-  }
+    if (!listen.allowed) std::fprintf(stderr, "planner-server: %s\n", listen.message.c_str());
+    return listen;
+  };
+  if (!o.demo_data && !listen_allowed(false).allowed) return 2;
   server::PoolOptions pool_options;
   pool_options.busy_timeout = std::chrono::milliseconds(o.busy_timeout_ms);
   pool_options.statement_timeout = std::chrono::milliseconds(o.statement_timeout_ms);
@@ -152,10 +154,14 @@ int Serve(const server::ServerOptions& o) {
                  n.worked);
     return 0;
   }
+  const server::ListenDecision listen = listen_allowed(server::AccountStore(*db).Any());
+  if (!listen.allowed) return 2;
+  if (!listen.message.empty()) log.Write("planner-server: " + listen.message);
   server::DatabasePool pool(url, o.http.threads, pool_options);
   db.reset();
   server::PlanningService service(pool, clock);
   service.LogBadValuesTo(log);
+  service.SetSessionLimits(o.sessions);
   server::RpcHandler handler(service, {schema_version, std::chrono::steady_clock::now()});
   server::HttpServerOptions http = o.http;
   http.handle_signals = true;

@@ -46,6 +46,15 @@ inline constexpr const char* kInternalFailure =
     "Erro interno do serviço de planejamento: o pedido não foi concluído. Tente novamente; "
     "se o erro continuar, avise o suporte do sistema";
 
+// Sign-in refusals.
+inline constexpr const char* kBadCredentials = "Login ou senha inválidos";
+inline constexpr const char* kAccountInactive =
+    "Esta conta está desativada. Procure o administrador do planejamento";
+// Followed by the seconds to wait and kWaitSeconds.
+inline constexpr const char* kTooManyAttempts =
+    "Muitas tentativas de entrada sem sucesso. Tente novamente em ";
+inline constexpr const char* kWaitSeconds = " segundos";
+
 // The placeholder row of an operator plan.
 inline constexpr const char* kPlaceholderCode = "VAZIO";
 inline constexpr const char* kPlaceholderName = "Tempo disponível para planejamento";

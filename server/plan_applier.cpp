@@ -47,6 +47,25 @@ int FieldIndexIgnoringCase(const platform::ChangePacket& delta, const char* name
 
 }  // namespace
 
+std::vector<TeamChange> PlanTeamChanges(const platform::ChangePacket& delta) {
+  const int team = FieldIndexIgnoringCase(delta, "CDEQUIPETRAB");
+  if (team < 0) throw BadArguments("Change packet has no field CDEQUIPETRAB");
+  const auto at = [team](const Row& row) -> std::optional<std::string_view> {
+    const size_t i = static_cast<size_t>(team);
+    if (row.size() <= i || row[i].type() != Variant::Type::String) return std::nullopt;
+    return std::string_view(row[i].AsString());
+  };
+  std::vector<TeamChange> changes;
+  changes.reserve(delta.changes.size());
+  for (const platform::Change& c : delta.changes) {
+    TeamChange t;
+    if (c.op != platform::ChangeOp::Insert) t.before = at(c.old);
+    if (c.op != platform::ChangeOp::Delete) t.after = at(c.row);
+    changes.push_back(t);
+  }
+  return changes;
+}
+
 int64_t WholeSum(std::span<const double> percents) {
   // A stored value far beyond any month (written by hand) fills it whatever else is
   // there; the bound also keeps the sum of many rows inside 64 bits.

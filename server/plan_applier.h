@@ -13,15 +13,23 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/core/packet.h"
 #include "platform/sql/database.h"
+#include "server/permissions.h"
 
 namespace server {
 
 // The sum of the whole-number readings of an operator-month's percentages; the largest
 // int64 when a stored value is not finite or beyond 1e15 (never stored by the service).
 int64_t WholeSum(std::span<const double> percents);
+
+// The teams each change of an operator-plan packet touches: its row's team before (none
+// for an insert) and after (none for a delete), as the packet gives them; an update or
+// delete whose row's team differs from the stored one is refused later as changed by
+// another user. Views into `delta`. BadArguments when the packet lacks the team column.
+std::vector<TeamChange> PlanTeamChanges(const platform::ChangePacket& delta);
 
 class PlanApplier : public platform::DeltaVisitor {
  public:

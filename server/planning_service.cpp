@@ -131,7 +131,12 @@ PlanningService::PlanningService(DatabasePool& pool, Clock today,
       today_(std::move(today)),
       max_writers_(pool.Dialect() == platform::SqlDialect::SQLite ? 1
                                                                   : std::max(1, pool.Size() - 1)),
-      slow_commit_us_(slow_commit.count()) {}
+      slow_commit_us_(slow_commit.count()),
+      now_s_([] {
+        return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count());
+      }) {}
 
 namespace {
 thread_local bool without_waiting = false;
@@ -356,10 +361,15 @@ DataPacket PlanningService::GetPlanEquipOper(const std::string& team, TDateTime 
   });
 }
 
-void PlanningService::SetPlanOper(const platform::ChangePacket& delta) {
+void PlanningService::SetPlanOper(const platform::ChangePacket& delta, const Caller& caller) {
   if (delta.changes.empty()) return;  // the delete path may send an empty log
   CheckChangeCount(delta.changes.size());
-  if (!MayWait()) return SetPlanOperWithoutWaiting(delta);
+  if (caller.signed_in) {
+    if (const auto team = RefusedTeam(caller, PlanTeamChanges(delta))) {
+      throw ServiceRefusal(RefusedTeamMessage(*team));
+    }
+  }
+  if (!MayWait()) return SetPlanOperWithoutWaiting(delta, caller);
   CheckStore();
   // Every wait of a writer ends by this deadline: the writer queue, a free connection,
   // and (below) the database's own lock wait, which is bounded by the same time-out.
@@ -370,7 +380,7 @@ void PlanningService::SetPlanOper(const platform::ChangePacket& delta) {
         for (int attempt = 1;; ++attempt) {
           try {
             platform::SqlTransaction tx(*db, platform::SqlLock::Immediate);
-            Apply(*db, delta, tx);
+            Apply(*db, delta, tx, caller);
             return 0;
           } catch (const platform::EDatabaseConflict&) {
             // PostgreSQL ended the transaction against another writer (the team's sums
@@ -389,7 +399,8 @@ void PlanningService::SetPlanOper(const platform::ChangePacket& delta) {
 // the turn and a connection free, the write lock granted at once, the last commit
 // quick); anything else is MustWait before a row is touched, and a worker runs it.
 // Saves the hand-over to a worker and back and a second decoding of the packet.
-void PlanningService::SetPlanOperWithoutWaiting(const platform::ChangePacket& delta) {
+void PlanningService::SetPlanOperWithoutWaiting(const platform::ChangePacket& delta,
+                                                const Caller& caller) {
   if (pool_.Dialect() != platform::SqlDialect::SQLite || delta.changes.size() > kMaxChangesOnLoop ||
       last_commit_us_.load(std::memory_order_relaxed) > slow_commit_us_) {
     throw MustWait();
@@ -409,13 +420,14 @@ void PlanningService::SetPlanOperWithoutWaiting(const platform::ChangePacket& de
       }
       throw;
     }
-    Apply(*db, delta, *tx);
+    Apply(*db, delta, *tx, caller);
     return 0;
   });
 }
 
+// `caller` is who writes (its login empty when nobody signs in), already allowed to.
 void PlanningService::Apply(platform::Database& db, const platform::ChangePacket& delta,
-                            platform::SqlTransaction& tx) {
+                            platform::SqlTransaction& tx, const Caller& /*caller*/) {
   PlanApplier applier(db, today_());
   applier.Prepare(delta);
   delta.Accept(applier);

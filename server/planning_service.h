@@ -22,7 +22,10 @@
 #include "platform/core/packet.h"
 #include "server/database_pool.h"
 #include "server/messages.h"
+#include "server/permissions.h"
 #include "server/service_errors.h"
+#include "server/sessions.h"
+#include "server/sign_in_throttle.h"
 #include "server/stored_values.h"
 
 namespace server {
@@ -70,7 +73,37 @@ class PlanningService {
   // writers is bounded by the pool's busy time-out (ServiceUnavailable after it). A
   // transaction the database ends against another writer (a deadlock on PostgreSQL) is
   // run again, up to kConflictAttempts times in all within that time-out.
-  void SetPlanOper(const platform::ChangePacket& delta);
+  // A signed-in `caller` may change only the rows of the teams its role allows
+  // (server/permissions.h): otherwise the whole delta is refused, naming the team, before
+  // anything of it runs.
+  void SetPlanOper(const platform::ChangePacket& delta, const Caller& caller = {});
+
+  // ---- Sessions (server/sessions.h) ----
+  struct SignedIn {
+    std::string token;
+    Account account;
+  };
+  // Exchanges a login and a password for a new session: ServiceRefusal with the
+  // planner's message for a wrong login or password, an inactive account, or a login or
+  // address that failed too often lately (SignInThrottle). Never on a network loop (the
+  // password hash takes a fraction of a second): MustWait there. `address` is the
+  // client's, for the throttle. A wrong password costs the same time whether or not the
+  // login exists.
+  SignedIn SignIn(std::string_view login, std::string_view password, const std::string& address);
+  // Ends the session of `token`; an unknown token changes nothing.
+  void SignOut(std::string_view token);
+  // Who makes a call carrying `token` (empty: none). Without any account in the
+  // database, a caller not signed in who may do everything; else the token's session
+  // must be valid, its account active: SessionRequired otherwise. One indexed lookup; the
+  // time of last use is written at most once a minute (MustWait on a loop then).
+  Caller Authenticate(std::string_view token);
+  // Whether the database holds an account; once it does, remembered (accounts are
+  // deactivated, never removed).
+  bool AccountsPresent();
+  void SetSessionLimits(SessionLimits limits) { session_limits_ = limits; }
+  const SessionLimits& session_limits() const { return session_limits_; }
+  // The clock of sessions and the throttle, in seconds (the system clock by default).
+  void SetSessionClock(std::function<int64_t()> now) { now_s_ = std::move(now); }
 
   static constexpr int kConflictAttempts = 3;
 
@@ -163,10 +196,10 @@ class PlanningService {
   // Throws ServiceUnavailable when the database file is no longer the one served.
   void CheckStore();
 
-  void SetPlanOperWithoutWaiting(const platform::ChangePacket& delta);
   // Checks and writes the delta in the open write transaction `tx`, and commits it.
   void Apply(platform::Database& db, const platform::ChangePacket& delta,
-             platform::SqlTransaction& tx);
+             platform::SqlTransaction& tx, const Caller& caller);
+  void SetPlanOperWithoutWaiting(const platform::ChangePacket& delta, const Caller& caller);
 
   // A writer's place among the writers allowed at once (max_writers_).
   class WriterTurn {
@@ -198,6 +231,26 @@ class PlanningService {
   std::mutex no_space_mutex_;
   std::string no_space_why_;
   StoredValues stored_;
+
+  SessionLimits session_limits_;
+  std::function<int64_t()> now_s_;
+  SignInThrottle throttle_;
+  std::atomic<bool> accounts_seen_{false};
+  // Password hashes under way: each takes 64 MiB, so at most kMaxHashing at once.
+  static constexpr int kMaxHashing = 4;
+  std::mutex hashing_mutex_;
+  std::condition_variable hashing_free_;
+  int hashing_ = 0;
+  class HashingTurn {
+   public:
+    explicit HashingTurn(PlanningService& s);
+    ~HashingTurn();
+    HashingTurn(const HashingTurn&) = delete;
+    HashingTurn& operator=(const HashingTurn&) = delete;
+
+   private:
+    PlanningService& s_;
+  };
 };
 
 }  // namespace server

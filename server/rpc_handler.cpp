@@ -38,6 +38,7 @@ constexpr int kInternalError = -32603;
 // Implementation-defined server error: the database cannot take the call now.
 constexpr int kUnavailable = -32000;
 constexpr int kOutcomeUnknown = protocol::kOutcomeUnknownCode;
+constexpr int kSessionRequired = protocol::kSessionRequiredCode;
 
 // Deeper nesting than any valid call uses is refused before parsing, so no parser or
 // destructor recursion depends on what a client sends.
@@ -378,7 +379,7 @@ std::string ErrorBody(const std::string& id, int code, const std::string& messag
 
 using Params = const std::vector<std::string_view>&;
 using Args = std::vector<platform::Variant>;
-using Run = std::string (*)(PlanningService&, const Args&);
+using Run = std::string (*)(PlanningService&, const Args&, const Caller&);
 
 // A call's arguments read by the remote method table, first to last: text as text, a
 // planning date from its ISO text, a change packet validated completely.
@@ -443,32 +444,33 @@ struct Binding {
 };
 
 constexpr Binding kBindings[] = {
-    {"GetDataAtual", [](PlanningService& s, const Args&) { return Ok(s.GetDataAtual()); }},
-    {"GetDiasUteis",
-     [](PlanningService& s, const Args& a) { return Ok(s.GetDiasUteis(a[0].AsDateTime())); }},
+    {"GetDataAtual",
+     [](PlanningService& s, const Args&, const Caller&) { return Ok(s.GetDataAtual()); }},
+    {"GetDiasUteis", [](PlanningService& s, const Args& a,
+                        const Caller&) { return Ok(s.GetDiasUteis(a[0].AsDateTime())); }},
     {"GetTempPlanOper",
-     [](PlanningService& s, const Args& a) {
+     [](PlanningService& s, const Args& a, const Caller&) {
        return Ok(s.GetTempPlanOper(a[0].AsString(), a[1].AsDateTime()));
      }},
     {"GetPlanEquip",
-     [](PlanningService& s, const Args& a) {
+     [](PlanningService& s, const Args& a, const Caller&) {
        return Ok(s.GetPlanEquip(a[0].AsString(), a[1].AsDateTime()));
      }},
     {"GetPlanOper",
-     [](PlanningService& s, const Args& a) {
+     [](PlanningService& s, const Args& a, const Caller&) {
        return Ok(s.GetPlanOper(a[0].AsString(), a[1].AsDateTime()));
      }},
     {"GetVd_PlanOper",
-     [](PlanningService& s, const Args& a) {
+     [](PlanningService& s, const Args& a, const Caller&) {
        return Ok(s.GetVd_PlanOper(a[0].AsString(), a[1].AsDateTime(), a[2].AsString()));
      }},
     {"SetPlanOper",
-     [](PlanningService& s, const Args& a) {
-       s.SetPlanOper(a[0].AsChangePacket());
+     [](PlanningService& s, const Args& a, const Caller& caller) {
+       s.SetPlanOper(a[0].AsChangePacket(), caller);
        return kOkNull;
      }},
     {"GetPlanEquipOper",
-     [](PlanningService& s, const Args& a) {
+     [](PlanningService& s, const Args& a, const Caller&) {
        return Ok(s.GetPlanEquipOper(a[0].AsString(), a[1].AsDateTime()));
      }},
 };
@@ -498,15 +500,60 @@ const std::unordered_map<std::string, Method>& Methods() {
       throw std::logic_error("a handler is bound to a method the remote method table lacks");
     }
     // The connection check of the client: answers without touching the database.
-    m.emplace("rpc.ping", Method{nullptr, [](PlanningService&, const Args&) { return kOkNull; }});
+    m.emplace("rpc.ping", Method{nullptr, [](PlanningService&, const Args&, const Caller&) {
+                                   return kOkNull;
+                                 }});
     return m;
   }();
   return methods;
 }
 
+// The token of an `Authorization: Bearer <token>` value; empty for any other value.
+std::string_view BearerToken(std::string_view header) {
+  constexpr std::string_view kScheme = "bearer ";
+  if (header.size() <= kScheme.size()) return {};
+  for (size_t i = 0; i < kScheme.size(); ++i) {
+    const char c = header[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kScheme[i]) return {};
+  }
+  header.remove_prefix(kScheme.size());
+  while (!header.empty() && (header.front() == ' ' || header.front() == '\t')) {
+    header.remove_prefix(1);
+  }
+  while (!header.empty() && (header.back() == ' ' || header.back() == '\t'))
+    header.remove_suffix(1);
+  return header;
+}
+
+// session.signIn [login, password] and session.signOut [] (protocol/service_answers.h).
+std::string SessionCall(PlanningService& service, std::string_view name, Params p,
+                        std::string_view token, const std::string& peer, CallRecord& record) {
+  if (name == protocol::kSignOutMethod) {
+    service.SignOut(token);
+    return kOkNull;
+  }
+  if (p.size() != 2 || !p[0].starts_with('"') || !p[1].starts_with('"')) {
+    throw RpcError(kInvalidParams, "expected 2 string arguments (login, password)");
+  }
+  const std::string login = StringValue(p[0]);
+  record.login = login.substr(0, 64);
+  const PlanningService::SignedIn in = service.SignIn(login, StringValue(p[1]), peer);
+  record.login = in.account.login;
+  const json data = {{"token", in.token},
+                     {"login", in.account.login},
+                     {"name", in.account.name},
+                     {"role", RoleName(in.account.role)},
+                     {"teams", in.account.teams},
+                     {"idle_s", service.session_limits().idle.count()},
+                     {"lifetime_s", service.session_limits().lifetime.count()}};
+  return "{\"status\":\"ok\",\"data\":" +
+         data.dump(-1, ' ', false, json::error_handler_t::replace) + "}";
+}
+
 }  // namespace
 
-std::string RpcHandler::HandleRpc(std::string_view body, CallRecord& record) const {
+std::string RpcHandler::HandleRpc(std::string_view body, CallRecord& record,
+                                  std::string_view authorization, const std::string& peer) const {
   std::string id = "null";
   try {
     if (TooDeep(body)) throw RpcError(kParseError, "Parse error: nesting too deep");
@@ -573,15 +620,35 @@ std::string RpcHandler::HandleRpc(std::string_view body, CallRecord& record) con
     }
     const auto& methods = Methods();
     const auto m = methods.find(name);
-    if (m == methods.end()) throw RpcError(kMethodNotFound, "Method not found: " + record.method);
+    const bool session_call = name == protocol::kSignInMethod || name == protocol::kSignOutMethod;
+    if (m == methods.end() && !session_call) {
+      throw RpcError(kMethodNotFound, "Method not found: " + record.method);
+    }
 
-    const Method& call = m->second;
+    const std::string_view token = BearerToken(authorization);
     std::string result;
     try {
-      result = call.run(service_, call.remote ? DecodeArgs(*call.remote, params) : Args{});
+      if (session_call) {
+        result = SessionCall(service_, name, params, token, peer, record);
+      } else {
+        const Method& call = m->second;
+        Caller caller;
+        // The connection check reads nothing and needs no session.
+        if (call.remote) {
+          caller = service_.Authenticate(token);
+          record.login = caller.login;
+        }
+        result =
+            call.run(service_, call.remote ? DecodeArgs(*call.remote, params) : Args{}, caller);
+      }
       record.outcome = "ok";
+    } catch (const SessionRequired& e) {
+      record.outcome = "error " + std::to_string(kSessionRequired);
+      record.detail = "no valid session";
+      return ErrorBody(id, kSessionRequired, e.what());
     } catch (const ServiceRefusal& e) {
       record.outcome = "refused";
+      if (session_call) record.detail = e.what();
       json msg = e.what();
       result = "{\"status\":\"error\",\"message\":" + msg.dump() + "}";
     } catch (const BadArguments& e) {
@@ -688,7 +755,7 @@ HttpResponse RpcHandler::Handle(const HttpRequest& request, CallRecord* record) 
     res.body = "{\"error\":\"method not allowed\"}";
     return res;
   }
-  res.body = HandleRpc(request.body, rec);
+  res.body = HandleRpc(request.body, rec, request.authorization, request.peer);
   if (res.body.empty()) {
     res.status = 204;
     res.content_type.clear();

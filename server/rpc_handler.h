@@ -16,12 +16,18 @@
 // JSON-RPC error object: -32700 parse error, -32600 invalid request, -32601 unknown
 // method, -32602 invalid params, -32603 internal error (details only in the log).
 // JSON-RPC answers use HTTP 200; a notification (no "id") is run and answered 204.
+//
+// Sessions (protocol/service_answers.h): once the database holds an account, every
+// method needs the token of a valid session in `Authorization: Bearer`, else it answers
+// the JSON-RPC error kSessionRequiredCode; session.signIn and the connection check
+// rpc.ping need none. Writes are checked against the caller's role and teams.
 #pragma once
 
 #include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "protocol/remote_methods.h"
 #include "server/planning_service.h"
@@ -29,9 +35,20 @@
 namespace server {
 
 struct HttpRequest {
+  HttpRequest() = default;
+  HttpRequest(std::string m, std::string t, std::string b = {}, std::string auth = {},
+              std::string from = {})
+      : method(std::move(m)),
+        target(std::move(t)),
+        body(std::move(b)),
+        authorization(std::move(auth)),
+        peer(std::move(from)) {}
+
   std::string method;  // "GET", "POST", ...
   std::string target;  // path and query, as on the request line
   std::string body;
+  std::string authorization;  // the Authorization header's value, if any
+  std::string peer;           // the client's address, for the sign-in throttle
 };
 
 struct HttpResponse {
@@ -47,6 +64,7 @@ struct CallRecord {
   std::string id;       // the JSON-RPC id as JSON text, or empty
   std::string outcome;  // "ok", "refused", "error -32602", ...
   std::string detail;   // internal failure text, for the log only
+  std::string login;    // the signed-in account that made the call, or empty
 };
 
 // What /health tells beside the database's state: fixed at the server's start.
@@ -81,7 +99,9 @@ class RpcHandler {
 
   // The JSON-RPC part alone: the body of a call in, the body of the answer out (empty
   // for a notification).
-  std::string HandleRpc(std::string_view body, CallRecord& record) const;
+  // `authorization` is the Authorization header's value, `peer` the client's address.
+  std::string HandleRpc(std::string_view body, CallRecord& record,
+                        std::string_view authorization = {}, const std::string& peer = {}) const;
 
  private:
   PlanningService& service_;

@@ -94,6 +94,18 @@ const std::vector<Migration>& Migrations() {
            " CDEQUIPETRAB VARCHAR(10) NOT NULL REFERENCES EQUIPETRAB,"
            " PRIMARY KEY (CDLOGIN, CDEQUIPETRAB))",
        }},
+      // Sessions of signed-in accounts (server/sessions.h): only a hash of each token,
+      // times in seconds of the system clock. Looked up by the hash on every call; the
+      // login's index ends an account's sessions at once.
+      {6,
+       {
+           "CREATE TABLE IF NOT EXISTS SESSAO ("
+           " DSTOKENHASH VARCHAR(64) PRIMARY KEY,"
+           " CDLOGIN VARCHAR(64) NOT NULL REFERENCES CONTA,"
+           " NRCRIADA BIGINT NOT NULL,"
+           " NRUSO BIGINT NOT NULL)",
+           "CREATE INDEX IF NOT EXISTS IX_SESSAO_LOGIN ON SESSAO (CDLOGIN)",
+       }},
   };
   return list;
 }

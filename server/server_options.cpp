@@ -54,6 +54,7 @@ const char* ServerUsage() {
          "                      [--busy-timeout-ms MS] [--statement-timeout-ms MS]\n"
          "                      [--lock-release-ms MS]\n"
          "                      [--allow-origin ORIGIN,...] [--server-name NAME,...]\n"
+         "                      [--session-idle-s S] [--session-lifetime-s S]\n"
          "                      [--insecure]\n"
          "       planner-server --config FILE [OPTION...]\n"
          "       planner-server --db sqlite:PATH --backup FILE | --restore FILE\n"
@@ -84,6 +85,8 @@ const char* ServerUsage() {
          "  --server-name NAME,...  names clients reach this server by, besides its listen\n"
          "                         address and loopback (repeatable); a request whose Host\n"
          "                         header names anything else is refused\n"
+         "  --session-idle-s S     a session unused this long ends (28800: 8 hours)\n"
+         "  --session-lifetime-s S  a session ends this long after its sign-in (86400)\n"
          "  --insecure             allow listening on an address other than loopback, open\n"
          "                         to anyone who reaches it (warned at every start)\n"
          "  --backup FILE          copy the SQLite database to FILE while it is served, and exit\n"
@@ -115,7 +118,7 @@ void CheckDbUrl(const std::string& url) {
 }
 
 // The options a configuration file may set: those that take a value, bar --config.
-constexpr std::array<std::string_view, 16> kFileValueOptions = {"db",
+constexpr std::array<std::string_view, 18> kFileValueOptions = {"db",
                                                                 "listen",
                                                                 "today",
                                                                 "threads",
@@ -129,6 +132,8 @@ constexpr std::array<std::string_view, 16> kFileValueOptions = {"db",
                                                                 "busy-timeout-ms",
                                                                 "statement-timeout-ms",
                                                                 "lock-release-ms",
+                                                                "session-idle-s",
+                                                                "session-lifetime-s",
                                                                 "allow-origin",
                                                                 "server-name"};
 
@@ -258,6 +263,10 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
       o.statement_timeout_ms = static_cast<int>(Number(a, value(), 0, 86'400'000));
     } else if (a == "--lock-release-ms") {
       o.lock_release_ms = static_cast<int>(Number(a, value(), 1'000, 86'400'000));
+    } else if (a == "--session-idle-s") {
+      o.sessions.idle = std::chrono::seconds(Number(a, value(), 1, 31'536'000));
+    } else if (a == "--session-lifetime-s") {
+      o.sessions.lifetime = std::chrono::seconds(Number(a, value(), 1, 31'536'000));
     } else if (a == "--insecure") {
       o.insecure = true;
     } else if (a == "--allow-origin") {

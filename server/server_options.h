@@ -8,6 +8,7 @@
 #include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
 #include "server/http_server.h"
+#include "server/sessions.h"
 
 namespace server {
 
@@ -39,6 +40,8 @@ struct ServerOptions {
   // PostgreSQL: the longest a transaction of an instance that froze or vanished keeps
   // its locks (idle-in-transaction time-out, TCP keep-alive and user time-out).
   int lock_release_ms = 30'000;
+  // --session-idle-s, --session-lifetime-s.
+  SessionLimits sessions;
 };
 
 class UsageError : public platform::Exception {

@@ -43,6 +43,12 @@ class ServiceOutcomeUnknown : public ServiceUnavailable {
   using ServiceUnavailable::ServiceUnavailable;
 };
 
+// A call that needs a signed-in session and carries none that is valid. Answered as its
+// own JSON-RPC error (protocol::kSessionRequiredCode) with the message; nothing ran.
+class SessionRequired : public platform::Exception {
+  using Exception::Exception;
+};
+
 // A call asked to run without waiting (on a network loop) that would have to wait: for
 // a connection, for another writer, or for the network. Never reaches a client: the
 // call is then run again where waiting is allowed.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -33,6 +34,23 @@ namespace http = boost::beast::http;
 using tcp = boost::asio::ip::tcp;
 using boost::system::error_code;
 using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::mutex session_mutex;
+std::string session_token;  // guarded by session_mutex
+
+std::string SessionToken() {
+  std::lock_guard lock(session_mutex);
+  return session_token;
+}
+
+}  // namespace
+
+void SetSessionToken(std::string token) {
+  std::lock_guard lock(session_mutex);
+  session_token = std::move(token);
+}
 
 namespace {
 
@@ -206,6 +224,10 @@ HttpResponse HttpClient::Post(const std::string& target, const std::string& body
   static const std::string identity = ProgramIdentity("planner");
   wire += "\r\nUser-Agent: ";
   wire += identity;
+  if (const std::string token = SessionToken(); !token.empty() && !HasLineBreak(token)) {
+    wire += "\r\nAuthorization: Bearer ";
+    wire += token;
+  }
   wire += "\r\nContent-Type: application/json\r\nAccept: application/json\r\nContent-Length: ";
   wire += std::to_string(body.size());
   wire += "\r\n\r\n";

@@ -29,6 +29,12 @@ struct HttpResponse {
   std::string body;
 };
 
+// The session every request of this process carries, as `Authorization: Bearer <token>`:
+// the host's signed-in account, given by the service's sign-in. Empty (the default): no
+// such header, as for a service without accounts. Thread-safe; takes effect from the
+// next request.
+void SetSessionToken(std::string token);
+
 class HttpClient {
  public:
   explicit HttpClient(HttpClientOptions options);

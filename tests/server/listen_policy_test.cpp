@@ -8,7 +8,7 @@ namespace {
 
 TEST(ListenPolicy, NetworkAddressesNeedSignInAndEncryptionOrInsecure) {
   const ListenSecurity open, insecure{true, false, false}, accounts{false, true, false},
-      tls{false, false, true}, protected_{false, true, true};
+      tls{false, false, true}, protected_{false, true, true}, accounts_insecure{true, true, false};
   const struct {
     const char* address;
     ListenSecurity security;
@@ -25,7 +25,8 @@ TEST(ListenPolicy, NetworkAddressesNeedSignInAndEncryptionOrInsecure) {
       {"10.0.0.11", open, false, "--insecure"},
       {"::ffff:10.0.0.11", open, false, "reachable from the network"},
       {"128.0.0.1", open, false, "refusing"},
-      {"10.0.0.11", accounts, false, "refusing"},
+      {"10.0.0.11", accounts, false, "has no encryption, so passwords, session tokens"},
+      {"10.0.0.11", accounts_insecure, true, "WARNING: serving 10.0.0.11 without encryption"},
       {"10.0.0.11", tls, false, "refusing"},
       {"10.0.0.11", protected_, true, ""},
       {"0.0.0.0", insecure, true, "WARNING: serving 0.0.0.0 without sign-in or encryption"},

@@ -1,0 +1,117 @@
+// The sign-in, the sign-out and each call's session check of PlanningService.
+#include <mutex>
+
+#include "server/password_hash.h"
+#include "server/planning_service.h"
+
+namespace server {
+namespace {
+
+// A hash to verify against when the login is unknown, so a wrong login takes as long
+// as a wrong password.
+const std::string& DecoyHash() {
+  static const std::string hash = HashPassword(NewSessionToken());
+  return hash;
+}
+
+}  // namespace
+
+PlanningService::HashingTurn::HashingTurn(PlanningService& s) : s_(s) {
+  std::unique_lock lock(s_.hashing_mutex_);
+  s_.hashing_free_.wait(lock, [this] { return s_.hashing_ < kMaxHashing; });
+  ++s_.hashing_;
+}
+
+PlanningService::HashingTurn::~HashingTurn() {
+  std::lock_guard lock(s_.hashing_mutex_);
+  --s_.hashing_;
+  s_.hashing_free_.notify_one();
+}
+
+bool PlanningService::AccountsPresent() {
+  if (accounts_seen_.load(std::memory_order_relaxed)) return true;
+  const bool any = WithDatabase([](DatabasePool::Lease& db) { return AccountStore(*db).Any(); });
+  if (any) accounts_seen_.store(true, std::memory_order_relaxed);
+  return any;
+}
+
+Caller PlanningService::Authenticate(std::string_view token) {
+  if (token.empty()) {
+    if (!AccountsPresent()) return {};
+    throw SessionRequired(protocol::kSessionMissingMessage);
+  }
+  const std::string hash = SessionTokenHash(token);
+  const int64_t now = now_s_();
+  std::optional<SessionAccount> found = WithDatabase([&](DatabasePool::Lease& db) {
+    SessionStore store(*db);
+    auto session = store.Find(hash);
+    if (session && session->active &&
+        SessionLive(session->created, session->used, now, session_limits_) &&
+        SessionNeedsTouch(session->used, now, session_limits_)) {
+      if (!MayWait()) throw MustWait();
+      store.Touch(hash, now);
+    }
+    return session;
+  });
+  if (!found || !found->active || !SessionLive(found->created, found->used, now, session_limits_)) {
+    // A client that sends a token to a database without accounts is served as any.
+    if (!found && !AccountsPresent()) return {};
+    throw SessionRequired(protocol::kSessionExpiredMessage);
+  }
+  return Caller{true, std::move(found->login), found->role, std::move(found->teams)};
+}
+
+PlanningService::SignedIn PlanningService::SignIn(std::string_view login_text,
+                                                  std::string_view password,
+                                                  const std::string& address) {
+  if (!MayWait()) throw MustWait();
+  std::string login;
+  try {
+    login = NormalLogin(login_text);
+  } catch (const AccountError&) {
+    login.clear();  // no account has it: refused below as a wrong login
+  }
+  const std::string key = login.empty() ? std::string(login_text.substr(0, 64)) : login;
+  const int64_t now = now_s_();
+  if (const int64_t wait = throttle_.WaitFor(key, address, now); wait > 0) {
+    throw ServiceRefusal(std::string(messages::kTooManyAttempts) + std::to_string(wait) +
+                         messages::kWaitSeconds);
+  }
+  const std::optional<Credentials> credentials =
+      login.empty() ? std::nullopt : WithDatabase([&](DatabasePool::Lease& db) {
+        return SessionStore(*db).CredentialsOf(login);
+      });
+  bool matches = false;
+  {
+    HashingTurn turn(*this);
+    const bool known = credentials && !credentials->hash.empty();
+    const bool right = VerifyPassword(known ? credentials->hash : DecoyHash(), password);
+    matches = known && right;
+  }
+  if (!matches) {
+    throttle_.Failed(key, address, now);
+    throw ServiceRefusal(messages::kBadCredentials);
+  }
+  if (!credentials->active) throw ServiceRefusal(messages::kAccountInactive);
+  throttle_.Succeeded(key);
+  SignedIn out;
+  WithDatabase([&](DatabasePool::Lease& db) {
+    AccountStore accounts(*db);
+    out.token = SessionStore(*db).Create(login, now, session_limits_);
+    out.account = accounts.Find(login).value_or(Account{});
+    return 0;
+  });
+  accounts_seen_.store(true, std::memory_order_relaxed);
+  return out;
+}
+
+void PlanningService::SignOut(std::string_view token) {
+  if (token.empty()) return;
+  const std::string hash = SessionTokenHash(token);
+  WithDatabase([&](DatabasePool::Lease& db) {
+    SessionStore(*db).Remove(hash);
+    return 0;
+  });
+}
+
+}  // namespace server
