@@ -207,6 +207,7 @@ class Session : public std::enable_shared_from_this<Session> {
         ec ? std::string("?") : remote.address().to_string() + ":" + std::to_string(remote.port());
     if (!ec) {
       const asio::ip::address a = remote.address();
+      caller_.address = a.to_string();
       slot_ = a.is_v4() ? RequestMemory::ClientSlot(ToView(a.to_v4().to_bytes()))
                         : RequestMemory::ClientSlot(ToView(a.to_v6().to_bytes()));
     }
@@ -506,7 +507,7 @@ class Session : public std::enable_shared_from_this<Session> {
       CallRecord record;
       std::optional<HttpResponse> out;
       try {
-        out = server_.handler_.HandleWithoutWaiting(request, record);
+        out = server_.handler_.HandleWithoutWaiting(request, record, caller_);
       } catch (const std::exception& e) {
         record.detail = e.what();
         out = HttpResponse{500, "application/json", "{\"error\":\"internal error\"}", ""};
@@ -547,7 +548,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   HttpResponse Run(const HttpRequest& request, CallRecord& record) {
     try {
-      return server_.handler_.Handle(request, &record);
+      return server_.handler_.Handle(request, &record, caller_);
     } catch (const std::exception& e) {
       record.detail = e.what();
       return HttpResponse{500, "application/json", "{\"error\":\"internal error\"}", ""};
@@ -716,6 +717,7 @@ class Session : public std::enable_shared_from_this<Session> {
   unsigned timer_generation_ = 0;
   Phase phase_ = Phase::kIdle;
   std::string remote_;
+  Caller caller_;      // "local" for now; its address is the client's
   std::string local_;  // the address the client reached
   Clock::time_point started_;
   bool header_checked_ = false;

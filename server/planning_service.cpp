@@ -339,10 +339,10 @@ DataPacket PlanningService::GetPlanEquipOper(const std::string& team, TDateTime 
   });
 }
 
-void PlanningService::SetPlanOper(const platform::ChangePacket& delta) {
+void PlanningService::SetPlanOper(const platform::ChangePacket& delta, const Caller& caller) {
   if (delta.changes.empty()) return;  // the delete path may send an empty log
   CheckChangeCount(delta.changes.size());
-  if (!MayWait()) return SetPlanOperWithoutWaiting(delta);
+  if (!MayWait()) return SetPlanOperWithoutWaiting(delta, caller);
   CheckStore();
   // Every wait of a writer ends by this deadline: the writer queue, a free connection,
   // and (below) the database's own lock wait, which is bounded by the same time-out.
@@ -353,7 +353,7 @@ void PlanningService::SetPlanOper(const platform::ChangePacket& delta) {
         for (int attempt = 1;; ++attempt) {
           try {
             platform::SqlTransaction tx(*db, platform::SqlLock::Immediate);
-            Apply(*db, delta, tx);
+            Apply(*db, delta, caller, tx);
             return 0;
           } catch (const platform::EDatabaseConflict&) {
             // PostgreSQL ended the transaction against another writer (the team's sums
@@ -372,7 +372,8 @@ void PlanningService::SetPlanOper(const platform::ChangePacket& delta) {
 // the turn and a connection free, the write lock granted at once, the last commit
 // quick); anything else is MustWait before a row is touched, and a worker runs it.
 // Saves the hand-over to a worker and back and a second decoding of the packet.
-void PlanningService::SetPlanOperWithoutWaiting(const platform::ChangePacket& delta) {
+void PlanningService::SetPlanOperWithoutWaiting(const platform::ChangePacket& delta,
+                                                const Caller& caller) {
   if (pool_.Dialect() != platform::SqlDialect::SQLite || delta.changes.size() > kMaxChangesOnLoop ||
       last_commit_us_.load(std::memory_order_relaxed) > slow_commit_us_) {
     throw MustWait();
@@ -392,14 +393,15 @@ void PlanningService::SetPlanOperWithoutWaiting(const platform::ChangePacket& de
       }
       throw;
     }
-    Apply(*db, delta, *tx);
+    Apply(*db, delta, caller, *tx);
     return 0;
   });
 }
 
 void PlanningService::Apply(platform::Database& db, const platform::ChangePacket& delta,
-                            platform::SqlTransaction& tx) {
-  PlanApplier applier(db, today_());
+                            const Caller& caller, platform::SqlTransaction& tx) {
+  PlanHistory history(db, caller, HistoryMoment(std::chrono::system_clock::now()));
+  PlanApplier applier(db, today_(), history);
   applier.Prepare(delta);
   delta.Accept(applier);
   applier.Finish();

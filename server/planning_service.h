@@ -22,6 +22,7 @@
 #include "platform/core/packet.h"
 #include "server/database_pool.h"
 #include "server/messages.h"
+#include "server/plan_history.h"
 #include "server/service_errors.h"
 #include "server/stored_values.h"
 
@@ -69,8 +70,9 @@ class PlanningService {
   // large, and one such delta would hold the write lock for long). Each wait for other
   // writers is bounded by the pool's busy time-out (ServiceUnavailable after it). A
   // transaction the database ends against another writer (a deadlock on PostgreSQL) is
-  // run again, up to kConflictAttempts times in all within that time-out.
-  void SetPlanOper(const platform::ChangePacket& delta);
+  // run again, up to kConflictAttempts times in all within that time-out. Every line
+  // written is recorded in the plan history, in the same transaction, as `caller`'s.
+  void SetPlanOper(const platform::ChangePacket& delta, const Caller& caller = {});
 
   static constexpr int kConflictAttempts = 3;
 
@@ -163,9 +165,10 @@ class PlanningService {
   // Throws ServiceUnavailable when the database file is no longer the one served.
   void CheckStore();
 
-  void SetPlanOperWithoutWaiting(const platform::ChangePacket& delta);
-  // Checks and writes the delta in the open write transaction `tx`, and commits it.
-  void Apply(platform::Database& db, const platform::ChangePacket& delta,
+  void SetPlanOperWithoutWaiting(const platform::ChangePacket& delta, const Caller& caller);
+  // Checks and writes the delta and its history in the open write transaction `tx`, and
+  // commits it.
+  void Apply(platform::Database& db, const platform::ChangePacket& delta, const Caller& caller,
              platform::SqlTransaction& tx);
 
   // A writer's place among the writers allowed at once (max_writers_).

@@ -377,7 +377,8 @@ std::string ErrorBody(const std::string& id, int code, const std::string& messag
 
 using Params = const std::vector<std::string_view>&;
 using Args = std::vector<platform::Variant>;
-using Run = std::string (*)(PlanningService&, const Args&);
+// `caller` is who makes the call and from where, for what the call writes.
+using Run = std::string (*)(PlanningService&, const Args&, const Caller& caller);
 
 // A call's arguments read by the remote method table, first to last: text as text, a
 // planning date from its ISO text, a change packet validated completely.
@@ -442,32 +443,33 @@ struct Binding {
 };
 
 constexpr Binding kBindings[] = {
-    {"GetDataAtual", [](PlanningService& s, const Args&) { return Ok(s.GetDataAtual()); }},
-    {"GetDiasUteis",
-     [](PlanningService& s, const Args& a) { return Ok(s.GetDiasUteis(a[0].AsDateTime())); }},
+    {"GetDataAtual",
+     [](PlanningService& s, const Args&, const Caller&) { return Ok(s.GetDataAtual()); }},
+    {"GetDiasUteis", [](PlanningService& s, const Args& a,
+                        const Caller&) { return Ok(s.GetDiasUteis(a[0].AsDateTime())); }},
     {"GetTempPlanOper",
-     [](PlanningService& s, const Args& a) {
+     [](PlanningService& s, const Args& a, const Caller&) {
        return Ok(s.GetTempPlanOper(a[0].AsString(), a[1].AsDateTime()));
      }},
     {"GetPlanEquip",
-     [](PlanningService& s, const Args& a) {
+     [](PlanningService& s, const Args& a, const Caller&) {
        return Ok(s.GetPlanEquip(a[0].AsString(), a[1].AsDateTime()));
      }},
     {"GetPlanOper",
-     [](PlanningService& s, const Args& a) {
+     [](PlanningService& s, const Args& a, const Caller&) {
        return Ok(s.GetPlanOper(a[0].AsString(), a[1].AsDateTime()));
      }},
     {"GetVd_PlanOper",
-     [](PlanningService& s, const Args& a) {
+     [](PlanningService& s, const Args& a, const Caller&) {
        return Ok(s.GetVd_PlanOper(a[0].AsString(), a[1].AsDateTime(), a[2].AsString()));
      }},
     {"SetPlanOper",
-     [](PlanningService& s, const Args& a) {
-       s.SetPlanOper(a[0].AsChangePacket());
+     [](PlanningService& s, const Args& a, const Caller& caller) {
+       s.SetPlanOper(a[0].AsChangePacket(), caller);
        return kOkNull;
      }},
     {"GetPlanEquipOper",
-     [](PlanningService& s, const Args& a) {
+     [](PlanningService& s, const Args& a, const Caller&) {
        return Ok(s.GetPlanEquipOper(a[0].AsString(), a[1].AsDateTime()));
      }},
 };
@@ -497,7 +499,9 @@ const std::unordered_map<std::string, Method>& Methods() {
       throw std::logic_error("a handler is bound to a method the remote method table lacks");
     }
     // The connection check of the client: answers without touching the database.
-    m.emplace("rpc.ping", Method{nullptr, [](PlanningService&, const Args&) { return kOkNull; }});
+    m.emplace("rpc.ping", Method{nullptr, [](PlanningService&, const Args&, const Caller&) {
+                                   return kOkNull;
+                                 }});
     return m;
   }();
   return methods;
@@ -505,7 +509,8 @@ const std::unordered_map<std::string, Method>& Methods() {
 
 }  // namespace
 
-std::string RpcHandler::HandleRpc(std::string_view body, CallRecord& record) const {
+std::string RpcHandler::HandleRpc(std::string_view body, CallRecord& record,
+                                  const Caller& caller) const {
   std::string id = "null";
   try {
     if (TooDeep(body)) throw RpcError(kParseError, "Parse error: nesting too deep");
@@ -577,7 +582,7 @@ std::string RpcHandler::HandleRpc(std::string_view body, CallRecord& record) con
     const Method& call = m->second;
     std::string result;
     try {
-      result = call.run(service_, call.remote ? DecodeArgs(*call.remote, params) : Args{});
+      result = call.run(service_, call.remote ? DecodeArgs(*call.remote, params) : Args{}, caller);
       record.outcome = "ok";
     } catch (const ServiceRefusal& e) {
       record.outcome = "refused";
@@ -610,13 +615,14 @@ std::string RpcHandler::HandleRpc(std::string_view body, CallRecord& record) con
 }
 
 std::optional<HttpResponse> RpcHandler::HandleWithoutWaiting(const HttpRequest& request,
-                                                             CallRecord& record) const {
+                                                             CallRecord& record,
+                                                             const Caller& caller) const {
   // Spares the parse of a call that would only find it must wait.
   if (request.method == "POST" && !service_.RunsCallsWithoutWaiting()) return std::nullopt;
   PlanningService::WithoutWaiting scope;
   CallRecord attempt;
   try {
-    HttpResponse res = Handle(request, &attempt);
+    HttpResponse res = Handle(request, &attempt, caller);
     record = std::move(attempt);
     return res;
   } catch (const MustWait&) {
@@ -635,7 +641,8 @@ std::string HealthyBody(const HealthFacts& facts, bool database_reachable,
       .dump();
 }
 
-HttpResponse RpcHandler::Handle(const HttpRequest& request, CallRecord* record) const {
+HttpResponse RpcHandler::Handle(const HttpRequest& request, CallRecord* record,
+                                const Caller& caller) const {
   CallRecord local;
   CallRecord& rec = record ? *record : local;
   HttpResponse res;
@@ -687,7 +694,7 @@ HttpResponse RpcHandler::Handle(const HttpRequest& request, CallRecord* record) 
     res.body = "{\"error\":\"method not allowed\"}";
     return res;
   }
-  res.body = HandleRpc(request.body, rec);
+  res.body = HandleRpc(request.body, rec, caller);
   if (res.body.empty()) {
     res.status = 204;
     res.content_type.clear();

@@ -70,18 +70,20 @@ class RpcHandler {
   explicit RpcHandler(PlanningService& service, HealthFacts facts = {})
       : service_(service), facts_(facts) {}
 
-  HttpResponse Handle(const HttpRequest& request, CallRecord* record = nullptr) const;
+  // What a call writes is recorded as `caller`'s (its address: the peer's IP address).
+  HttpResponse Handle(const HttpRequest& request, CallRecord* record = nullptr,
+                      const Caller& caller = {}) const;
 
   // Handle, run inside PlanningService::WithoutWaiting: the answer of a request that
   // needs no wait (everything but calls, and the calls that find the database free at
   // once), or nothing, and then nothing of the request was done and `record` is
   // untouched. For the network loops, which must never wait.
-  std::optional<HttpResponse> HandleWithoutWaiting(const HttpRequest& request,
-                                                   CallRecord& record) const;
+  std::optional<HttpResponse> HandleWithoutWaiting(const HttpRequest& request, CallRecord& record,
+                                                   const Caller& caller = {}) const;
 
   // The JSON-RPC part alone: the body of a call in, the body of the answer out (empty
-  // for a notification).
-  std::string HandleRpc(std::string_view body, CallRecord& record) const;
+  // for a notification). What the call writes is recorded as `caller`'s.
+  std::string HandleRpc(std::string_view body, CallRecord& record, const Caller& caller = {}) const;
 
  private:
   PlanningService& service_;
