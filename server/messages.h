@@ -41,6 +41,7 @@ inline constexpr const char* kNoSpace =
     "administrador e tente novamente mais tarde";
 
 // The placeholder row of an operator plan.
+inline constexpr const char* kBadHistoryPage = "Página do histórico inválida";
 inline constexpr const char* kPlaceholderCode = "VAZIO";
 inline constexpr const char* kPlaceholderName = "Tempo disponível para planejamento";
 

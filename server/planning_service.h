@@ -73,6 +73,17 @@ class PlanningService {
   // run again, up to kConflictAttempts times in all within that time-out. Every line
   // written is recorded in the plan history, in the same transaction, as `caller`'s.
   void SetPlanOper(const platform::ChangePacket& delta, const Caller& caller = {});
+  // NRPLANHIST integer, DSMOMENTO string 32, CDLOGIN string 64, DSORIGEM string 64,
+  // TPALTERACAO string 6, CDOPERADOR string 12, NMOPERADOR string 40, CDPROCESSO
+  // string 10, CDARVPROCESS string 20, NMPROCESSO string 100, VRPERCANTES float,
+  // VRPERCDEPOIS float: the plan history of the team's month, newest first, at most
+  // kHistoryPage rows; only operator `op` and process `process` unless empty. `after`
+  // empty for the first page, else the NRPLANHIST of the last row of the page before:
+  // the rows older than it. An `after` that is not such a number is ServiceRefusal.
+  platform::DataPacket GetHistPlanEquip(const std::string& team, platform::TDateTime date,
+                                        const std::string& op, const std::string& process,
+                                        const std::string& after);
+  static constexpr size_t kHistoryPage = 200;
 
   static constexpr int kConflictAttempts = 3;
 

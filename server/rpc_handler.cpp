@@ -472,6 +472,11 @@ constexpr Binding kBindings[] = {
      [](PlanningService& s, const Args& a, const Caller&) {
        return Ok(s.GetPlanEquipOper(a[0].AsString(), a[1].AsDateTime()));
      }},
+    {"GetHistPlanEquip",
+     [](PlanningService& s, const Args& a, const Caller&) {
+       return Ok(s.GetHistPlanEquip(a[0].AsString(), a[1].AsDateTime(), a[2].AsString(),
+                                    a[3].AsString(), a[4].AsString()));
+     }},
 };
 
 struct Method {

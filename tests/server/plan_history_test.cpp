@@ -1,6 +1,9 @@
 // The plan history: every line SetPlanOper writes is recorded with who, from where and
 // when, in the transaction of the change; what is refused or fails leaves no row.
+#include <limits>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "plan_fixture.h"
 
@@ -128,6 +131,79 @@ TEST_P(History, FailureBeforeTheHistoryRowLeavesNeither) {
   EXPECT_FALSE(answer.contains("status")) << answer.dump();  // an error object, not ok
   EXPECT_EQ(PlanTable(), before);
   EXPECT_EQ(Count(), "0");
+}
+
+// The view's method: a team's month newest first, filtered, paged by the last number seen.
+TEST_P(History, TeamMonthNewestFirstFilteredAndPaged) {
+  RawConnection c = Connect();
+  ASSERT_EQ(SetPlan(c, json::array({Update(O1P112(), PlanRow("010102", "O1", "P112", 35, "T1",
+                                                             kMonth))}))["status"],
+            "ok");
+  ASSERT_EQ(
+      SetPlan(c, json::array({Insert(PlanRow("010103", "O3", "P113", 5, "T2", kMonth))}))["status"],
+      "ok");
+  ASSERT_EQ(SetPlan(c, json::array({Delete(O1P111())}))["status"], "ok");
+  // Another month of the team, written before (by another system's import, say).
+  data_->Exec(
+      "INSERT INTO PLANHIST (CDEQUIPETRAB, DTPLAMESEQUIPE, CDOPERADOR, CDPROCESSO, TPALTERACAO, "
+      "VRPERCANTES, VRPERCDEPOIS, CDLOGIN, DSORIGEM, DSMOMENTO) VALUES ('T1', '2024-02-01', "
+      "'O1', 'P113', 'insert', NULL, 50, 'local', '', '2024-02-10 10:00:00+00:00')");
+  const auto page = [&](const std::string& team, const std::string& op, const std::string& p,
+                        const std::string& after) {
+    json r = c.Call("GetHistPlanEquip", json::array({team, Iso(kMonth), op, p, after}));
+    return r["result"];
+  };
+  const json all = page("T1", "", "", "")["data"];
+  std::vector<std::string> names;
+  for (const json& f : all["fields"]) names.push_back(f["name"]);
+  EXPECT_EQ(names, (std::vector<std::string>{"NRPLANHIST", "DSMOMENTO", "CDLOGIN", "DSORIGEM",
+                                             "TPALTERACAO", "CDOPERADOR", "NMOPERADOR",
+                                             "CDPROCESSO", "CDARVPROCESS", "NMPROCESSO",
+                                             "VRPERCANTES", "VRPERCDEPOIS"}));
+  ASSERT_EQ(all["rows"].size(), 2u) << all.dump();
+  const auto tail = [](const json& row) {  // from CDLOGIN on, but the moment
+    json out = json::array({row[2], row[3]});
+    for (size_t i = 4; i < row.size(); ++i) out.push_back(row[i]);
+    return out;
+  };
+  EXPECT_EQ(tail(all["rows"][0]), json::parse(R"(["local","127.0.0.1","delete","O1","Ana","P111",
+      "010101","Montagem - Preparação",20.4,null])"));
+  EXPECT_EQ(tail(all["rows"][1]), json::parse(R"(["local","127.0.0.1","change","O1","Ana","P112",
+      "010102","Montagem - Execução",30.0,35.0])"));
+  EXPECT_GT(all["rows"][0][0], all["rows"][1][0]);
+  EXPECT_EQ(page("T1", "O1", "P112", "")["data"]["rows"].size(), 1u);
+  EXPECT_EQ(page("T1", "O2", "", "")["data"]["rows"].size(), 0u);
+  EXPECT_EQ(page("T1", "", "P111", "")["data"]["rows"].size(), 1u);
+  EXPECT_EQ(page("T2", "", "", "")["data"]["rows"].size(), 1u);
+  EXPECT_EQ(page("T9", "", "", "")["data"]["rows"].size(), 0u);
+
+  // 450 more rows of the month: pages of 200, 200, 50 and then none, each older than the
+  // one before, none twice.
+  data_->Exec(
+      "INSERT INTO PLANHIST (CDEQUIPETRAB, DTPLAMESEQUIPE, CDOPERADOR, CDPROCESSO, TPALTERACAO, "
+      "VRPERCANTES, VRPERCDEPOIS, CDLOGIN, DSORIGEM, DSMOMENTO) WITH RECURSIVE N(I) AS (SELECT "
+      "1 UNION ALL SELECT I + 1 FROM N WHERE I < 450) SELECT 'T3', '2024-03-01', 'O9', 'P111', "
+      "'change', I, I + 1, 'local', '', '2024-03-15 10:00:00+00:00' FROM N");
+  std::string after;
+  std::vector<size_t> sizes;
+  int64_t last = std::numeric_limits<int64_t>::max();
+  for (int i = 0; i < 5; ++i) {
+    const json rows = page("T3", "", "", after)["data"]["rows"];
+    sizes.push_back(rows.size());
+    if (rows.empty()) break;
+    for (const json& r : rows) {
+      EXPECT_LT(r[0].get<int64_t>(), last);
+      last = r[0].get<int64_t>();
+    }
+    after = std::to_string(last);
+  }
+  EXPECT_EQ(sizes, (std::vector<size_t>{200, 200, 50, 0}));
+
+  for (const char* bad : {"x", "-1", "0", "12a", " 12", "99999999999999999999"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(page("T1", "", "", bad),
+              json::parse(R"({"status":"error","message":"Página do histórico inválida"})"));
+  }
 }
 
 PLAN_BACKENDS(History);
