@@ -404,11 +404,11 @@ std::vector<std::string> PlanHistoryTable(SqlDialect d) {
           " NMOPERADOR VARCHAR(40),"
           " NMPROCESSO VARCHAR(100),"
           " CDARVPROCESS VARCHAR(20))",
-      // A team's month, newest first, read from its own rows whatever the table's size.
-      "CREATE INDEX IF NOT EXISTS IX_PLANHIST_EQUIPE_MES ON PLANHIST (CDEQUIPETRAB, "
-      "DTPLAMESEQUIPE, NRPLANHIST)",
-      // The old months an administrator removes.
-      "CREATE INDEX IF NOT EXISTS IX_PLANHIST_MES ON PLANHIST (DTPLAMESEQUIPE)",
+      // One index for both reads: a team's month newest first from its own rows whatever
+      // the table's size, and the old months an administrator removes (month first).
+      // A second index would cost every save a second insert.
+      "CREATE INDEX IF NOT EXISTS IX_PLANHIST_MES_EQUIPE ON PLANHIST (DTPLAMESEQUIPE, "
+      "CDEQUIPETRAB, NRPLANHIST)",
   };
 }
 

@@ -13,7 +13,7 @@ namespace server::statements {
 // :T the team, :M the month's first day; :AFTER the number below which rows are read;
 // :ANYOP 1 for every operator, else 0 and :OP the operator; :ANYP and :P the same for
 // the process. A page of the team's month of plan history, newest first, read backwards
-// along IX_PLANHIST_EQUIPE_MES from :AFTER: its cost follows the month's rows, never the
+// along IX_PLANHIST_MES_EQUIPE from :AFTER: its cost follows the month's rows, never the
 // history's size.
 inline constexpr const char* kPlanHistory =
     "SELECT NRPLANHIST, DSMOMENTO, CDLOGIN, DSORIGEM, TPALTERACAO, CDOPERADOR, NMOPERADOR, "

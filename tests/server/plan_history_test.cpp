@@ -208,5 +208,35 @@ TEST_P(History, TeamMonthNewestFirstFilteredAndPaged) {
 
 PLAN_BACKENDS(History);
 
+// On PostgreSQL the history is no point every saver waits on: while another saver's
+// transaction holds its history row of the same team and month uncommitted, a save of
+// another operator goes through (it would fail busy after the short time-out if it
+// waited).
+class HistoryWriters : public History {
+ protected:
+  std::vector<std::string> ServerArgs() const override { return {"--busy-timeout-ms", "2000"}; }
+};
+
+TEST_P(HistoryWriters, SaversOfDistinctOperatorsDoNotWaitForEachOther) {
+  if (GetParam() != Backend::PostgreSQL) GTEST_SKIP() << "SQLite lets one writer in at a time";
+  auto other = platform::Database::Open(data_->url());
+  other->Begin();
+  other->Execute("SELECT CDOPERADOR FROM OPERADOR WHERE CDOPERADOR = 'O1' FOR UPDATE");
+  other->Execute(
+      "UPDATE PLANOPER SET VRPERCTEMPOEST = 31 WHERE CDOPERADOR = 'O1' AND CDPROCESSO = 'P112'");
+  other->Execute(
+      "INSERT INTO PLANHIST (CDEQUIPETRAB, DTPLAMESEQUIPE, CDOPERADOR, CDPROCESSO, TPALTERACAO, "
+      "VRPERCANTES, VRPERCDEPOIS, CDLOGIN, DSORIGEM, DSMOMENTO) VALUES ('T1', '2024-03-01', "
+      "'O1', 'P112', 'change', 30, 31, 'local', '', '2024-03-15 10:00:00+00:00')");
+  RawConnection c = Connect();
+  EXPECT_EQ(SetPlan(c, json::array({Update(PlanRow("010101", "O2", "P111", 100, "T1", kMonth),
+                                           PlanRow("010101", "O2", "P111", 90, "T1", kMonth))})),
+            json::parse(R"({"status":"ok","data":null})"));
+  other->Rollback();
+  EXPECT_EQ(Rows(), "change O2 P111 T1 2024-03-01 100 90 Bruno 010101 Montagem - Preparação\n");
+}
+
+PLAN_BACKENDS(HistoryWriters);
+
 }  // namespace
 }  // namespace server_test
