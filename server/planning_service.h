@@ -1,4 +1,4 @@
-// PlanningService: the seven remote methods of "KDM05800.rdmPlanejEquip" over the
+// PlanningService: the remote methods of "KDM05800.rdmPlanejEquip" over the
 // general database. Stateless between calls: every call borrows a connection from the
 // pool, so several servers can share one PostgreSQL database.
 //
