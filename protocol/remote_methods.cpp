@@ -13,6 +13,9 @@ constexpr RemoteArg kOperator{ArgKind::Text, "operator code"};
 constexpr RemoteArg kTreeCode{ArgKind::Text, "process tree code"};
 constexpr RemoteArg kDate{ArgKind::PlanningDate, "planning date"};
 constexpr RemoteArg kDelta{ArgKind::ChangePacket, "change packet"};
+constexpr RemoteArg kOperatorFilter{ArgKind::Text, "operator filter"};
+constexpr RemoteArg kProcessFilter{ArgKind::Text, "process filter"};
+constexpr RemoteArg kPageAfter{ArgKind::Text, "page after"};
 
 constexpr std::array<RemoteArg, 0> kNoArgs{};
 constexpr std::array kDateOnly{kDate};
@@ -20,12 +23,18 @@ constexpr std::array kTeamDate{kTeam, kDate};
 constexpr std::array kOperatorDate{kOperator, kDate};
 constexpr std::array kOperatorDateTree{kOperator, kDate, kTreeCode};
 constexpr std::array kDeltaOnly{kDelta};
+constexpr std::array kHistoryPage{kTeam, kDate, kOperatorFilter, kProcessFilter, kPageAfter};
 
 constexpr std::array kMethods{
-    RemoteMethod{"GetDataAtual", kNoArgs},      RemoteMethod{"GetDiasUteis", kDateOnly},
-    RemoteMethod{"GetTempPlanOper", kTeamDate}, RemoteMethod{"GetPlanEquip", kTeamDate},
-    RemoteMethod{"GetPlanOper", kOperatorDate}, RemoteMethod{"GetVd_PlanOper", kOperatorDateTree},
-    RemoteMethod{"SetPlanOper", kDeltaOnly},    RemoteMethod{"GetPlanEquipOper", kTeamDate},
+    RemoteMethod{"GetDataAtual", kNoArgs},
+    RemoteMethod{"GetDiasUteis", kDateOnly},
+    RemoteMethod{"GetTempPlanOper", kTeamDate},
+    RemoteMethod{"GetPlanEquip", kTeamDate},
+    RemoteMethod{"GetPlanOper", kOperatorDate},
+    RemoteMethod{"GetVd_PlanOper", kOperatorDateTree},
+    RemoteMethod{"SetPlanOper", kDeltaOnly},
+    RemoteMethod{"GetPlanEquipOper", kTeamDate},
+    RemoteMethod{"GetHistPlanEquip", kHistoryPage},
 };
 
 }  // namespace

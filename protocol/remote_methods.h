@@ -1,5 +1,5 @@
 // The remote interface of the planning service, as both ends know it: the registered
-// server name, the eight methods and the kind and order of their positional arguments.
+// server name, the nine methods and the kind and order of their positional arguments.
 // The client checks every call against this table before sending it; the server reads
 // each call's arguments by it. A method or an argument is added here or nowhere.
 #pragma once
@@ -33,7 +33,7 @@ struct RemoteMethod {
   std::span<const RemoteArg> args;  // in call order
 };
 
-// The eight methods, in the order of the service's interface.
+// The nine methods, in the order of the service's interface.
 std::span<const RemoteMethod> RemoteMethods();
 
 // The method of that exact (case-sensitive) name, or nullptr when there is none.

@@ -20,6 +20,9 @@ struct Caller {
   std::string login;  // lower case; empty when not signed in
   Role role = Role::kAdministrator;
   std::vector<std::string> teams;  // assigned teams, in code order
+  // The client's address as the server saw it (empty when not over the network): where
+  // the plan history says a change came from.
+  std::string address;
 };
 
 // One change of a change log as far as teams go: the team of the row before the change

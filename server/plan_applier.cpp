@@ -75,8 +75,11 @@ int64_t WholeSum(std::span<const double> percents) {
   return planning::WholePercentSum(percents);
 }
 
-PlanApplier::PlanApplier(platform::Database& db, TDateTime today)
-    : db_(db), today_(platform::DateOf(today)), month_(planning::PlanningDateOf(today)) {}
+PlanApplier::PlanApplier(platform::Database& db, TDateTime today, PlanHistory& history)
+    : db_(db),
+      history_(history),
+      today_(platform::DateOf(today)),
+      month_(planning::PlanningDateOf(today)) {}
 
 void PlanApplier::Prepare(const platform::ChangePacket& delta) {
   struct Need {
@@ -180,7 +183,7 @@ std::optional<std::pair<std::string, double>> PlanApplier::Stored(const PlanKey&
 
 // An update or delete is judged against the row its sender saw: when the stored row
 // differs, someone else changed it in the meantime.
-void PlanApplier::CheckUnchanged(const PlanValues& old) {
+std::pair<std::string, double> PlanApplier::CheckUnchanged(const PlanValues& old) {
   auto stored = Stored(old.key);
   if (!stored) Refuse(messages::kDeletedByOther);
   // A stored percentage the screens cannot show was served empty: the planner's row
@@ -190,6 +193,11 @@ void PlanApplier::CheckUnchanged(const PlanValues& old) {
   if (!old.team || *old.team != stored->first || !same_percent) {
     Refuse(messages::kChangedByOther);
   }
+  return *stored;
+}
+
+PlanHistory::Line PlanApplier::LineOf(const PlanKey& key, const std::string& team) {
+  return {*key.op, *key.process, team, *key.month};
 }
 
 void PlanApplier::OnInsert(const Row& row) {
@@ -205,6 +213,7 @@ void PlanApplier::OnInsert(const Row& row) {
        {"P", *v.key.process},
        {"T", *v.team},
        {"V", *v.percent}});
+  history_.Record(PlanChange::Insert, LineOf(v.key, *v.team), std::nullopt, *v.percent);
   touched_.emplace(*v.key.op, v.key.month->Value);
 }
 
@@ -213,7 +222,7 @@ void PlanApplier::OnUpdate(const Row& old_row, const Row& row) {
   const PlanValues v = Read(row);
   CheckCommon(old);
   CheckCommon(v);
-  CheckUnchanged(old);
+  const auto stored = CheckUnchanged(old);
   CheckNewValues(v);
   const bool moved = old.key.op != v.key.op || old.key.process != v.key.process ||
                      old.key.month->Value != v.key.month->Value;
@@ -232,6 +241,10 @@ void PlanApplier::OnUpdate(const Row& old_row, const Row& row) {
                  {"OP", *v.key.op},
                  {"M", *v.key.month},
                  {"P", *v.key.process}});
+    // A line saved as it was is no change to tell.
+    if (stored.second != *v.percent || stored.first != *v.team) {
+      history_.Record(PlanChange::Change, LineOf(v.key, *v.team), stored.second, *v.percent);
+    }
     touched_.emplace(*v.key.op, v.key.month->Value);
     return;
   }
@@ -247,6 +260,9 @@ void PlanApplier::OnUpdate(const Row& old_row, const Row& row) {
        {"OLD_OP", *old.key.op},
        {"OLD_M", *old.key.month},
        {"OLD_P", *old.key.process}});
+  // Under another key the line is another line: it left the old key and came to the new.
+  history_.Record(PlanChange::Delete, LineOf(old.key, stored.first), stored.second, std::nullopt);
+  history_.Record(PlanChange::Insert, LineOf(v.key, *v.team), std::nullopt, *v.percent);
   touched_.emplace(*old.key.op, old.key.month->Value);
   touched_.emplace(*v.key.op, v.key.month->Value);
 }
@@ -254,11 +270,12 @@ void PlanApplier::OnUpdate(const Row& old_row, const Row& row) {
 void PlanApplier::OnDelete(const Row& old_row) {
   const PlanValues old = Read(old_row);
   CheckCommon(old);
-  CheckUnchanged(old);
+  const auto stored = CheckUnchanged(old);
   db_.Execute(
       "DELETE FROM PLANOPER "
       "WHERE CDOPERADOR = :OP AND DTPLAMESEQUIPE = :M AND CDPROCESSO = :P",
       {{"OP", *old.key.op}, {"M", *old.key.month}, {"P", *old.key.process}});
+  history_.Record(PlanChange::Delete, LineOf(old.key, stored.first), stored.second, std::nullopt);
   touched_.emplace(*old.key.op, old.key.month->Value);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/core/packet.h"
 #include "platform/sql/database.h"
 #include "server/permissions.h"
+#include "server/plan_history.h"
 
 namespace server {
 
@@ -34,8 +35,9 @@ std::vector<TeamChange> PlanTeamChanges(const platform::ChangePacket& delta);
 class PlanApplier : public platform::DeltaVisitor {
  public:
   // `today` is the service's current date. The database must have an open write
-  // transaction for the applier's lifetime.
-  PlanApplier(platform::Database& db, platform::TDateTime today);
+  // transaction for the applier's lifetime. Every change written is recorded in
+  // `history`, with what was stored before it and what it stored.
+  PlanApplier(platform::Database& db, platform::TDateTime today, PlanHistory& history);
 
   // Checks the packet's columns (BadArguments when a needed one is missing or of the
   // wrong type), then locks every operator the packet names, in code order, so two
@@ -65,9 +67,12 @@ class PlanApplier : public platform::DeltaVisitor {
   void CheckNewValues(const PlanValues& v);
   // The stored team and percentage of a key, if a row exists.
   std::optional<std::pair<std::string, double>> Stored(const PlanKey& key);
-  void CheckUnchanged(const PlanValues& old);
+  // The stored team and percentage of the row `old` names, which must be as `old` says.
+  std::pair<std::string, double> CheckUnchanged(const PlanValues& old);
+  static PlanHistory::Line LineOf(const PlanKey& key, const std::string& team);
 
   platform::Database& db_;
+  PlanHistory& history_;
   platform::TDateTime today_;
   platform::TDateTime month_;  // first day of today's month
   std::optional<bool> working_today_;

@@ -1,7 +1,9 @@
 #include "server/planning_service.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -361,6 +363,51 @@ DataPacket PlanningService::GetPlanEquipOper(const std::string& team, TDateTime 
   });
 }
 
+DataPacket PlanningService::GetHistPlanEquip(const std::string& team, TDateTime date,
+                                             const std::string& op, const std::string& process,
+                                             const std::string& after) {
+  static_assert(kHistoryPage == statements::kPlanHistoryPage);
+  int64_t before = std::numeric_limits<int64_t>::max();
+  if (!after.empty()) {
+    const auto [end, ec] = std::from_chars(after.data(), after.data() + after.size(), before);
+    if (ec != std::errc() || end != after.data() + after.size() || before < 1) {
+      throw ServiceRefusal(messages::kBadHistoryPage);
+    }
+  }
+  return WithDatabase([&](DatabasePool::Lease& db) {
+    DataPacket p;
+    p.fields = {{"NRPLANHIST", FieldType::Integer, 0},   {"DSMOMENTO", FieldType::String, 32},
+                {"CDLOGIN", FieldType::String, 64},      {"DSORIGEM", FieldType::String, 64},
+                {"TPALTERACAO", FieldType::String, 6},   {"CDOPERADOR", FieldType::String, 12},
+                {"NMOPERADOR", FieldType::String, 40},   {"CDPROCESSO", FieldType::String, 10},
+                {"CDARVPROCESS", FieldType::String, 20}, {"NMPROCESSO", FieldType::String, 100},
+                {"VRPERCANTES", FieldType::Float, 0},    {"VRPERCDEPOIS", FieldType::Float, 0}};
+    db->Query(statements::kPlanHistory,
+              {{"T", team},
+               {"M", planning::PlanningDateOf(date)},
+               {"AFTER", before},
+               {"ANYOP", op.empty() ? 1 : 0},
+               {"OP", op},
+               {"ANYP", process.empty() ? 1 : 0},
+               {"P", process}},
+              [&](const SqlRow& r) {
+                Row row;
+                row.reserve(12);
+                row.emplace_back(r.Integer(0));
+                for (size_t i = 1; i < 10; ++i) row.push_back(TextOrNull(r, i));
+                for (size_t i = 10; i < 12; ++i) {
+                  row.push_back(r[i].IsNull() ? Variant() : Variant(r.Float(i)));
+                }
+                p.rows.push_back(std::move(row));
+              },
+              {{"NRPLANHIST", FieldType::Integer},
+               {"VRPERCANTES", FieldType::Float},
+               {"VRPERCDEPOIS", FieldType::Float}});
+    FitSizes(p);
+    return p;
+  });
+}
+
 void PlanningService::SetPlanOper(const platform::ChangePacket& delta, const Caller& caller) {
   if (delta.changes.empty()) return;  // the delete path may send an empty log
   CheckChangeCount(delta.changes.size());
@@ -427,8 +474,9 @@ void PlanningService::SetPlanOperWithoutWaiting(const platform::ChangePacket& de
 
 // `caller` is who writes (its login empty when nobody signs in), already allowed to.
 void PlanningService::Apply(platform::Database& db, const platform::ChangePacket& delta,
-                            platform::SqlTransaction& tx, const Caller& /*caller*/) {
-  PlanApplier applier(db, today_());
+                            platform::SqlTransaction& tx, const Caller& caller) {
+  PlanHistory history(db, caller, HistoryMoment(std::chrono::system_clock::now()));
+  PlanApplier applier(db, today_(), history);
   applier.Prepare(delta);
   delta.Accept(applier);
   applier.Finish();

@@ -1,4 +1,4 @@
-// PlanningService: the seven remote methods of "KDM05800.rdmPlanejEquip" over the
+// PlanningService: the remote methods of "KDM05800.rdmPlanejEquip" over the
 // general database. Stateless between calls: every call borrows a connection from the
 // pool, so several servers can share one PostgreSQL database.
 //
@@ -23,6 +23,7 @@
 #include "server/database_pool.h"
 #include "server/messages.h"
 #include "server/permissions.h"
+#include "server/plan_history.h"
 #include "server/service_errors.h"
 #include "server/sessions.h"
 #include "server/sign_in_throttle.h"
@@ -73,7 +74,8 @@ class PlanningService {
   // writers is bounded by the pool's busy time-out (ServiceUnavailable after it). A
   // transaction the database ends against another writer (a deadlock on PostgreSQL) is
   // run again, up to kConflictAttempts times in all within that time-out.
-  // A signed-in `caller` may change only the rows of the teams its role allows
+  // Every line written is recorded in the plan history, in the same transaction, as
+  // `caller`'s. A signed-in `caller` may change only the rows of the teams its role allows
   // (server/permissions.h): otherwise the whole delta is refused, naming the team, before
   // anything of it runs.
   void SetPlanOper(const platform::ChangePacket& delta, const Caller& caller = {});
@@ -104,6 +106,18 @@ class PlanningService {
   const SessionLimits& session_limits() const { return session_limits_; }
   // The clock of sessions and the throttle, in seconds (the system clock by default).
   void SetSessionClock(std::function<int64_t()> now) { now_s_ = std::move(now); }
+
+  // NRPLANHIST integer, DSMOMENTO string 32, CDLOGIN string 64, DSORIGEM string 64,
+  // TPALTERACAO string 6, CDOPERADOR string 12, NMOPERADOR string 40, CDPROCESSO
+  // string 10, CDARVPROCESS string 20, NMPROCESSO string 100, VRPERCANTES float,
+  // VRPERCDEPOIS float: the plan history of the team's month, newest first, at most
+  // kHistoryPage rows; only operator `op` and process `process` unless empty. `after`
+  // empty for the first page, else the NRPLANHIST of the last row of the page before:
+  // the rows older than it. An `after` that is not such a number is ServiceRefusal.
+  platform::DataPacket GetHistPlanEquip(const std::string& team, platform::TDateTime date,
+                                        const std::string& op, const std::string& process,
+                                        const std::string& after);
+  static constexpr size_t kHistoryPage = 200;
 
   static constexpr int kConflictAttempts = 3;
 
@@ -196,7 +210,8 @@ class PlanningService {
   // Throws ServiceUnavailable when the database file is no longer the one served.
   void CheckStore();
 
-  // Checks and writes the delta in the open write transaction `tx`, and commits it.
+  // Checks and writes the delta and its history in the open write transaction `tx`,
+  // and commits it.
   void Apply(platform::Database& db, const platform::ChangePacket& delta,
              platform::SqlTransaction& tx, const Caller& caller);
   void SetPlanOperWithoutWaiting(const platform::ChangePacket& delta, const Caller& caller);

@@ -58,7 +58,7 @@ Caller PlanningService::Authenticate(std::string_view token) {
     if (!found && !AccountsPresent()) return {};
     throw SessionRequired(protocol::kSessionExpiredMessage);
   }
-  return Caller{true, std::move(found->login), found->role, std::move(found->teams)};
+  return Caller{true, std::move(found->login), found->role, std::move(found->teams), {}};
 }
 
 PlanningService::SignedIn PlanningService::SignIn(std::string_view login_text,

@@ -473,6 +473,11 @@ constexpr Binding kBindings[] = {
      [](PlanningService& s, const Args& a, const Caller&) {
        return Ok(s.GetPlanEquipOper(a[0].AsString(), a[1].AsDateTime()));
      }},
+    {"GetHistPlanEquip",
+     [](PlanningService& s, const Args& a, const Caller&) {
+       return Ok(s.GetHistPlanEquip(a[0].AsString(), a[1].AsDateTime(), a[2].AsString(),
+                                    a[3].AsString(), a[4].AsString()));
+     }},
 };
 
 struct Method {
@@ -638,6 +643,7 @@ std::string RpcHandler::HandleRpc(std::string_view body, CallRecord& record,
           caller = service_.Authenticate(token);
           record.login = caller.login;
         }
+        caller.address = peer;  // where the plan history says a change came from
         result =
             call.run(service_, call.remote ? DecodeArgs(*call.remote, params) : Args{}, caller);
       }

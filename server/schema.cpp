@@ -21,6 +21,7 @@ struct Migration {
 std::vector<std::string> TeamSummary(SqlDialect d);
 std::vector<std::string> PlanSummary(SqlDialect d);
 std::vector<std::string> WorkedRowsLockTheirOperator(SqlDialect d);
+std::vector<std::string> PlanHistoryTable(SqlDialect d);
 
 // Append new migrations at the end; never edit one that has shipped.
 const std::vector<Migration>& Migrations() {
@@ -106,6 +107,8 @@ const std::vector<Migration>& Migrations() {
            " NRUSO BIGINT NOT NULL)",
            "CREATE INDEX IF NOT EXISTS IX_SESSAO_LOGIN ON SESSAO (CDLOGIN)",
        }},
+      // The history of every plan line the service writes (server/plan_history.h).
+      {7, {}, PlanHistoryTable},
   };
   return list;
 }
@@ -384,6 +387,41 @@ std::vector<std::string> PlanSummary(SqlDialect d) {
                "FROM OPERADOR O JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR");
   out.insert(out.end(), all.begin(), all.end());
   return out;
+}
+
+// ---- PLANHIST ------------------------------------------------------------------------
+// One row per accepted change of a plan line, added in the change's transaction. The
+// key's codes are kept without references and the names copied, so a row outlives the
+// operator or process it names. The number orders the rows as they were written; on
+// PostgreSQL an identity, whose sequence hands out numbers without making writers wait
+// for each other's commits.
+std::vector<std::string> PlanHistoryTable(SqlDialect d) {
+  const std::string number = d == SqlDialect::PostgreSQL
+                                 ? " NRPLANHIST BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
+                                 : " NRPLANHIST INTEGER PRIMARY KEY,";
+  return {
+      "CREATE TABLE IF NOT EXISTS PLANHIST (" + number +
+          " CDEQUIPETRAB VARCHAR(10) NOT NULL,"
+          " DTPLAMESEQUIPE DATE NOT NULL,"
+          " CDOPERADOR VARCHAR(12) NOT NULL,"
+          " CDPROCESSO VARCHAR(10) NOT NULL,"
+          " TPALTERACAO VARCHAR(6) NOT NULL"
+          "  CHECK (TPALTERACAO IN ('insert', 'change', 'delete')),"
+          " VRPERCANTES DOUBLE PRECISION,"
+          " VRPERCDEPOIS DOUBLE PRECISION,"
+          " CDLOGIN VARCHAR(64) NOT NULL,"
+          " DSORIGEM VARCHAR(64) NOT NULL,"
+          // The service's clock with its offset: "2024-03-15 14:05:09-03:00".
+          " DSMOMENTO VARCHAR(32) NOT NULL,"
+          " NMOPERADOR VARCHAR(40),"
+          " NMPROCESSO VARCHAR(100),"
+          " CDARVPROCESS VARCHAR(20))",
+      // One index for both reads: a team's month newest first from its own rows whatever
+      // the table's size, and the old months an administrator removes (month first).
+      // A second index would cost every save a second insert.
+      "CREATE INDEX IF NOT EXISTS IX_PLANHIST_MES_EQUIPE ON PLANHIST (DTPLAMESEQUIPE, "
+      "CDEQUIPETRAB, NRPLANHIST)",
+  };
 }
 
 int ReadVersion(Database& db) {

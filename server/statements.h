@@ -3,11 +3,25 @@
 // very texts (the query plans in docs/server.md).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/sql/database.h"
 
 namespace server::statements {
+
+// :T the team, :M the month's first day; :AFTER the number below which rows are read;
+// :ANYOP 1 for every operator, else 0 and :OP the operator; :ANYP and :P the same for
+// the process. A page of the team's month of plan history, newest first, read backwards
+// along IX_PLANHIST_MES_EQUIPE from :AFTER: its cost follows the month's rows, never the
+// history's size.
+inline constexpr const char* kPlanHistory =
+    "SELECT NRPLANHIST, DSMOMENTO, CDLOGIN, DSORIGEM, TPALTERACAO, CDOPERADOR, NMOPERADOR, "
+    "CDPROCESSO, CDARVPROCESS, NMPROCESSO, VRPERCANTES, VRPERCDEPOIS FROM PLANHIST "
+    "WHERE CDEQUIPETRAB = :T AND DTPLAMESEQUIPE = :M AND NRPLANHIST < :AFTER "
+    "AND (:ANYOP = 1 OR CDOPERADOR = :OP) AND (:ANYP = 1 OR CDPROCESSO = :P) "
+    "ORDER BY NRPLANHIST DESC LIMIT 200";
+inline constexpr size_t kPlanHistoryPage = 200;  // the LIMIT above
 
 // :OP the operator, :M the month's first day. One row per plan line of the month, or one
 // row of nulls but OPTEAM when the operator has none; no row for an unknown operator.

@@ -116,6 +116,10 @@ std::vector<Method> Methods() {
        [team](int) {
          return json::array({team, kMonth});
        }},
+      {"GetHistPlanEquip",
+       [team](int) {
+         return json::array({team, kMonth, "", "", ""});
+       }},
   };
 }
 
@@ -188,7 +192,8 @@ void Explain(platform::Database& db, const char* label) {
                     team = "'" + bench::HistoryTeam(1) + "'", m = "'2024-03-01'",
                     process = "'" + bench::HistoryProcess(8) + "'", next = "'2024-04-01'";
   const std::vector<std::pair<std::string, std::string>> values = {
-      {"OP", op}, {"T", team}, {"M", m}, {"N", next}};
+      {"OP", op},     {"T", team},   {"M", m},   {"N", next}, {"AFTER", "9223372036854775807"},
+      {"ANYOP", "1"}, {"ANYP", "1"}, {"P", "''"}};
   namespace st = server::statements;
   const bool pg = db.Dialect() == platform::SqlDialect::PostgreSQL;
   std::vector<std::pair<const char*, std::string>> statements = {
@@ -207,6 +212,7 @@ void Explain(platform::Database& db, const char* label) {
   }
   statements.emplace_back("GetPlanEquipOper", WithValues(st::kPlanEquipOper, values));
   statements.emplace_back("SetPlanOper (the month's sum)", WithValues(st::kMonthPercents, values));
+  statements.emplace_back("GetHistPlanEquip", WithValues(st::kPlanHistory, values));
   std::printf("\n%s, 60 months: query plans\n", label);
   for (const auto& [name, sql] : statements) {
     std::printf("\n%s:\n", name);
@@ -223,6 +229,7 @@ void Explain(platform::Database& db, const char* label) {
         {"GetPlanEquip", st::PlanEquip(db.Dialect())},
         {"GetPlanEquipOper", st::kPlanEquipOper},
         {"SetPlanOper (the month's sum)", st::kMonthPercents},
+        {"GetHistPlanEquip", st::kPlanHistory},
     };
     db.Execute("SET plan_cache_mode = force_generic_plan");
     for (const auto& [name, sql] : prepared) {
@@ -281,9 +288,11 @@ void RunBackend(platform::SqlDialect dialect, const char* label) {
     } else {
       w.db->Execute("PRAGMA wal_checkpoint(TRUNCATE)");
     }
-    std::printf("%s, %d months: %ld operators, %ld plan rows, %ld worked-hours rows (%.1f s)\n",
-                label, months, n.operators, n.plans, n.worked,
-                std::chrono::duration<double>(Clock::now() - t0).count());
+    std::printf(
+        "%s, %d months: %ld operators, %ld plan rows, %ld worked-hours rows, %ld history rows "
+        "(%.1f s)\n",
+        label, months, n.operators, n.plans, n.worked, n.history,
+        std::chrono::duration<double>(Clock::now() - t0).count());
     std::fflush(stdout);
     if (months == 60 && std::getenv("PLANNER_HISTORY_EXPLAIN")) Explain(*w.db, label);
   }

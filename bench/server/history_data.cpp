@@ -141,6 +141,16 @@ HistoryCounts FillHistory(platform::Database& db, platform::TDateTime today,
   worked.Flush();
   tx.Commit();
   server::MigrateSchema(db);
+  // Each plan line's history as the service would have written it: its insert, in the
+  // order of the months.
+  n.history = db.Execute(
+      "INSERT INTO PLANHIST (CDEQUIPETRAB, DTPLAMESEQUIPE, CDOPERADOR, CDPROCESSO, TPALTERACAO, "
+      "VRPERCANTES, VRPERCDEPOIS, CDLOGIN, DSORIGEM, DSMOMENTO, NMOPERADOR, NMPROCESSO, "
+      "CDARVPROCESS) SELECT PO.CDEQUIPETRAB, PO.DTPLAMESEQUIPE, PO.CDOPERADOR, PO.CDPROCESSO, "
+      "'insert', NULL, PO.VRPERCTEMPOEST, 'local', '127.0.0.1', '2024-03-01 08:00:00+00:00', "
+      "O.NMOPERADOR, P.NMPROCESSO, P.CDARVPROCESS FROM PLANOPER PO JOIN OPERADOR O ON "
+      "O.CDOPERADOR = PO.CDOPERADOR JOIN PROCESSO P ON P.CDPROCESSO = PO.CDPROCESSO "
+      "ORDER BY PO.DTPLAMESEQUIPE, PO.CDOPERADOR, PO.CDPROCESSO");
   return n;
 }
 

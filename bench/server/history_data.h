@@ -19,11 +19,12 @@ struct HistoryShape {
 };
 
 struct HistoryCounts {
-  long operators = 0, plans = 0, worked = 0;
+  long operators = 0, plans = 0, worked = 0, history = 0;
 };
 
 // Creates the schema of the first release, fills the empty database and then brings
-// it up to date with the server's migrations (their indexes and sums). Operators are
+// it up to date with the server's migrations (their indexes and sums), then writes
+// each plan line's insert into the plan history. Operators are
 // "H0001".."H1000", teams "HT01".."HT25", leaf processes "HP01".."HP64" with tree codes "aabbcc".
 // Throws EDatabaseError.
 HistoryCounts FillHistory(platform::Database& db, platform::TDateTime today,

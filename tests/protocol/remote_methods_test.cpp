@@ -1,4 +1,4 @@
-// The remote method table itself: the seven methods with their arguments in call
+// The remote method table itself: the methods with their arguments in call
 // order, exact-name lookup, and which values fit which kind.
 #include "protocol/remote_methods.h"
 
@@ -30,6 +30,7 @@ TEST(RemoteMethodTable, EveryMethodWithItsArgumentsInOrder) {
       {"GetVd_PlanOper", {K::Text, K::PlanningDate, K::Text}},
       {"SetPlanOper", {K::ChangePacket}},
       {"GetPlanEquipOper", {K::Text, K::PlanningDate}},
+      {"GetHistPlanEquip", {K::Text, K::PlanningDate, K::Text, K::Text, K::Text}},
   };
   ASSERT_EQ(RemoteMethods().size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {

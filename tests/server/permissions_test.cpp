@@ -12,9 +12,9 @@ namespace {
 
 TEST(Permissions, RoleTeamTable) {
   const Caller open{};  // no accounts: nobody signs in
-  const Caller admin{true, "chefe", Role::kAdministrator, {}};
-  const Caller planner{true, "ana", Role::kPlanner, {"T1", "T3"}};
-  const Caller reader{true, "leo", Role::kReader, {"T1"}};
+  const Caller admin{true, "chefe", Role::kAdministrator, {}, {}};
+  const Caller planner{true, "ana", Role::kPlanner, {"T1", "T3"}, {}};
+  const Caller reader{true, "leo", Role::kReader, {"T1"}, {}};
   using T = TeamChange;
   const struct {
     const char* what;
