@@ -1,8 +1,9 @@
 // docs/protocol.md against the remote method table: the page's method headings name
 // every method of the table, in its order, with its arguments, every example call under
 // them sends arguments of the kinds the table gives, and every example answer shows the
-// columns of its method's answer as the table gives them. A method, an argument or a
-// column renamed, added or reordered on one side only fails here.
+// columns of its method's answer as the table gives them, and the placeholder row is
+// the table's. A method, an argument or a column renamed, added or reordered on one side
+// only fails here.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -156,6 +157,14 @@ TEST(ProtocolDoc, ExampleAnswersShowTheTablesResultColumns) {
     if (m.result.empty()) continue;
     EXPECT_TRUE(shown.contains(std::string(m.name))) << m.name << " has no example answer";
   }
+}
+
+TEST(ProtocolDoc, NamesThePlaceholderRowAsTheTableDoes) {
+  const Doc doc = ReadDoc();
+  EXPECT_NE(doc.text.find("`CDPROCESSO` `\"" + std::string(kPlaceholderCode) + "\"`"),
+            std::string::npos);
+  EXPECT_NE(doc.text.find("`NMPROCESSO` \"" + std::string(kPlaceholderLabel) + "\""),
+            std::string::npos);
 }
 
 }  // namespace
