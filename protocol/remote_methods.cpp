@@ -26,15 +26,15 @@ constexpr std::array kDeltaOnly{kDelta};
 constexpr std::array kHistoryPage{kTeam, kDate, kOperatorFilter, kProcessFilter, kPageAfter};
 
 constexpr std::array kMethods{
-    RemoteMethod{"GetDataAtual", kNoArgs},
-    RemoteMethod{"GetDiasUteis", kDateOnly},
-    RemoteMethod{"GetTempPlanOper", kTeamDate},
-    RemoteMethod{"GetPlanEquip", kTeamDate},
-    RemoteMethod{"GetPlanOper", kOperatorDate},
-    RemoteMethod{"GetVd_PlanOper", kOperatorDateTree},
-    RemoteMethod{"SetPlanOper", kDeltaOnly},
-    RemoteMethod{"GetPlanEquipOper", kTeamDate},
-    RemoteMethod{"GetHistPlanEquip", kHistoryPage},
+    RemoteMethod{"GetDataAtual", kNoArgs, kDataAtualColumns},
+    RemoteMethod{"GetDiasUteis", kDateOnly, kDiasUteisColumns},
+    RemoteMethod{"GetTempPlanOper", kTeamDate, kTempPlanOperColumns},
+    RemoteMethod{"GetPlanEquip", kTeamDate, kPlanEquipColumns},
+    RemoteMethod{"GetPlanOper", kOperatorDate, kPlanOperColumns},
+    RemoteMethod{"GetVd_PlanOper", kOperatorDateTree, kPlanOperColumns},
+    RemoteMethod{"SetPlanOper", kDeltaOnly, {}},
+    RemoteMethod{"GetPlanEquipOper", kTeamDate, kPlanEquipOperColumns},
+    RemoteMethod{"GetHistPlanEquip", kHistoryPage, kHistPlanEquipColumns},
 };
 
 }  // namespace

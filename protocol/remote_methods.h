@@ -1,11 +1,14 @@
 // The remote interface of the planning service, as both ends know it: the registered
-// server name, the nine methods and the kind and order of their positional arguments.
+// server name, the nine methods, the kind and order of their positional arguments and
+// the columns of their answers (protocol/result_columns.h).
 // The client checks every call against this table before sending it; the server reads
 // each call's arguments by it. A method or an argument is added here or nowhere.
 #pragma once
 
 #include <span>
 #include <string_view>
+
+#include "protocol/result_columns.h"
 
 namespace platform {
 class Variant;
@@ -30,7 +33,8 @@ struct RemoteArg {
 
 struct RemoteMethod {
   std::string_view name;
-  std::span<const RemoteArg> args;  // in call order
+  std::span<const RemoteArg> args;       // in call order
+  std::span<const ResultColumn> result;  // the answer's columns; none for SetPlanOper
 };
 
 // The nine methods, in the order of the service's interface.

@@ -130,11 +130,15 @@ constexpr std::array kMenuItems{
 constexpr std::array<std::string_view, 3> kDisabledCommands{"sbtImprimir", "mnuListagem",
                                                             "mnuConfigImpressora"};
 
+// cdsAuxPlanOper is a copy of cdsPlanOper's data.
 constexpr std::array kClientDataSets{
-    DataSetSpec{OWN(cdsData)},         DataSetSpec{OWN(cdsDiasUteis)},
-    DataSetSpec{OWN(cdsTempPlanOper)}, DataSetSpec{OWN(cdsPlanOper)},
-    DataSetSpec{OWN(cdsAuxPlanOper)},  DataSetSpec{OWN(cdsPlanEquip)},
-    DataSetSpec{OWN(cdsVd_PlanOper)},
+    DataSetSpec{OWN(cdsData), .filled_by = "GetDataAtual"},
+    DataSetSpec{OWN(cdsDiasUteis), .filled_by = "GetDiasUteis"},
+    DataSetSpec{OWN(cdsTempPlanOper), .filled_by = "GetTempPlanOper"},
+    DataSetSpec{OWN(cdsPlanOper), .filled_by = "GetPlanOper"},
+    DataSetSpec{OWN(cdsAuxPlanOper), .filled_by = "GetPlanOper"},
+    DataSetSpec{OWN(cdsPlanEquip), .filled_by = "GetPlanEquip"},
+    DataSetSpec{OWN(cdsVd_PlanOper), .filled_by = "GetVd_PlanOper"},
 };
 
 constexpr std::array kFields{

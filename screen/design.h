@@ -299,6 +299,8 @@ std::span<const std::string_view> DisabledCommands();
 struct DataSetSpec {
   std::string_view name = {};
   Member member = {};
+  // The remote method whose answer fills it; its fields below are columns of that answer.
+  std::string_view filled_by = {};
 };
 // The client datasets, in creation order.
 std::span<const DataSetSpec> ClientDataSets();

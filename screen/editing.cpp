@@ -19,6 +19,7 @@
 #include "platform/data/dataset.h"
 #include "platform/ui/application.h"
 #include "platform/ui/edit.h"
+#include "protocol/result_columns.h"
 #include "screen/frm_planej_equip.h"
 #include "screen/globals.h"
 
@@ -31,8 +32,10 @@ using platform::TObject;
 namespace {
 
 // The placeholder row, and the real rows, of a copy of the plan.
-const std::string kPlaceholderFilter = std::string("CDPROCESSO ='") + kPlaceholderProcess + "'";
-const std::string kRealRowsFilter = std::string("CDPROCESSO <>'") + kPlaceholderProcess + "'";
+const std::string kPlaceholderFilter =
+    std::string("CDPROCESSO ='") + protocol::kPlaceholderCode + "'";
+const std::string kRealRowsFilter =
+    std::string("CDPROCESSO <>'") + protocol::kPlaceholderCode + "'";
 
 // inPercent is a 32-bit Integer; a whole-number sum outside its range (rows far above
 // any month) keeps its sign and every comparison against it keeps its outcome.
@@ -89,7 +92,7 @@ void TfrmPlanejEquip::cdsPlanOperBeforeInsert(TDataSet& /*DataSet*/) {
 }
 
 void TfrmPlanejEquip::cdsPlanOperBeforeEdit(TDataSet& /*DataSet*/) {
-  if (cdsPlanOperCDPROCESSO->AsString() == kPlaceholderProcess) platform::Abort();
+  if (cdsPlanOperCDPROCESSO->AsString() == protocol::kPlaceholderCode) platform::Abort();
   if (!boHabPlanej) platform::Abort();
   VerificaCds();
   cdsAuxPlanOper->SetFiltered(false);
@@ -101,7 +104,7 @@ void TfrmPlanejEquip::cdsPlanOperBeforeEdit(TDataSet& /*DataSet*/) {
   others.reserve(static_cast<size_t>(cdsAuxPlanOper->RecordCount()));
   for (; !cdsAuxPlanOper->Eof(); cdsAuxPlanOper->Next()) {
     if (cdsAuxPlanOper->RecNo() != editing &&
-        cdsAuxPlanOperCDPROCESSO->AsString() != kPlaceholderProcess)
+        cdsAuxPlanOperCDPROCESSO->AsString() != protocol::kPlaceholderCode)
       others.push_back(cdsAuxPlanOperVRPERCTEMPOEST->AsFloat());
   }
   inPercent = ToBudget(planning::FreePercent(others));
@@ -170,12 +173,13 @@ void TfrmPlanejEquip::Vd_Percent(bool Required) {
 }
 
 void TfrmPlanejEquip::sbtExcluirClick(TObject& Sender) {
-  if (cdsPlanOperCDPROCESSO->AsString() == kPlaceholderProcess) platform::Abort();
+  if (cdsPlanOperCDPROCESSO->AsString() == protocol::kPlaceholderCode) platform::Abort();
   TfrmPadraoGrid::sbtExcluirClick(Sender);
 }
 
 void TfrmPlanejEquip::cdsPlanOperBeforeDelete(TDataSet& /*DataSet*/) {
-  if (!boHabPlanej || cdsPlanOperCDPROCESSO->AsString() == kPlaceholderProcess) platform::Abort();
+  if (!boHabPlanej || cdsPlanOperCDPROCESSO->AsString() == protocol::kPlaceholderCode)
+    platform::Abort();
 }
 
 void TfrmPlanejEquip::cdsTempPlanOperBeforeInsert(TDataSet& /*DataSet*/) { platform::Abort(); }

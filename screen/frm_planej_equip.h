@@ -63,10 +63,6 @@ namespace screen {
 
 struct MatrixOperator;
 
-// CDPROCESSO of the placeholder row, whose percentage is the operator's free share of
-// the month. Compared exactly and case-sensitively.
-inline constexpr const char* kPlaceholderProcess = "VAZIO";
-
 class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Components {
  public:
   // Builds the design; `owner` (the application) destroys the screen. Throws when

@@ -24,6 +24,7 @@
 #include "platform/ui/mask.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/speedbutton.h"
+#include "protocol/result_columns.h"
 #include "screen/command_texts.h"
 #include "screen/design.h"
 #include "screen/frm_planej_equip.h"
@@ -58,7 +59,7 @@ std::vector<platform::FieldDef> PlanOperFields() {
 }
 
 // Column `name` of a packet; throws platform::Exception when it is missing.
-size_t PacketColumn(const platform::DataPacket& p, const char* name) {
+size_t PacketColumn(const platform::DataPacket& p, std::string_view name) {
   for (size_t i = 0; i < p.fields.size(); ++i) {
     if (p.fields[i].name == name) return i;
   }
@@ -272,8 +273,11 @@ void TfrmPlanejEquip::sbtComandoBClick(TObject& /*Sender*/) {
     Service().GetPlanEquip(team, month, *plan);
     const platform::Variant packet = plan->Data();  // holds the rows read below
     const platform::DataPacket& p = packet.AsDataPacket();
-    const size_t code = PacketColumn(p, "CDPROCESSO"), name = PacketColumn(p, "NMPROCESSO"),
-                 est = PacketColumn(p, "ESTIMADO"), real = PacketColumn(p, "REALIZADO");
+    namespace column = protocol::column;
+    const size_t code = PacketColumn(p, column::kCdProcesso),
+                 name = PacketColumn(p, column::kNmProcesso),
+                 est = PacketColumn(p, column::kEstimado),
+                 real = PacketColumn(p, column::kRealizado);
     for (const platform::Row& r : p.rows) {
       data.team_plan.push_back(
           {TextOf(r[code]), TextOf(r[name]), NumberOf(r[est]), NumberOf(r[real])});
@@ -286,8 +290,10 @@ void TfrmPlanejEquip::sbtComandoBClick(TObject& /*Sender*/) {
     data.operator_hours = cdsTempPlanOperHORAS->AsFloat();
     const platform::Variant packet = cdsPlanOper->Data();
     const platform::DataPacket& p = packet.AsDataPacket();
-    const size_t tree = PacketColumn(p, "CDARVPROCESS"), name = PacketColumn(p, "NMPROCESSO"),
-                 percent = PacketColumn(p, "VRPERCTEMPOEST");
+    namespace column = protocol::column;
+    const size_t tree = PacketColumn(p, column::kCdArvProcess),
+                 name = PacketColumn(p, column::kNmProcesso),
+                 percent = PacketColumn(p, column::kVrPercTempoEst);
     for (const platform::Row& r : p.rows) {
       data.operator_plan.push_back(
           {ShowTreeCode(TextOf(r[tree])), TextOf(r[name]), NumberOf(r[percent])});

@@ -1,19 +1,22 @@
 #include "screen/month_copy.h"
 
+#include <string_view>
 #include <unordered_map>
 
 #include "planning/planning_date.h"
 #include "platform/core/exceptions.h"
+#include "protocol/result_columns.h"
 #include "screen/command_texts.h"
 
 namespace screen {
 
 using platform::DataPacket;
 using platform::Variant;
+namespace column = protocol::column;
 
 namespace {
 
-size_t Column(const DataPacket& p, const char* name) {
+size_t Column(const DataPacket& p, std::string_view name) {
   for (size_t i = 0; i < p.fields.size(); ++i) {
     if (p.fields[i].name == name) return i;
   }
@@ -25,10 +28,12 @@ std::string Text(const Variant& v) { return v.IsNull() ? std::string() : v.AsStr
 }  // namespace
 
 std::vector<MatrixOperator> ReadTeamMatrix(const DataPacket& packet) {
-  const size_t op = Column(packet, "CDOPERADOR"), name = Column(packet, "NMOPERADOR"),
-               hours = Column(packet, "HORAS"), process = Column(packet, "CDPROCESSO"),
-               tree = Column(packet, "CDARVPROCESS"), pname = Column(packet, "NMPROCESSO"),
-               percent = Column(packet, "VRPERCTEMPOEST");
+  const size_t op = Column(packet, column::kCdOperador), name = Column(packet, column::kNmOperador),
+               hours = Column(packet, column::kHoras),
+               process = Column(packet, column::kCdProcesso),
+               tree = Column(packet, column::kCdArvProcess),
+               pname = Column(packet, column::kNmProcesso),
+               percent = Column(packet, column::kVrPercTempoEst);
   std::vector<MatrixOperator> out;
   std::unordered_map<std::string, size_t> index;  // by operator code
   for (const platform::Row& r : packet.rows) {
@@ -95,19 +100,19 @@ platform::ChangePacket CopyDelta(const MatrixOperator& op, const std::string& te
     platform::Row row;
     row.reserve(fields.size());
     for (const platform::FieldDef& f : fields) {
-      if (f.name == "CDARVPROCESS") {
+      if (f.name == column::kCdArvProcess) {
         row.emplace_back(line.tree_code);
-      } else if (f.name == "CDOPERADOR") {
+      } else if (f.name == column::kCdOperador) {
         row.emplace_back(op.code);
-      } else if (f.name == "CDPROCESSO") {
+      } else if (f.name == column::kCdProcesso) {
         row.emplace_back(line.process);
-      } else if (f.name == "NMPROCESSO") {
+      } else if (f.name == column::kNmProcesso) {
         row.emplace_back(line.process_name);
-      } else if (f.name == "VRPERCTEMPOEST") {
+      } else if (f.name == column::kVrPercTempoEst) {
         row.emplace_back(line.percent);
-      } else if (f.name == "CDEQUIPETRAB") {
+      } else if (f.name == column::kCdEquipeTrab) {
         row.emplace_back(team);
-      } else if (f.name == "DTPLAMESEQUIPE") {
+      } else if (f.name == column::kDtPlaMesEquipe) {
         row.emplace_back(first);
       } else {
         row.emplace_back();

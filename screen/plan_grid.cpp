@@ -12,6 +12,7 @@
 #include "platform/data/dataset.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/keys.h"
+#include "protocol/result_columns.h"
 #include "screen/frm_planej_equip.h"
 
 namespace screen {
@@ -116,7 +117,7 @@ void TfrmPlanejEquip::dbgPlanOperDrawColumnCell(TObject& /*Sender*/, const platf
                                                 int DataCol, platform::TColumn& /*Column*/,
                                                 platform::TGridDrawState State) {
   if (DataCol != framework::IndiceCol(*dbgPlanOper, "CDARVPROCESS")) return;
-  const bool placeholder = cdsPlanOperCDPROCESSO->AsString() == kPlaceholderProcess;
+  const bool placeholder = cdsPlanOperCDPROCESSO->AsString() == protocol::kPlaceholderCode;
   platform::TCanvas& canvas = dbgPlanOper->Canvas();
   std::string text;
   if (!cdsPlanOperCDARVPROCESS->IsNull() || placeholder) {

@@ -55,9 +55,6 @@ inline constexpr const char* kTooManyAttempts =
     "Muitas tentativas de entrada sem sucesso. Tente novamente em ";
 inline constexpr const char* kWaitSeconds = " segundos";
 
-// The placeholder row of an operator plan.
 inline constexpr const char* kBadHistoryPage = "Página do histórico inválida";
-inline constexpr const char* kPlaceholderCode = "VAZIO";
-inline constexpr const char* kPlaceholderName = "Tempo disponível para planejamento";
 
 }  // namespace server::messages

@@ -10,6 +10,7 @@
 #include "planning/hours_text.h"
 #include "planning/percent.h"
 #include "planning/planning_date.h"
+#include "protocol/result_columns.h"
 #include "server/calendar.h"
 #include "server/messages.h"
 #include "server/service_errors.h"
@@ -138,7 +139,7 @@ PlanApplier::PlanValues PlanApplier::Read(const Row& row) const {
 
 // Rules that hold for every row a change names, old or new.
 void PlanApplier::CheckCommon(const PlanValues& v) {
-  if (v.key.process == messages::kPlaceholderCode) Refuse(messages::kPlaceholder);
+  if (v.key.process == protocol::kPlaceholderCode) Refuse(messages::kPlaceholder);
   if (!v.key.month || *v.key.month != month_) Refuse(messages::kNotCurrentMonth);
   if (!working_today_) working_today_ = IsWorkingDay(db_, today_);
   if (!*working_today_) Refuse(messages::kNotWorkingDay);

@@ -9,6 +9,7 @@
 
 #include "planning/percent.h"
 #include "planning/planning_date.h"
+#include "protocol/result_columns.h"
 #include "server/calendar.h"
 #include "server/messages.h"
 #include "server/name_order.h"
@@ -29,12 +30,7 @@ using platform::Variant;
 namespace {
 
 const std::vector<FieldDef>& PlanOperFields() {
-  static const std::vector<FieldDef> fields = {
-      {"CDARVPROCESS", FieldType::String, 20},    {"CDOPERADOR", FieldType::String, 12},
-      {"CDPROCESSO", FieldType::String, 10},      {"NMPROCESSO", FieldType::String, 100},
-      {"VRPERCTEMPOEST", FieldType::Float, 0},    {"CDEQUIPETRAB", FieldType::String, 10},
-      {"DTPLAMESEQUIPE", FieldType::DateTime, 0},
-  };
+  static const std::vector<FieldDef> fields = protocol::ResultFields(protocol::kPlanOperColumns);
   return fields;
 }
 
@@ -166,9 +162,7 @@ DataPacket PlanningService::GetDataAtual() {
   std::snprintf(mes, sizeof mes, "%02d", m);
   std::snprintf(ano, sizeof ano, "%04d", y);
   DataPacket p;
-  p.fields = {{"MES", FieldType::String, 2},
-              {"ANO", FieldType::String, 4},
-              {"DATA", FieldType::DateTime, 0}};
+  p.fields = protocol::ResultFields(protocol::kDataAtualColumns);
   p.rows.push_back({Variant(mes), Variant(ano), Variant(today)});
   return p;
 }
@@ -179,7 +173,7 @@ DataPacket PlanningService::GetDiasUteis(TDateTime date) {
 
 DataPacket PlanningService::DiasUteis(DatabasePool::Lease& db, TDateTime date) {
   DataPacket p;
-  p.fields = {{"DTDATA", FieldType::DateTime, 0}};
+  p.fields = protocol::ResultFields(protocol::kDiasUteisColumns);
   for (TDateTime d : WorkingDays(*db, date)) p.rows.push_back({Variant(d)});
   return p;
 }
@@ -192,9 +186,7 @@ DataPacket PlanningService::TempPlanOper(DatabasePool::Lease& db, const std::str
                                          TDateTime date) {
   const double days = static_cast<double>(WorkingDays(*db, date).size());
   DataPacket p;
-  p.fields = {{"CDOPERADOR", FieldType::String, 12},
-              {"NMOPERADOR", FieldType::String, 40},
-              {"HORAS", FieldType::Float, 0}};
+  p.fields = protocol::ResultFields(protocol::kTempPlanOperColumns);
   db->Query("SELECT CDOPERADOR, NMOPERADOR, VRHORASDIA FROM OPERADOR WHERE CDEQUIPETRAB = :T",
             {{"T", team}},
             [&](const SqlRow& r) {
@@ -256,10 +248,7 @@ DataPacket PlanningService::PlanEquip(DatabasePool::Lease& db, const std::string
   lines.resize(kept);
   for (Line& line : lines) line.planned = line.planned / 100.0 * days;
   DataPacket p;
-  p.fields = {{"CDPROCESSO", FieldType::String, 10},
-              {"NMPROCESSO", FieldType::String, 100},
-              {"ESTIMADO", FieldType::Float, 0},
-              {"REALIZADO", FieldType::Float, 0}};
+  p.fields = protocol::ResultFields(protocol::kPlanEquipColumns);
   for (Line& line : lines) {
     p.rows.push_back({Variant(std::move(line.code)), Variant(std::move(line.name)),
                       Variant(line.planned), Variant(line.realized)});
@@ -307,8 +296,8 @@ DataPacket PlanningService::PlanOper(DatabasePool::Lease& db, const std::string&
   for (const Row& r : p.rows) percents.push_back(r[4].AsDouble());
   const int64_t free = planning::kMonthPercent - WholeSum(percents);
   if (free > 0) {
-    p.rows.push_back({Variant(""), Variant(op), Variant(messages::kPlaceholderCode),
-                      Variant(messages::kPlaceholderName), Variant(static_cast<double>(free)),
+    p.rows.push_back({Variant(""), Variant(op), Variant(protocol::kPlaceholderCode),
+                      Variant(protocol::kPlaceholderLabel), Variant(static_cast<double>(free)),
                       *team, Variant(month)});
   }
   stored_.Serve(p, PlanOperSources(), {});
@@ -333,10 +322,7 @@ DataPacket PlanningService::GetPlanEquipOper(const std::string& team, TDateTime 
     const TDateTime month = planning::PlanningDateOf(date);
     const double days = static_cast<double>(WorkingDays(*db, date).size());
     DataPacket p;
-    p.fields = {{"CDOPERADOR", FieldType::String, 12},   {"NMOPERADOR", FieldType::String, 40},
-                {"HORAS", FieldType::Float, 0},          {"CDPROCESSO", FieldType::String, 10},
-                {"CDARVPROCESS", FieldType::String, 20}, {"NMPROCESSO", FieldType::String, 100},
-                {"VRPERCTEMPOEST", FieldType::Float, 0}};
+    p.fields = protocol::ResultFields(protocol::kPlanEquipOperColumns);
     // The whole team in one statement: the export and the month copy read it at once.
     db->Query(statements::kPlanEquipOper, {{"T", team}, {"M", month}},
               [&](const SqlRow& r) {
@@ -376,12 +362,7 @@ DataPacket PlanningService::GetHistPlanEquip(const std::string& team, TDateTime 
   }
   return WithDatabase([&](DatabasePool::Lease& db) {
     DataPacket p;
-    p.fields = {{"NRPLANHIST", FieldType::Integer, 0},   {"DSMOMENTO", FieldType::String, 32},
-                {"CDLOGIN", FieldType::String, 64},      {"DSORIGEM", FieldType::String, 64},
-                {"TPALTERACAO", FieldType::String, 6},   {"CDOPERADOR", FieldType::String, 12},
-                {"NMOPERADOR", FieldType::String, 40},   {"CDPROCESSO", FieldType::String, 10},
-                {"CDARVPROCESS", FieldType::String, 20}, {"NMPROCESSO", FieldType::String, 100},
-                {"VRPERCANTES", FieldType::Float, 0},    {"VRPERCDEPOIS", FieldType::Float, 0}};
+    p.fields = protocol::ResultFields(protocol::kHistPlanEquipColumns);
     db->Query(statements::kPlanHistory,
               {{"T", team},
                {"M", planning::PlanningDateOf(date)},

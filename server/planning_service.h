@@ -3,7 +3,7 @@
 // pool, so several servers can share one PostgreSQL database.
 //
 // Planning dates: only the year and month of a date argument count; day and time are
-// ignored. Packets carry the columns, types and sizes the screen's datasets define.
+// ignored. Each answer carries the columns protocol/result_columns.h gives its method.
 // Failures: ServiceRefusal for a broken rule or a conflict, BadArguments for a packet
 // of the wrong shape, ServiceUnavailable when the database cannot take the call now
 // (busy past the busy time-out, connection lost, file removed), EDatabaseError for any
@@ -40,32 +40,27 @@ class PlanningService {
   PlanningService(DatabasePool& pool, Clock today,
                   std::chrono::microseconds slow_commit = std::chrono::milliseconds(2));
 
-  // MES string 2 ("01".."12"), ANO string 4, DATA datetime: today, one row.
+  // kDataAtualColumns: today's month ("01".."12"), year and date, one row.
   platform::DataPacket GetDataAtual();
-  // DTDATA datetime: the working days of the month, ascending.
+  // kDiasUteisColumns: the working days of the month, ascending.
   platform::DataPacket GetDiasUteis(platform::TDateTime date);
-  // CDOPERADOR string 12, NMOPERADOR string 40, HORAS float: the team's operators by
-  // name with their hours in the month (working days × VRHORASDIA).
+  // kTempPlanOperColumns: the team's operators by name with their hours in the month
+  // (working days × VRHORASDIA).
   platform::DataPacket GetTempPlanOper(const std::string& team, platform::TDateTime date);
-  // CDPROCESSO string 10, NMPROCESSO string 100, ESTIMADO float, REALIZADO float: one
-  // row per process planned or worked by the team's operators in the month, by tree
-  // code.
+  // kPlanEquipColumns: one row per process planned or worked by the team's operators in
+  // the month, by tree code.
   platform::DataPacket GetPlanEquip(const std::string& team, platform::TDateTime date);
-  // CDARVPROCESS string 20, CDOPERADOR string 12, CDPROCESSO string 10, NMPROCESSO
-  // string 100, VRPERCTEMPOEST float, CDEQUIPETRAB string 10, DTPLAMESEQUIPE datetime:
-  // the operator's rows of the month by tree code, then the placeholder row "VAZIO"
-  // with the free percentage when it is above 0. An unknown operator has no rows and
-  // no placeholder.
+  // kPlanOperColumns: the operator's rows of the month by tree code, then the
+  // placeholder row (protocol::kPlaceholderCode) with the free percentage when it is
+  // above 0. An unknown operator has no rows and no placeholder.
   platform::DataPacket GetPlanOper(const std::string& op, platform::TDateTime date);
   // The columns of GetPlanOper: the operator's rows of the month whose process has the
   // tree code `tree_code` (no placeholder). Empty when there is none.
   platform::DataPacket GetVd_PlanOper(const std::string& op, platform::TDateTime date,
                                       const std::string& tree_code);
-  // CDOPERADOR string 12, NMOPERADOR string 40, HORAS float, CDPROCESSO string 10,
-  // CDARVPROCESS string 20, NMPROCESSO string 100, VRPERCTEMPOEST float: the team's
-  // operators by name, each with its plan lines of the month by tree code, one row a
-  // line; an operator without lines has one row whose process columns are null. No
-  // placeholder rows. An unknown team gives no rows.
+  // kPlanEquipOperColumns: the team's operators by name, each with its plan lines of
+  // the month by tree code, one row a line; an operator without lines has one row whose
+  // process columns are null. No placeholder rows. An unknown team gives no rows.
   platform::DataPacket GetPlanEquipOper(const std::string& team, platform::TDateTime date);
   // Applies the whole change packet in one transaction, or nothing: refuses it with
   // ServiceRefusal when any change breaks a rule. Concurrent writers of one operator
@@ -107,10 +102,7 @@ class PlanningService {
   // The clock of sessions and the throttle, in seconds (the system clock by default).
   void SetSessionClock(std::function<int64_t()> now) { now_s_ = std::move(now); }
 
-  // NRPLANHIST integer, DSMOMENTO string 32, CDLOGIN string 64, DSORIGEM string 64,
-  // TPALTERACAO string 6, CDOPERADOR string 12, NMOPERADOR string 40, CDPROCESSO
-  // string 10, CDARVPROCESS string 20, NMPROCESSO string 100, VRPERCANTES float,
-  // VRPERCDEPOIS float: the plan history of the team's month, newest first, at most
+  // kHistPlanEquipColumns: the plan history of the team's month, newest first, at most
   // kHistoryPage rows; only operator `op` and process `process` unless empty. `after`
   // empty for the first page, else the NRPLANHIST of the last row of the page before:
   // the rows older than it. An `after` that is not such a number is ServiceRefusal.

@@ -1,20 +1,26 @@
 // docs/protocol.md against the remote method table: the page's method headings name
-// every method of the table, in its order, with its arguments, and every example call
-// under them sends arguments of the kinds the table gives. A method renamed, added or
-// reordered on one side only fails here.
+// every method of the table, in its order, with its arguments, every example call under
+// them sends arguments of the kinds the table gives, and every example answer shows the
+// columns of its method's answer as the table gives them, and the placeholder row is
+// the table's. A method, an argument or a column renamed, added or reordered on one side
+// only fails here.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/packet.h"
 #include "protocol/remote_methods.h"
+#include "protocol/result_columns.h"
 
 namespace protocol {
 namespace {
@@ -30,6 +36,7 @@ struct Doc {
   std::string text;
   std::vector<DocMethod> methods;  // the "### Name(arg, ...)" headings of "## Methods"
   std::vector<json> examples;      // the calls ("→ {...}") under those headings
+  std::vector<json> answers;       // the answers ("← {...}") under those headings
 };
 
 std::vector<std::string> SplitArgs(const std::string& list) {
@@ -49,6 +56,7 @@ Doc ReadDoc() {
   Doc doc;
   const std::regex heading(R"(^### ([A-Za-z_]\w*)(?:\(([^)]*)\))? — .*)");
   const std::string arrow = "→ ";
+  const std::string back = "← ";
   bool in_methods = false;
   for (std::string line; std::getline(in, line);) {
     doc.text += line + "\n";
@@ -61,6 +69,9 @@ Doc ReadDoc() {
       // Calls abridged with "..." are not JSON; the complete ones are checked.
       json call = json::parse(line.substr(arrow.size()), nullptr, false);
       if (!call.is_discarded()) doc.examples.push_back(std::move(call));
+    } else if (line.starts_with(back)) {
+      json answer = json::parse(line.substr(back.size()), nullptr, false);
+      if (!answer.is_discarded()) doc.answers.push_back(std::move(answer));
     }
   }
   return doc;
@@ -110,6 +121,50 @@ TEST(ProtocolDoc, ExampleCallsSendTheTablesArgumentKinds) {
   for (const RemoteMethod& m : RemoteMethods()) {
     EXPECT_TRUE(shown.contains(std::string(m.name))) << m.name << " has no example call";
   }
+}
+
+// The columns of an answer as the page shows them: {"name","type"[,"size"]} objects.
+json ColumnsOf(std::span<const ResultColumn> columns) {
+  json out = json::array();
+  for (const ResultColumn& c : columns) {
+    json f = {{"name", c.name}, {"type", platform::FieldTypeName(c.type)}};
+    if (c.type == platform::FieldType::String) f["size"] = c.size;
+    out.push_back(std::move(f));
+  }
+  return out;
+}
+
+TEST(ProtocolDoc, ExampleAnswersShowTheTablesResultColumns) {
+  const Doc doc = ReadDoc();
+  std::map<int, std::string> method_of;  // the example calls by id
+  for (const json& call : doc.examples) {
+    method_of[call.at("id").get<int>()] = call.at("method").get<std::string>();
+  }
+  std::set<std::string> shown;
+  for (const json& answer : doc.answers) {
+    SCOPED_TRACE(answer.dump());
+    if (!answer.contains("result") || !answer.at("id").is_number()) continue;
+    const json& result = answer.at("result");
+    if (!result.contains("data") || !result.at("data").is_object()) continue;
+    const auto call = method_of.find(answer.at("id").get<int>());
+    ASSERT_NE(call, method_of.end()) << "an answer without its call";
+    const RemoteMethod* m = FindRemoteMethod(call->second);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(result.at("data").at("fields"), ColumnsOf(m->result)) << m->name;
+    shown.insert(std::string(m->name));
+  }
+  for (const RemoteMethod& m : RemoteMethods()) {
+    if (m.result.empty()) continue;
+    EXPECT_TRUE(shown.contains(std::string(m.name))) << m.name << " has no example answer";
+  }
+}
+
+TEST(ProtocolDoc, NamesThePlaceholderRowAsTheTableDoes) {
+  const Doc doc = ReadDoc();
+  EXPECT_NE(doc.text.find("`CDPROCESSO` `\"" + std::string(kPlaceholderCode) + "\"`"),
+            std::string::npos);
+  EXPECT_NE(doc.text.find("`NMPROCESSO` \"" + std::string(kPlaceholderLabel) + "\""),
+            std::string::npos);
 }
 
 }  // namespace
