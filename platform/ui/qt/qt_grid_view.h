@@ -49,9 +49,14 @@ class GridModel : public QAbstractTableModel {
   bool alive_ = true;
 };
 
+// The grid's view: draws through the model's Paint on the back end's canvas, places the
+// cell editor over the current cell and hands clicks, double clicks and column widths
+// dragged in the header to the model. Takes no focus of its own: the model decides it.
 class GridView : public QTableView {
  public:
+  // `host` and `grid` must outlive the view.
   GridView(WidgetHost& host, TDBGrid& grid, QWidget* parent);
+
   TDBGrid& Grid() const { return grid_; }
   QLineEdit* Editor() const { return editor_; }
   GridModel* Model() const { return model_; }
@@ -59,13 +64,19 @@ class GridView : public QTableView {
   // The row indicator's column, left of the data cells, with its line.
   int IndicatorWidth() const { return grid_.HasOption(dgIndicator) ? kIndicator + 1 : 0; }
 
+  // The header from the grid's columns (titles, widths, hidden ones), then the editor.
   void SyncColumns();
+  // The shown rows again from the dataset, then the editor.
   void SyncData();
 
   // The current cell in viewport coordinates, or an empty rectangle.
   QRect CurrentCell() const;
+  // Whether the current cell's column shows an ellipsis button.
   bool CurrentHasButton() const;
+  // The ellipsis button of the current cell while the grid has the focus, or empty.
   QRect ButtonRect() const;
+  // The cell editor shown over the current cell with the model's text in editor mode,
+  // hidden otherwise.
   void SyncEditor();
 
  protected:
@@ -74,7 +85,9 @@ class GridView : public QTableView {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  // A left click at `at`: the button, a row, a column or just the focus, in that order.
   void Click(QPoint at);
+
   WidgetHost& host_;
   TDBGrid& grid_;
   GridModel* model_;
