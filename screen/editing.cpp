@@ -140,8 +140,9 @@ void TfrmPlanejEquip::Vd_Processo(bool Required) {
       if (cdsPlanOper->State() == platform::dsInsert) {
         // Only the rows stored on the service count: a row of this plan not yet sent
         // is not seen here.
-        framework::ShowAviShowing wait;  // closed on every path
-        wait.Open(platform::Application->MainForm(), framework::TShowAvi::saCarga);
+        // Closed on every path.
+        framework::ShowAviShowing wait(platform::Application->MainForm(),
+                                       framework::TShowAvi::saCarga);
         Service().GetVd_PlanOper(cdsTempPlanOperCDOPERADOR->AsString(), date, tree_code,
                                  *cdsVd_PlanOper);
         wait.Close();

@@ -27,10 +27,6 @@ using platform::TObject;
 
 namespace {
 
-void OpenLoadingAnimation(framework::ShowAviShowing& wait) {
-  wait.Open(platform::Application->MainForm(), framework::TShowAvi::saCarga);
-}
-
 // The active control of the screen as the global sees it.
 platform::TWinControl* ScreenActiveControl() {
   return frmPlanejEquip != nullptr ? frmPlanejEquip->ActiveControl() : nullptr;
@@ -97,11 +93,10 @@ void TfrmPlanejEquip::pgcPadraoEnter(TObject& /*Sender*/) {
   // The focus is coming back to a refused plan line (panel entry settling it): the
   // team is still loaded and a load would drop the line.
   if (settling_plan_line_) return;
-  framework::ShowAviShowing wait;
   // Wherever the click landed, the team load ends on the operator list.
   dbgTempPlanOper->SetFocus();
   const platform::TDateTime date = DataPlanej();
-  OpenLoadingAnimation(wait);
+  framework::ShowAviShowing wait(platform::Application->MainForm(), framework::TShowAvi::saCarga);
   try {
     const LoadedFor team{true, "", edtCdEquip->Text(), date};
     const uint64_t moves = operator_moves_;
@@ -126,9 +121,8 @@ void TfrmPlanejEquip::pgcPadraoEnter(TObject& /*Sender*/) {
 void TfrmPlanejEquip::cdsTempPlanOperAfterScroll(TDataSet& /*DataSet*/) {
   ++operator_moves_;
   const platform::TDateTime date = DataPlanej();
-  framework::ShowAviShowing wait;
+  framework::ShowAviShowing wait(platform::Application->MainForm(), framework::TShowAvi::saCarga);
   try {
-    OpenLoadingAnimation(wait);
     LoadOperatorPlan(cdsTempPlanOperCDOPERADOR->AsString(), date);
     wait.Close();
     VerificaCds();
@@ -147,9 +141,8 @@ void TfrmPlanejEquip::cdsTempPlanOperAfterScroll(TDataSet& /*DataSet*/) {
 void TfrmPlanejEquip::sbtVerificarClick(TObject& /*Sender*/) {
   if (ScreenActiveControl() != dbgPlanOper) return;
   const platform::TDateTime date = DataPlanej();
-  framework::ShowAviShowing wait;
+  framework::ShowAviShowing wait(platform::Application->MainForm(), framework::TShowAvi::saCarga);
   try {
-    OpenLoadingAnimation(wait);
     LoadOperatorPlan(cdsTempPlanOperCDOPERADOR->AsString(), date);
     wait.Close();
     cdsPlanOper->First();

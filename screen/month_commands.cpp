@@ -137,8 +137,7 @@ void TfrmPlanejEquip::sbtComandoAClick(TObject& /*Sender*/) {
   std::vector<MatrixOperator> before, now;
   std::unordered_set<std::string> deepest;
   {
-    framework::ShowAviShowing wait;
-    wait.Open(platform::Application->MainForm(), framework::TShowAvi::saCopia);
+    framework::ShowAviShowing wait(platform::Application->MainForm(), framework::TShowAvi::saCopia);
     before = LoadTeamMatrix(previous);
     now = LoadTeamMatrix(month);
     // The processes a line may have now: those of the deepest level, as the process
@@ -190,8 +189,7 @@ void TfrmPlanejEquip::sbtComandoAClick(TObject& /*Sender*/) {
   size_t copied_lines = 0, copied_operators = 0;
   std::string refused, interrupted;
   {
-    framework::ShowAviShowing wait;
-    wait.Open(platform::Application->MainForm(), framework::TShowAvi::saCopia);
+    framework::ShowAviShowing wait(platform::Application->MainForm(), framework::TShowAvi::saCopia);
     for (const MatrixOperator& op : plan.copies) {
       try {
         Service().SetPlanOper(platform::Variant(CopyDelta(op, team, month, fields)));
@@ -266,8 +264,7 @@ void TfrmPlanejEquip::sbtComandoBClick(TObject& /*Sender*/) {
   data.month = MonthText(month);
   data.show_tree_code = ShowTreeCode;
   {
-    framework::ShowAviShowing wait;
-    wait.Open(platform::Application->MainForm(), framework::TShowAvi::saCarga);
+    framework::ShowAviShowing wait(platform::Application->MainForm(), framework::TShowAvi::saCarga);
     data.matrix = LoadTeamMatrix(month);
     auto plan = std::make_unique<platform::TClientDataSet>(this);
     Service().GetPlanEquip(team, month, *plan);

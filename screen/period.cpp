@@ -44,8 +44,7 @@ void TfrmPlanejEquip::FormActivate(TObject& /*Sender*/) {
   // stops here and leaves the line, and the period it belongs to, as they were.
   SettlePlanLine();
 
-  framework::ShowAviShowing wait;
-  wait.Open(platform::Application->MainForm(), framework::TShowAvi::saCarga);
+  framework::ShowAviShowing wait(platform::Application->MainForm(), framework::TShowAvi::saCarga);
   try {
     Service().GetDataAtual(*cdsData);
     Service().GetDiasUteis(DataPlanej(), *cdsDiasUteis);

@@ -35,8 +35,8 @@ void TfrmPlanejEquip::SendPlanChanges() {
 void TfrmPlanejEquip::cdsPlanOperAfterPost(TDataSet& /*DataSet*/) {
   // A post that changed nothing leaves no entry; there is nothing to store.
   if (cdsPlanOper->ChangeCount() <= 0) return;
-  framework::ShowAviShowing wait;  // closed after the reload, or by any failure
-  wait.Open(platform::Application->MainForm(), framework::TShowAvi::saCarga);
+  // Closed after the reload, or by any failure.
+  framework::ShowAviShowing wait(platform::Application->MainForm(), framework::TShowAvi::saCarga);
   SendPlanChanges();
   MergeAcceptedChanges();
   sbtVerificarClick(*this);
@@ -44,8 +44,8 @@ void TfrmPlanejEquip::cdsPlanOperAfterPost(TDataSet& /*DataSet*/) {
 }
 
 void TfrmPlanejEquip::cdsPlanOperAfterDelete(TDataSet& /*DataSet*/) {
-  framework::ShowAviShowing wait;
-  wait.Open(platform::Application->MainForm(), framework::TShowAvi::saExclusao);
+  framework::ShowAviShowing wait(platform::Application->MainForm(),
+                                 framework::TShowAvi::saExclusao);
   try {
     // Sent whatever the log holds: a change refused earlier goes again with this one.
     SendPlanChanges();

@@ -39,7 +39,8 @@ void DeactiveShowAvi();
 // Number of open showings (0: the animation is hidden).
 int ShowAviDepth();
 
-// One showing held by a handler. Open() opens it; Close() closes it, once: a failure
+// One showing held by a handler, in the manner of a scoped lock: the constructor that
+// takes a kind (or Open()) opens it; Close() closes it, once: a failure
 // path may close it again, and one that comes after the showing was already closed
 // (a load that hides the animation before its last call) closes nothing, so it never
 // takes away a showing an outer caller still holds. The destructor closes a showing
@@ -47,6 +48,8 @@ int ShowAviDepth();
 class ShowAviShowing {
  public:
   ShowAviShowing() = default;
+  // Open(form, kind).
+  ShowAviShowing(platform::TCustomForm* form, TShowAvi kind) { Open(form, kind); }
   ~ShowAviShowing();
   ShowAviShowing(const ShowAviShowing&) = delete;
   ShowAviShowing& operator=(const ShowAviShowing&) = delete;

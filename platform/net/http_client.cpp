@@ -205,13 +205,10 @@ bool HasLineBreak(const std::string& text) {
   return text.find_first_of("\r\n") != std::string::npos;
 }
 
-}  // namespace
-
-// One request is one send and, once the answer is there, as few reads as it takes:
-// the socket is non-blocking and each wait is a poll bounded by the request's deadline,
-// so a call costs a handful of system calls and no timer.
-HttpResponse HttpClient::Post(const std::string& target, const std::string& body) {
-  const std::string host = Address();
+// The bytes of a POST of `body` to `target` on `host`, with the session's token if one
+// is set. Throws ESocketError for a target or host that would break the request line.
+std::string FormatRequest(const std::string& target, const std::string& host,
+                          const std::string& body) {
   if (HasLineBreak(target) || HasLineBreak(host) || target.find(' ') != std::string::npos) {
     Fail(net_texts::kBadAddress, {host});
   }
@@ -232,85 +229,89 @@ HttpResponse HttpClient::Post(const std::string& target, const std::string& body
   wire += std::to_string(body.size());
   wire += "\r\n\r\n";
   wire += body;
+  return wire;
+}
 
-  bool reused = IsOpen();
-  if (reused && !StillUsable()) {
-    Close();
-    reused = false;
-  }
-  if (!IsOpen()) Open();
+// How far one attempt to write a request got.
+struct Sent {
+  size_t written = 0;
+  bool timed_out = false;
+  int failure = 0;  // the errno of a failed send, when neither whole nor timed out
+};
 
-  const auto deadline = Clock::now() + options_.request_timeout;
-  for (;;) {
-    const int fd = impl_->stream->socket().native_handle();
-    size_t written = 0;
-    bool timed_out = false;
-    int failure = 0;
-    while (written < wire.size()) {
-      const ssize_t n = ::send(fd, wire.data() + written, wire.size() - written, MSG_NOSIGNAL);
-      if (n > 0) {
-        written += static_cast<size_t>(n);
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        if (!WaitReady(fd, POLLOUT, deadline)) {
-          timed_out = true;
-          break;
-        }
-      } else {
-        failure = n < 0 ? errno : EPIPE;
+// Writes `wire` to the non-blocking socket `fd` until all of it is out, the deadline
+// passes or a send fails.
+Sent SendAll(int fd, const std::string& wire, Clock::time_point deadline) {
+  Sent sent;
+  while (sent.written < wire.size()) {
+    const ssize_t n =
+        ::send(fd, wire.data() + sent.written, wire.size() - sent.written, MSG_NOSIGNAL);
+    if (n > 0) {
+      sent.written += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!WaitReady(fd, POLLOUT, deadline)) {
+        sent.timed_out = true;
         break;
       }
+    } else {
+      sent.failure = n < 0 ? errno : EPIPE;
+      break;
     }
-    if (written == wire.size()) break;
-    Close();
-    // The server dropped the idle connection and nothing of this request reached it:
-    // sending it on a fresh connection cannot apply it twice.
-    if (reused && written == 0 && !timed_out) {
-      reused = false;
-      Open();
-      continue;
-    }
-    if (timed_out) Fail(net_texts::kSendTimedOut, {host, Millis(options_.request_timeout)});
-    Fail(net_texts::kSendFailed, {host, SystemReason(failure)});
   }
+  return sent;
+}
 
-  http::response_parser<http::string_body> parser;
-  parser.header_limit(kMaxHeaderBytes);
-  parser.body_limit(options_.max_body_bytes);
-  parser.eager(true);
-  beast::flat_buffer& buffer = impl_->buffer;
-  const int fd = impl_->stream->socket().native_handle();
+using AnswerParser = http::response_parser<http::string_body>;
+
+// Why an answer could not be read whole; all false and no code: it was.
+struct ReadFault {
   error_code ec;
   bool timed_out = false;
   bool closed_early = false;
+  explicit operator bool() const { return ec || timed_out || closed_early; }
+};
+
+// Feeds the parser what `buffer` holds. A parser that wants more says so and uses
+// nothing; an answer over `max_body` is refused as soon as its header says so.
+error_code ParseBuffered(AnswerParser& parser, beast::flat_buffer& buffer, size_t max_body) {
+  error_code ec;
+  while (buffer.size() > 0 && !parser.is_done()) {
+    error_code pec;
+    const size_t used = parser.put(buffer.data(), pec);
+    buffer.consume(used);
+    if (pec == http::error::need_more) break;
+    if (pec) {
+      ec = pec;
+      break;
+    }
+    if (used == 0) break;
+  }
+  if (!ec && parser.is_header_done()) {
+    // Checked here as well: the eager parser does not always report an oversized
+    // Content-Length before the body arrives.
+    const auto length = parser.content_length();
+    if (length && *length > max_body) ec = http::error::body_limit;
+  }
+  return ec;
+}
+
+// Reads from the non-blocking socket `fd` into `buffer` and the parser until the answer
+// is whole, the deadline passes, the connection ends or a read fails.
+ReadFault ReadAnswer(int fd, AnswerParser& parser, beast::flat_buffer& buffer,
+                     Clock::time_point deadline, size_t max_body) {
+  ReadFault fault;
   // Nothing of the answer can be there the moment the request is out: the first read
   // waits for it in poll instead of finding the socket empty first.
   bool wait_first = buffer.size() == 0;
   for (;;) {
-    // Parse what has arrived; a parser that wants more says so and uses nothing.
-    while (buffer.size() > 0 && !parser.is_done()) {
-      error_code pec;
-      const size_t used = parser.put(buffer.data(), pec);
-      buffer.consume(used);
-      if (pec == http::error::need_more) break;
-      if (pec) {
-        ec = pec;
-        break;
-      }
-      if (used == 0) break;
-    }
-    if (!ec && parser.is_header_done()) {
-      // Checked here as well: the eager parser does not always report an oversized
-      // Content-Length before the body arrives.
-      const auto length = parser.content_length();
-      if (length && *length > options_.max_body_bytes) ec = http::error::body_limit;
-    }
-    if (ec || parser.is_done()) break;
+    fault.ec = ParseBuffered(parser, buffer, max_body);
+    if (fault.ec || parser.is_done()) break;
     if (wait_first) {
       wait_first = false;
       if (!WaitReady(fd, POLLIN, deadline)) {
-        timed_out = true;
+        fault.timed_out = true;
         break;
       }
     }
@@ -323,34 +324,69 @@ HttpResponse HttpClient::Post(const std::string& target, const std::string& body
       // cut off.
       error_code pec;
       if (parser.is_header_done() && parser.need_eof()) parser.put_eof(pec);
-      if (!parser.is_done()) closed_early = true;
+      if (!parser.is_done()) fault.closed_early = true;
       break;
     } else if (errno == EINTR) {
       continue;
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
       if (!WaitReady(fd, POLLIN, deadline)) {
-        timed_out = true;
+        fault.timed_out = true;
         break;
       }
     } else if (errno == ECONNRESET) {
-      closed_early = true;
+      fault.closed_early = true;
       break;
     } else {
-      ec = error_code(errno, boost::system::system_category());
+      fault.ec = error_code(errno, boost::system::system_category());
       break;
     }
   }
-  if (ec || timed_out || closed_early) {
-    Close();
-    if (timed_out) Fail(net_texts::kNoAnswer, {host, Millis(options_.request_timeout)});
-    if (closed_early) Fail(net_texts::kClosedBeforeAnswer, {host});
-    if (ec == http::error::body_limit) {
-      Fail(net_texts::kAnswerTooLarge, {host, std::to_string(options_.max_body_bytes)});
-    }
-    if (IsSystemError(ec)) Fail(net_texts::kReceiveFailed, {host, Reason(ec)});
-    Fail(net_texts::kBadAnswer, {host, net_texts::kAnswerNotHttp});
-  }
+  return fault;
+}
 
+// Throws the ESocketError that tells the planner why the answer of `host` was not read.
+[[noreturn]] void FailReading(const ReadFault& fault, const std::string& host,
+                              const HttpClientOptions& options) {
+  if (fault.timed_out) Fail(net_texts::kNoAnswer, {host, Millis(options.request_timeout)});
+  if (fault.closed_early) Fail(net_texts::kClosedBeforeAnswer, {host});
+  if (fault.ec == http::error::body_limit) {
+    Fail(net_texts::kAnswerTooLarge, {host, std::to_string(options.max_body_bytes)});
+  }
+  if (IsSystemError(fault.ec)) Fail(net_texts::kReceiveFailed, {host, Reason(fault.ec)});
+  Fail(net_texts::kBadAnswer, {host, net_texts::kAnswerNotHttp});
+}
+
+}  // namespace
+
+void HttpClient::Send(const std::string& wire, bool reused, Clock::time_point deadline) {
+  for (;;) {
+    const Sent sent = SendAll(impl_->stream->socket().native_handle(), wire, deadline);
+    if (sent.written == wire.size()) return;
+    Close();
+    // The server dropped the idle connection and nothing of this request reached it:
+    // sending it on a fresh connection cannot apply it twice.
+    if (reused && sent.written == 0 && !sent.timed_out) {
+      reused = false;
+      Open();
+      continue;
+    }
+    const std::string host = Address();
+    if (sent.timed_out) Fail(net_texts::kSendTimedOut, {host, Millis(options_.request_timeout)});
+    Fail(net_texts::kSendFailed, {host, SystemReason(sent.failure)});
+  }
+}
+
+HttpResponse HttpClient::Receive(Clock::time_point deadline) {
+  AnswerParser parser;
+  parser.header_limit(kMaxHeaderBytes);
+  parser.body_limit(options_.max_body_bytes);
+  parser.eager(true);
+  const ReadFault fault = ReadAnswer(impl_->stream->socket().native_handle(), parser, impl_->buffer,
+                                     deadline, options_.max_body_bytes);
+  if (fault) {
+    Close();
+    FailReading(fault, Address(), options_);
+  }
   auto& res = parser.get();
   HttpResponse out;
   out.status = static_cast<int>(res.result_int());
@@ -360,6 +396,22 @@ HttpResponse HttpClient::Post(const std::string& target, const std::string& body
   out.body = std::move(res.body());
   if (!res.keep_alive()) Close();
   return out;
+}
+
+// One request is one send and, once the answer is there, as few reads as it takes:
+// the socket is non-blocking and each wait is a poll bounded by the request's deadline,
+// so a call costs a handful of system calls and no timer.
+HttpResponse HttpClient::Post(const std::string& target, const std::string& body) {
+  const std::string wire = FormatRequest(target, Address(), body);
+  bool reused = IsOpen();
+  if (reused && !StillUsable()) {
+    Close();
+    reused = false;
+  }
+  if (!IsOpen()) Open();
+  const auto deadline = Clock::now() + options_.request_timeout;
+  Send(wire, reused, deadline);
+  return Receive(deadline);
 }
 
 }  // namespace platform

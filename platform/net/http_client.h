@@ -75,6 +75,15 @@ class HttpClient {
   std::string Address() const;
   bool StillUsable() const;
 
+  // Writes a whole request on the open connection by `deadline`, with Post's one retry
+  // on a fresh connection; `reused` says the connection served earlier requests. Throws
+  // ESocketError, leaving the connection closed.
+  void Send(const std::string& wire, bool reused, std::chrono::steady_clock::time_point deadline);
+
+  // Reads one whole answer from the open connection by `deadline`, closing it when the
+  // answer asks to. Throws ESocketError, leaving the connection closed.
+  HttpResponse Receive(std::chrono::steady_clock::time_point deadline);
+
   HttpClientOptions options_;
   std::unique_ptr<Impl> impl_;
   int64_t open_count_ = 0;

@@ -5,14 +5,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QFrame>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,12 +20,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QStackedWidget>
-#include <QStyleOptionButton>
 #include <QTabBar>
-#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -46,19 +40,17 @@
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/qt/qt_canvas.h"
+#include "platform/ui/qt/qt_grid_view.h"
 #include "platform/ui/qt/qt_keys.h"
+#include "platform/ui/qt/qt_navigator_widget.h"
+#include "platform/ui/qt/qt_page_widget.h"
+#include "platform/ui/qt/qt_spin_widget.h"
+#include "platform/ui/qt/qt_widget_host.h"
 #include "platform/ui/speedbutton.h"
 #include "platform/ui/spinedit.h"
 
 namespace platform::qt {
 namespace {
-
-// The model's grid geometry: rows of 18 pixels and a one-pixel line.
-constexpr int kLine = 19;
-constexpr int kButtonWidth = 16;
-constexpr int kIndicator = 11;
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 enum class Kind {
   Form,
@@ -81,11 +73,9 @@ struct Entry {
   QPointer<QWidget> outer;   // a form's window: its sub-window or main window
 };
 
-class GridView;
-
 }  // namespace
 
-class QtBackend::Impl : public QObject {
+class QtBackend::Impl : public QObject, public WidgetHost {
  public:
   explicit Impl(QtBackend& self) : self_(self) { qApp->installEventFilter(this); }
   ~Impl() override {
@@ -137,9 +127,15 @@ class QtBackend::Impl : public QObject {
   void ResyncFocus(TCustomForm* form);
   void UpdateGrids();
 
+  // ---- the widgets' host ----
+  int& SyncDepth() override { return syncing_; }
+  void SetPainting(TControl* control, CanvasSink* sink) override {
+    painting_ = control;
+    sink_ = sink;
+  }
+  void AfterUserAction() override;
+
   // ---- input ----
-  // After a user action: forms closed to be freed go, the real focus follows the model.
-  void AfterUserAction();
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   QtBackend& self_;
@@ -160,19 +156,6 @@ class QtBackend::Impl : public QObject {
 
 namespace {
 
-// Holds `syncing_` up while the back end itself changes widgets, so their signals are
-// not taken for the user's actions.
-class Syncing {
- public:
-  explicit Syncing(int& counter) : counter_(counter) { ++counter_; }
-  ~Syncing() { --counter_; }
-  Syncing(const Syncing&) = delete;
-  Syncing& operator=(const Syncing&) = delete;
-
- private:
-  int& counter_;
-};
-
 // A container: lays its children out by Align when it is resized.
 class AlignBox : public QFrame {
  public:
@@ -192,379 +175,6 @@ class AlignBox : public QFrame {
   QtBackend::Impl& impl_;
   TWinControl& control_;
   bool alive_ = true;
-};
-
-// The grid's item model: the shown rows and the columns, for the header and for
-// whoever reads the view's items; painting goes through the model's own Paint.
-class GridModel : public QAbstractTableModel {
- public:
-  explicit GridModel(TDBGrid& grid, QObject* parent) : QAbstractTableModel(parent), grid_(grid) {}
-
-  // The grid is going: the model shows nothing from now on.
-  void Detach() {
-    beginResetModel();
-    alive_ = false;
-    endResetModel();
-  }
-  bool Alive() const { return alive_; }
-
-  int rowCount(const QModelIndex& parent) const override {
-    return parent.isValid() || !alive_ ? 0 : grid_.VisibleRowCount();
-  }
-  // With a row indicator, the view's first column is the indicator's; the grid's
-  // columns follow.
-  int Lead() const { return grid_.HasOption(dgIndicator) ? 1 : 0; }
-  int columnCount(const QModelIndex& parent) const override {
-    return parent.isValid() || !alive_ ? 0 : Lead() + grid_.Columns().Count();
-  }
-  QVariant headerData(int section, Qt::Orientation o, int role) const override {
-    if (!alive_ || o != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    section -= Lead();
-    if (section < 0 || section >= grid_.Columns().Count()) return {};
-    return Q(grid_.Columns()[section].TitleCaption());
-  }
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (!alive_ || role != Qt::DisplayRole || !index.isValid()) return {};
-    TDataSet* ds = grid_.DataSet();
-    const int column = index.column() - Lead();
-    if (!ds || !ds->Active() || column < 0 || column >= grid_.Columns().Count()) return {};
-    try {
-      TDataSet::DisplayRow shown(*ds, grid_.TopRow() + index.row());
-      TField* f = grid_.Columns()[column].Field();
-      return f ? Q(f->DisplayText()) : QVariant();
-    } catch (const std::exception&) {
-      return {};
-    }
-  }
-  void Reset() {
-    beginResetModel();
-    endResetModel();
-  }
-
- private:
-  TDBGrid& grid_;
-  bool alive_ = true;
-};
-
-class GridView : public QTableView {
- public:
-  GridView(QtBackend::Impl& impl, TDBGrid& grid, QWidget* parent)
-      : QTableView(parent),
-        impl_(impl),
-        grid_(grid),
-        model_(new GridModel(grid, this)),
-        editor_(new QLineEdit(viewport())) {
-    setModel(model_);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFocusPolicy(Qt::NoFocus);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    verticalHeader()->hide();
-    horizontalHeader()->setFixedHeight(kLine);
-    horizontalHeader()->setSectionsClickable(false);
-    horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setMinimumSectionSize(8);
-    horizontalHeader()->setStretchLastSection(false);
-    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    setShowGrid(false);
-    setFrameShape(QFrame::StyledPanel);
-    editor_->setFrame(false);
-    editor_->setFocusPolicy(Qt::NoFocus);
-    editor_->setContextMenuPolicy(Qt::NoContextMenu);
-    editor_->setAcceptDrops(false);
-    editor_->hide();
-    connect(
-        horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-          const int index = section - model_->Lead();
-          if (impl_.syncing_ || !model_->Alive() || index < 0 || index >= grid_.Columns().Count()) {
-            return;
-          }
-          grid_.Columns()[index].SetWidth(std::max(1, size - 1));
-        });
-  }
-
-  TDBGrid& Grid() const { return grid_; }
-  QLineEdit* Editor() const { return editor_; }
-  GridModel* Model() const { return model_; }
-  int TitleHeight() const { return grid_.HasOption(dgTitles) ? kLine : 0; }
-  // The row indicator's column, left of the data cells, with its line.
-  int IndicatorWidth() const { return grid_.HasOption(dgIndicator) ? kIndicator + 1 : 0; }
-
-  void SyncColumns() {
-    Syncing s(impl_.syncing_);
-    model_->Reset();
-    horizontalHeader()->setVisible(grid_.HasOption(dgTitles));
-    const int lead = model_->Lead();
-    if (lead) {
-      horizontalHeader()->resizeSection(0, IndicatorWidth());
-      horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
-    }
-    for (int i = 0; i < grid_.Columns().Count(); ++i) {
-      TColumn& col = grid_.Columns()[i];
-      horizontalHeader()->resizeSection(lead + i, col.Width() + 1);
-      horizontalHeader()->setSectionHidden(lead + i, !col.Visible());
-    }
-    SyncEditor();
-    viewport()->update();
-  }
-
-  void SyncData() {
-    {
-      Syncing s(impl_.syncing_);
-      model_->Reset();
-    }
-    SyncEditor();
-    viewport()->update();
-  }
-
-  // The current cell in viewport coordinates, or an empty rectangle.
-  QRect CurrentCell() const {
-    if (grid_.VisibleRowCount() == 0) return {};
-    const int sel = grid_.SelectedIndex();
-    if (sel < 0 || sel >= grid_.Columns().Count()) return {};
-    const TRect r = grid_.CellRect(sel);
-    return QRect(r.Left, r.Top - TitleHeight(), r.Width(), r.Height());
-  }
-  bool CurrentHasButton() const {
-    const int sel = grid_.SelectedIndex();
-    return sel >= 0 && sel < grid_.Columns().Count() &&
-           grid_.Columns()[sel].ButtonStyle() == TColumnButtonStyle::cbsEllipsis;
-  }
-  QRect ButtonRect() const {
-    const QRect cell = CurrentCell();
-    // The button belongs to the cell the user works in: only while the grid has the focus.
-    if (cell.isEmpty() || !CurrentHasButton() || !grid_.Focused()) return {};
-    return QRect(cell.right() - kButtonWidth + 1, cell.top(), kButtonWidth, cell.height());
-  }
-
-  void SyncEditor() {
-    if (!grid_.EditorMode()) {
-      editor_->hide();
-      return;
-    }
-    QRect cell = CurrentCell();
-    if (cell.isEmpty()) {
-      editor_->hide();
-      return;
-    }
-    if (CurrentHasButton()) cell.setRight(cell.right() - kButtonWidth);
-    editor_->setGeometry(cell);
-    editor_->setFont(ToQFont(grid_.Font()));
-    const QString text = Q(grid_.EditorText());
-    if (editor_->text() != text) editor_->setText(text);
-    editor_->setCursorPosition(static_cast<int>(text.size()));
-    editor_->show();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    if (!model_->Alive()) return;
-    QPainter p(viewport());
-    p.fillRect(viewport()->rect(), ToQColor(grid_.Color()));
-    p.save();
-    p.translate(0, -TitleHeight());
-    QPainterCanvas canvas(p);
-    impl_.painting_ = &grid_;
-    impl_.sink_ = &canvas;
-    try {
-      grid_.Paint();
-    } catch (const std::exception& e) {
-      // A draw handler that fails must not take the window down; what was drawn stays.
-      qWarning("painting %s: %s", grid_.Name().c_str(), e.what());
-    }
-    impl_.painting_ = nullptr;
-    impl_.sink_ = nullptr;
-    p.restore();
-
-    const int rows = grid_.VisibleRowCount();
-    p.setPen(QColor(192, 192, 192));
-    int right = IndicatorWidth();
-    if (right > 0) {
-      const QColor face = ToQColor(clBtnFace);
-      const int current = grid_.DataSet() ? grid_.DataSet()->RecNo() - grid_.TopRow() : -1;
-      for (int line = 0; line < rows; ++line) {
-        p.fillRect(QRect(0, line * kLine, kIndicator, kLine - 1), face);
-        if (line == current) {
-          const int mid = line * kLine + kLine / 2 - 1;
-          const QPoint arrow[] = {{3, mid - 4}, {3, mid + 4}, {8, mid}};
-          p.setBrush(Qt::black);
-          p.drawPolygon(arrow, 3);
-        }
-      }
-      p.setBrush(Qt::NoBrush);
-      p.drawLine(kIndicator, 0, kIndicator, rows * kLine - 1);
-    }
-    for (int i = 0; i < grid_.Columns().Count(); ++i) {
-      if (!grid_.Columns()[i].Visible()) continue;
-      right += grid_.Columns()[i].Width() + 1;
-      if (grid_.HasOption(dgColLines)) p.drawLine(right - 1, 0, right - 1, rows * kLine - 1);
-    }
-    if (grid_.HasOption(dgRowLines)) {
-      for (int line = 1; line <= rows; ++line)
-        p.drawLine(0, line * kLine - 1, right - 1, line * kLine - 1);
-    }
-    const QRect button = ButtonRect();
-    if (!button.isEmpty()) {
-      QStyleOptionButton opt;
-      opt.initFrom(this);
-      opt.rect = button;
-      opt.text = QStringLiteral("…");
-      opt.state |= QStyle::State_Raised;
-      style()->drawControl(QStyle::CE_PushButton, &opt, &p, this);
-    }
-  }
-
-  void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() != Qt::LeftButton || !model_->Alive()) return;
-    Click(event->position().toPoint());
-  }
-
-  void mouseDoubleClickEvent(QMouseEvent* event) override {
-    if (event->button() != Qt::LeftButton || !model_->Alive()) return;
-    if (CurrentCell().contains(event->position().toPoint()) && !grid_.EditorMode()) {
-      if (grid_.Focused()) grid_.UserKey(VK_F2);
-      impl_.AfterUserAction();
-    }
-  }
-
- private:
-  void Click(QPoint at) {
-    const int rows = grid_.VisibleRowCount();
-    const int line = at.y() / kLine;
-    int column = -1;
-    int x = IndicatorWidth();
-    for (int i = 0; i < grid_.Columns().Count(); ++i) {
-      if (!grid_.Columns()[i].Visible()) continue;
-      const int w = grid_.Columns()[i].Width() + 1;
-      if (at.x() >= x && at.x() < x + w) column = i;
-      x += w;
-    }
-    if (ButtonRect().contains(at) && grid_.Focused()) {
-      grid_.UserEditButton();
-    } else if (line < rows && column >= 0) {
-      TDataSet* ds = grid_.DataSet();
-      const int row = grid_.TopRow() + line;
-      bool acted = false;
-      if (ds && row != ds->RecNo() && row <= ds->RecordCount()) {
-        grid_.UserClickRow(row);
-        acted = true;
-      }
-      if (column != grid_.SelectedIndex() && (!acted || grid_.Focused())) {
-        grid_.UserClickColumn(grid_.Columns()[column].FieldName());
-        acted = true;
-      }
-      if (!acted) grid_.UserFocus();
-    } else {
-      grid_.UserFocus();
-    }
-    impl_.AfterUserAction();
-  }
-
-  QtBackend::Impl& impl_;
-  TDBGrid& grid_;
-  GridModel* model_;
-  QLineEdit* editor_;
-};
-
-// A page control: the tab bar and the stack of sheets.
-class PageWidget : public QWidget {
- public:
-  explicit PageWidget(QWidget* parent)
-      : QWidget(parent), bar_(new QTabBar(this)), stack_(new QStackedWidget(this)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar_);
-    layout->addWidget(stack_, 1);
-    bar_->setFocusPolicy(Qt::NoFocus);
-    bar_->setDrawBase(true);
-    bar_->setExpanding(false);
-    stack_->setFrameShape(QFrame::StyledPanel);
-  }
-  QTabBar* Bar() const { return bar_; }
-  QStackedWidget* Stack() const { return stack_; }
-
- private:
-  QTabBar* bar_;
-  QStackedWidget* stack_;
-};
-
-// A spin edit: its text and the up and down buttons.
-class SpinWidget : public QWidget {
- public:
-  explicit SpinWidget(QWidget* parent)
-      : QWidget(parent),
-        edit_(new QLineEdit(this)),
-        up_(new QToolButton(this)),
-        down_(new QToolButton(this)) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    auto* buttons = new QVBoxLayout;
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(0);
-    up_->setArrowType(Qt::UpArrow);
-    down_->setArrowType(Qt::DownArrow);
-    for (QToolButton* b : {up_, down_}) {
-      b->setFocusPolicy(Qt::NoFocus);
-      b->setFixedWidth(15);
-      b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-      buttons->addWidget(b);
-    }
-    row->addWidget(edit_, 1);
-    row->addLayout(buttons);
-  }
-  QLineEdit* Edit() const { return edit_; }
-  QToolButton* Up() const { return up_; }
-  QToolButton* Down() const { return down_; }
-
- private:
-  QLineEdit* edit_;
-  QToolButton* up_;
-  QToolButton* down_;
-};
-
-// The record navigator's buttons, in the model's order.
-class NavigatorWidget : public QWidget {
- public:
-  NavigatorWidget(TDBNavigator& nav, QWidget* parent) : QWidget(parent) {
-    struct Face {
-      TNavigateBtn button;
-      const char* text;
-      const char* hint;
-    };
-    static const Face kFaces[] = {
-        {TNavigateBtn::nbFirst, "|◀", "Primeiro"}, {TNavigateBtn::nbPrior, "◀", "Anterior"},
-        {TNavigateBtn::nbNext, "▶", "Próximo"},    {TNavigateBtn::nbLast, "▶|", "Último"},
-        {TNavigateBtn::nbInsert, "+", "Incluir"},  {TNavigateBtn::nbDelete, "−", "Excluir"},
-        {TNavigateBtn::nbEdit, "▲", "Alterar"},    {TNavigateBtn::nbPost, "✔", "Gravar"},
-        {TNavigateBtn::nbCancel, "✖", "Cancelar"}};
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    for (const Face& f : kFaces) {
-      auto* b = new QToolButton(this);
-      b->setText(QString::fromUtf8(f.text));
-      b->setToolTip(QString::fromUtf8(f.hint));
-      b->setFocusPolicy(Qt::NoFocus);
-      b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-      row->addWidget(b);
-      buttons_.push_back({f.button, b});
-      QObject::connect(b, &QToolButton::clicked, b, [&nav, button = f.button, this] {
-        nav.UserClickButton(button);
-        if (after_) after_();
-      });
-    }
-  }
-  void SetAfter(std::function<void()> after) { after_ = std::move(after); }
-  void Sync(const TDBNavigator& nav) {
-    for (auto& [button, widget] : buttons_) widget->setEnabled(nav.ButtonEnabled(button));
-  }
-
- private:
-  std::vector<std::pair<TNavigateBtn, QToolButton*>> buttons_;
-  std::function<void()> after_;
 };
 
 template <class T>
