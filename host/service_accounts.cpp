@@ -11,6 +11,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/net/http_client.h"
+#include "protocol/remote_methods.h"
 
 namespace host {
 namespace {
@@ -97,7 +98,8 @@ std::string SignInToService(int port, const std::string& login, const std::strin
   platform::HttpClient client(options);
   const nlohmann::json request = {
       {"jsonrpc", "2.0"}, {"id", 1}, {"method", "session.signIn"}, {"params", {login, password}}};
-  const platform::HttpResponse answer = client.Post("/rpc/KDM05800.rdmPlanejEquip", request.dump());
+  const platform::HttpResponse answer =
+      client.Post("/rpc/" + std::string(protocol::kServerName), request.dump());
   const nlohmann::json r = nlohmann::json::parse(answer.body, nullptr, false);
   if (r.is_object() && r.contains("result") && r["result"].value("status", "") == "ok") {
     return r["result"]["data"].value("token", "");
