@@ -13,7 +13,7 @@ using platform::TObject;
 void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
   // The standard pass first; its enabling of the seven commands is overwritten below.
   TfrmPadraoGrid::dtsPadraoStateChange(Sender);
-  boHabPlanej = HabilitaPlanej();
+  AtualizaJanelaPlanej();
 
   const platform::TDataSet* dataset = dtsPadrao->DataSet();
   const platform::TDataSetState state = dtsPadrao->State();

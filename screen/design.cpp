@@ -65,6 +65,8 @@ constexpr std::array kControls{
                 .top = 34, .width = 39, .height = 13, .text = "Ano", .bold = true},
     ControlSpec{OWN(speAno), .kind = ControlKind::SpinEdit, .parent = "panFiltro", .left = 261,
                 .top = 30, .width = 60, .height = 22, .tab_order = 4, .colour = Colour::Input},
+    ControlSpec{OWN(lblJanelaPlanej), .kind = ControlKind::Label, .parent = "panFiltro",
+                .left = 332, .top = 34, .width = 540, .height = 13},
 
     // Operator page: a panel holding a scroll box holding the two grids.
     ControlSpec{OWN(panPlanejOper), .kind = ControlKind::Panel, .parent = "tshPlanOper",

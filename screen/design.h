@@ -62,6 +62,8 @@ struct Components {
   platform::TComboBox* cbbMes = nullptr;
   platform::TLabel* lblAno = nullptr;
   platform::TSpinEdit* speAno = nullptr;
+  // Says why plans cannot change while the planning window is closed; empty while open.
+  platform::TLabel* lblJanelaPlanej = nullptr;
   // Operator page.
   platform::TTabSheet* tshPlanOper = nullptr;
   platform::TPanel* panPlanejOper = nullptr;

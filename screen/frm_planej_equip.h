@@ -254,6 +254,9 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // cdsDiasUteis is not touched. Changes no global: the caller stores the answer in
   // boHabPlanej.
   bool HabilitaPlanej();
+  // boHabPlanej = HabilitaPlanej(), and lblJanelaPlanej says why when the window is
+  // closed (the refusals themselves stay silent).
+  void AtualizaJanelaPlanej();
   // The planning date of every service call: day 1 of month MES of year ANO of cdsData
   // (both read as whole numbers, an edit not yet posted included), at midnight.
   // Throws platform::EConvertError when they form no valid month.

@@ -126,7 +126,7 @@ void TfrmPlanejEquip::sbtComandoAClick(TObject& /*Sender*/) {
     platform::Abort();
   }
   const TDateTime month = DataPlanej();
-  boHabPlanej = HabilitaPlanej();
+  AtualizaJanelaPlanej();
   if (!boHabPlanej) {
     Inform(CommandText(texts::kCopyOutsideWindow, {MonthText(month)}));
     return;

@@ -59,7 +59,7 @@ void TfrmPlanejEquip::FormActivate(TObject& /*Sender*/) {
   cbbMes->SetText(msgPadrao->Msg(cdsDataMES->AsString()));
   speAno->SetText(cdsDataANO->AsString());
   edtCdEquip->SetFocus();
-  boHabPlanej = HabilitaPlanej();
+  AtualizaJanelaPlanej();
   cdsPlanOperCDARVPROCESS->SetTag(1);
 }
 
@@ -107,6 +107,16 @@ void TfrmPlanejEquip::speAnoKeyDown(TObject& /*Sender*/, uint16_t& Key,
 
 void TfrmPlanejEquip::speAnoKeyPress(TObject& /*Sender*/, char32_t& Key) {
   if (Key != kTabCharacter) Key = 0;
+}
+
+void TfrmPlanejEquip::AtualizaJanelaPlanej() {
+  boHabPlanej = HabilitaPlanej();
+  std::string why;
+  if (!boHabPlanej && cdsData->Active() && !cdsData->IsEmpty()) {
+    why = "Planejamento fechado: os planos mudam só em dias úteis do mês atual (hoje é " +
+          platform::FormatDateTime("DD/MM/YYYY", cdsDataDATA->AsDateTime()) + ")";
+  }
+  if (lblJanelaPlanej->Caption() != why) lblJanelaPlanej->SetCaption(why);
 }
 
 bool TfrmPlanejEquip::HabilitaPlanej() {

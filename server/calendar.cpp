@@ -3,6 +3,7 @@
 #include <set>
 
 #include "planning/planning_date.h"
+#include "platform/core/exceptions.h"
 
 namespace server {
 
@@ -38,6 +39,15 @@ bool IsWorkingDay(platform::Database& db, TDateTime day) {
   db.Query("SELECT DTFERIADO FROM FERIADO WHERE DTFERIADO = :D", {{"D", d}},
            [&](const platform::SqlRow&) { holiday = true; });
   return !holiday;
+}
+
+TDateTime NextWorkingDay(platform::Database& db, TDateTime day) {
+  TDateTime d = platform::DateOf(day);
+  for (int i = 0; i < 366; ++i, d = d + 1.0) {
+    if (IsWorkingDay(db, d)) return d;
+  }
+  throw platform::Exception("no working day within a year of " +
+                            platform::ToIsoText(platform::DateOf(day)).substr(0, 10));
 }
 
 }  // namespace server

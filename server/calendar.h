@@ -19,4 +19,8 @@ std::vector<platform::TDateTime> WorkingDays(platform::TDateTime date,
 // Whether `day` (its date part) is a working day: Monday to Friday and not in FERIADO.
 bool IsWorkingDay(platform::Database& db, platform::TDateTime day);
 
+// The first working day on or after `day` (its date part), by IsWorkingDay; throws
+// platform::Exception when none comes within a year (a FERIADO filled with every date).
+platform::TDateTime NextWorkingDay(platform::Database& db, platform::TDateTime day);
+
 }  // namespace server

@@ -17,6 +17,7 @@
 #include "platform/core/version.h"
 #include "platform/sql/database.h"
 #include "server/accounts.h"
+#include "server/calendar.h"
 #include "server/call_log.h"
 #include "server/database_file.h"
 #include "server/database_pool.h"
@@ -128,7 +129,7 @@ int Serve(const server::ServerOptions& o) {
     if (!listen.allowed) std::fprintf(stderr, "planner-server: %s\n", listen.message.c_str());
     return listen;
   };
-  if (!o.demo_data && !listen_allowed(false).allowed) return 2;
+  if (!o.demo_data && !o.working_day && !listen_allowed(false).allowed) return 2;
   server::PoolOptions pool_options;
   pool_options.busy_timeout = std::chrono::milliseconds(o.busy_timeout_ms);
   pool_options.statement_timeout = std::chrono::milliseconds(o.statement_timeout_ms);
@@ -152,6 +153,11 @@ int Serve(const server::ServerOptions& o) {
                  "processes, %d holidays, %d plan rows, %d worked-hours rows\n",
                  db->SafeUrl().c_str(), n.teams, n.operators, n.processes, n.holidays, n.plans,
                  n.worked);
+    return 0;
+  }
+  if (o.working_day) {
+    const std::string day = platform::ToIsoText(server::NextWorkingDay(*db, clock()));
+    std::printf("%s\n", day.substr(0, 10).c_str());
     return 0;
   }
   const server::ListenDecision listen = listen_allowed(server::AccountStore(*db).Any());

@@ -48,6 +48,7 @@ void ParseListen(const std::string& text, HttpServerOptions& http) {
 const char* ServerUsage() {
   return "usage: planner-server --db URL [--listen HOST:PORT] [--today YYYY-MM-DD]\n"
          "                      [--threads N] [--port-file PATH] [--create-db] [--demo-data]\n"
+         "                      [--working-day]\n"
          "                      [--header-limit BYTES] [--body-limit BYTES]\n"
          "                      [--request-memory-limit BYTES] [--client-memory-limit BYTES]\n"
          "                      [--idle-timeout-ms MS] [--request-timeout-ms MS]\n"
@@ -69,6 +70,8 @@ const char* ServerUsage() {
          "  --create-db            create the SQLite file when it is missing (else refused)\n"
          "  --demo-data            fill an empty database with the demo set and exit\n"
          "                         (creates the SQLite file when it is missing)\n"
+         "  --working-day          print the first working day on or after today (--today or\n"
+         "                         the local date; weekends and FERIADO skipped) and exit\n"
          "  --header-limit BYTES   largest request header (default 16384)\n"
          "  --body-limit BYTES     largest request body (default 8388608)\n"
          "  --request-memory-limit BYTES  most held for unanswered requests (268435456)\n"
@@ -243,6 +246,8 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
       o.restore_from = value();
     } else if (a == "--demo-data") {
       o.demo_data = true;
+    } else if (a == "--working-day") {
+      o.working_day = true;
     } else if (a == "--create-db") {
       o.create_db = true;
     } else if (a == "--header-limit") {
@@ -286,9 +291,12 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
   }
   if (o.db_url.empty()) throw UsageError("--db URL is required");
   CheckDbUrl(o.db_url);
-  const int commands = int(o.demo_data) + int(!o.backup_to.empty()) + int(!o.restore_from.empty());
-  if (commands > 1) throw UsageError("--demo-data, --backup and --restore go one at a time");
-  if (commands == 1 && o.demo_data == false && !o.db_url.starts_with("sqlite:")) {
+  const int commands = int(o.demo_data) + int(o.working_day) + int(!o.backup_to.empty()) +
+                       int(!o.restore_from.empty());
+  if (commands > 1) {
+    throw UsageError("--demo-data, --working-day, --backup and --restore go one at a time");
+  }
+  if (commands == 1 && !o.demo_data && !o.working_day && !o.db_url.starts_with("sqlite:")) {
     throw UsageError(
         "--backup and --restore are for SQLite; for PostgreSQL use pg_dump and pg_restore");
   }

@@ -17,6 +17,8 @@ struct ServerOptions {
   HttpServerOptions http;
   std::optional<platform::TDateTime> today;  // --today; else the local date
   bool demo_data = false;
+  // --working-day: print the first working day on or after today (YYYY-MM-DD), and exit.
+  bool working_day = false;
   // --create-db: a missing SQLite file is created (also implied by --demo-data); without
   // it the server refuses to start on a missing file, so a mistyped path never serves an
   // empty database.

@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <utility>
+#include <vector>
 
 #include "host/planner/language.h"
 
@@ -27,15 +28,16 @@ MainWindow::MainWindow(std::function<void()> open_screen, std::function<bool()> 
 
   window_menu_ = menuBar()->addMenu(QStringLiteral("&Janela"));
   connect(window_menu_, &QMenu::aboutToShow, this, [this] { FillWindowMenu(); });
+  connect(area_, &QMdiArea::subWindowActivated, this, &MainWindow::Remember);
   FillWindowMenu();
 }
 
 void MainWindow::FillWindowMenu() {
   window_menu_->clear();
-  connect(window_menu_->addAction(QStringLiteral("Em &cascata")), &QAction::triggered, area_,
-          &QMdiArea::cascadeSubWindows);
-  connect(window_menu_->addAction(QStringLiteral("&Lado a lado")), &QAction::triggered, area_,
-          &QMdiArea::tileSubWindows);
+  connect(window_menu_->addAction(QStringLiteral("Em &cascata")), &QAction::triggered, this,
+          &MainWindow::Cascade);
+  connect(window_menu_->addAction(QStringLiteral("&Lado a lado")), &QAction::triggered, this,
+          &MainWindow::Tile);
   const QList<QMdiSubWindow*> windows = area_->subWindowList();
   if (!windows.isEmpty()) window_menu_->addSeparator();
   int n = 0;
@@ -49,6 +51,62 @@ void MainWindow::FillWindowMenu() {
       area_->setActiveSubWindow(w);
     });
   }
+}
+
+namespace {
+
+constexpr const char* kOpenedSize = "plannerOpenedSize";
+
+// The children to arrange, each remembering the size it opened with.
+QList<QMdiSubWindow*> Arranged(QMdiArea& area) {
+  QList<QMdiSubWindow*> windows;
+  for (QMdiSubWindow* w : area.subWindowList()) {
+    if (!w->isVisible() || w->isMinimized()) continue;
+    if (w->isMaximized()) w->showNormal();
+    if (!w->property(kOpenedSize).isValid()) w->setProperty(kOpenedSize, w->size());
+    windows << w;
+  }
+  return windows;
+}
+
+}  // namespace
+
+void MainWindow::Remember(QMdiSubWindow* window) {
+  if (window && !window->property(kOpenedSize).isValid()) {
+    window->setProperty(kOpenedSize, window->size());
+  }
+}
+
+QSize MainWindow::UsableSize(QMdiSubWindow* window) const {
+  const QSize opened = window->property(kOpenedSize).toSize();
+  return opened.boundedTo(QSize(kUsableWidth, kUsableHeight));
+}
+
+void MainWindow::Cascade() {
+  // Qt's cascade sizes each child to its size hint, a stub for a screen whose controls
+  // sit at fixed places: each keeps the size it opened with, as far as the area allows.
+  const QList<QMdiSubWindow*> windows = Arranged(*area_);
+  area_->cascadeSubWindows();
+  const QSize room = area_->viewport()->size();
+  for (QMdiSubWindow* w : windows) {
+    const QSize fit = w->property(kOpenedSize)
+                          .toSize()
+                          .boundedTo(QSize(room.width() - w->x(), room.height() - w->y()));
+    w->resize(fit.expandedTo(UsableSize(w)));
+  }
+}
+
+void MainWindow::Tile() {
+  // Many children share the area; none gets smaller than a usable size (they overlap
+  // instead).
+  const QList<QMdiSubWindow*> windows = Arranged(*area_);
+  std::vector<QSize> minimum;
+  for (QMdiSubWindow* w : windows) {
+    minimum.push_back(w->minimumSize());
+    w->setMinimumSize(UsableSize(w));
+  }
+  area_->tileSubWindows();
+  for (size_t i = 0; i < minimum.size(); ++i) windows[i]->setMinimumSize(minimum[i]);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

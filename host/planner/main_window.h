@@ -1,14 +1,18 @@
 // MainWindow: the desktop host's MDI main window. Its menus: "Arquivo" (quit),
 // "Planejamento" with the entry that opens "Planejamento de Equipe" (the host's
 // `open_screen` action), and "Janela", the list of open windows with cascade and tile.
+// Cascading keeps each child at the size it opened with (as far as the area allows);
+// tiling shrinks none below a usable size.
 #pragma once
 
 #include <functional>
 
 #include <QMainWindow>
+#include <QSize>
 
 class QAction;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 
 namespace host::planner {
@@ -26,11 +30,22 @@ class MainWindow : public QMainWindow {
   // While true, closing the window is refused (a remote call is running under it).
   void SetBusy(bool busy) { busy_ = busy; }
 
+  // "Em cascata" and "Lado a lado" of the window menu.
+  void Cascade();
+  void Tile();
+
+  // The least a child is shrunk to by the arrangements (or its opened size, if less).
+  static constexpr int kUsableWidth = 480;
+  static constexpr int kUsableHeight = 320;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void FillWindowMenu();
+  // Keeps the size a child has when first activated: the size it opened with.
+  void Remember(QMdiSubWindow* window);
+  QSize UsableSize(QMdiSubWindow* window) const;
 
   QMdiArea* area_;
   QAction* open_screen_;

@@ -7,6 +7,7 @@
 
 #include "server/demo_data.h"
 #include "server/plan_applier.h"
+#include "tests/server/unit_db.h"
 
 namespace server {
 namespace {
@@ -69,6 +70,31 @@ TEST(BrazilianHolidays, MovableFeastsFromEaster) {
   EXPECT_EQ(std::count_if(y2000.begin(), y2000.end(),
                           [](const Holiday& h) { return h.date == EncodeDate(2000, 11, 20); }),
             0);
+}
+
+// The demo serves on the first working day from today: weekends and FERIADO are
+// skipped, a working day is itself, and the time of day is dropped.
+TEST(NextWorkingDay, SkipsWeekendsAndHolidays) {
+  UnitDb unit;
+  auto db = platform::Database::Open(unit.url());
+  db->Execute("INSERT INTO FERIADO (DTFERIADO, NMFERIADO) VALUES (:D, 'Natal')",
+              {{"D", EncodeDate(2026, 12, 25)}});
+  db->Execute("INSERT INTO FERIADO (DTFERIADO, NMFERIADO) VALUES (:D, 'Ano Novo')",
+              {{"D", EncodeDate(2027, 1, 1)}});
+  const struct {
+    platform::TDateTime from, expected;
+  } cases[] = {
+      {EncodeDate(2026, 12, 23), EncodeDate(2026, 12, 23)},         // Wednesday
+      {EncodeDate(2026, 12, 23) + 0.75, EncodeDate(2026, 12, 23)},  // its evening
+      {EncodeDate(2026, 12, 25), EncodeDate(2026, 12, 28)},         // Friday holiday
+      {EncodeDate(2026, 12, 26), EncodeDate(2026, 12, 28)},         // Saturday
+      {EncodeDate(2026, 12, 31) + 0.5, EncodeDate(2026, 12, 31)},   // Thursday
+      {EncodeDate(2027, 1, 1), EncodeDate(2027, 1, 4)},             // into Monday
+      {EncodeDate(2027, 1, 3), EncodeDate(2027, 1, 4)},             // Sunday
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NextWorkingDay(*db, c.from), c.expected) << platform::ToIsoText(c.from);
+  }
 }
 
 }  // namespace

@@ -127,9 +127,12 @@ TEST(ServerCommandLine, BackupAndRestoreAreOneSqliteCommandAtATime) {
   for (const Args& args : {Args{"--db", "postgresql://u@h/d", "--backup", "b.db"},
                            Args{"--db", "postgresql://u@h/d", "--restore", "b.db"},
                            Args{"--db", "sqlite:a.db", "--backup", "b.db", "--restore", "c.db"},
-                           Args{"--db", "sqlite:a.db", "--backup", "b.db", "--demo-data"}}) {
+                           Args{"--db", "sqlite:a.db", "--backup", "b.db", "--demo-data"},
+                           Args{"--db", "sqlite:a.db", "--working-day", "--demo-data"}}) {
     EXPECT_THROW(ParseServerOptions(args), UsageError) << args[1] << " " << args[2];
   }
+  // The working-day question is asked of either database.
+  EXPECT_TRUE(ParseServerOptions({"--db", "postgresql://u@h/d", "--working-day"}).working_day);
 }
 
 }  // namespace

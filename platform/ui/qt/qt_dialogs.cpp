@@ -1,5 +1,6 @@
 #include "platform/ui/qt/qt_dialogs.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <thread>
@@ -17,6 +18,9 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -30,6 +34,28 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // The host's name for the application (Qt falls back on the program's name).
 QString Title() { return QApplication::applicationDisplayName(); }
+
+// A text taller than the screen leaves room for goes into a scroll area in the label's
+// place, so the box and its buttons stay on the screen (a summary of every operator of a
+// team is one line each).
+void FitToScreen(QMessageBox& box, QWidget* parent) {
+  QScreen* screen =
+      parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  if (!screen || !label || !box.layout()) return;
+  // The rest of the screen: the title bar, the buttons and the box's margins.
+  const int room = std::max(120, screen->availableGeometry().height() - 220);
+  label->setWordWrap(true);
+  const int width = std::min(label->sizeHint().width(), screen->availableGeometry().width() / 2);
+  if (label->heightForWidth(width) <= room) return;
+  auto* scroll = new QScrollArea(&box);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  delete box.layout()->replaceWidget(label, scroll);
+  scroll->setWidget(label);
+  scroll->setMinimumSize(width + scroll->verticalScrollBar()->sizeHint().width(), room);
+}
 
 }  // namespace
 
@@ -264,6 +290,7 @@ std::unique_ptr<QMessageBox> QtDialogs::BuildMessage(MessageKind kind, const std
                                                                 : QMessageBox::Information;
   auto box = std::make_unique<QMessageBox>(icon, Title(), Q(text), QMessageBox::Ok, parent);
   box->setTextFormat(Qt::PlainText);
+  FitToScreen(*box, parent);
   return box;
 }
 
@@ -275,6 +302,7 @@ std::unique_ptr<QMessageBox> QtDialogs::BuildConfirm(const std::string& text, QW
   box->button(QMessageBox::No)->setText(QStringLiteral("Não"));
   box->setDefaultButton(QMessageBox::No);
   box->setEscapeButton(QMessageBox::No);
+  FitToScreen(*box, parent);
   return box;
 }
 

@@ -1,5 +1,6 @@
 // The dialog services as real dialogs:
-//   ShowMessage / ShowError  modal message boxes with the text exactly as given;
+//   ShowMessage / ShowError  modal message boxes with the text exactly as given; a text
+//                            taller than the screen scrolls inside a box that fits it;
 //   Confirm                  a modal yes/no question ("Sim" / "Não"), "Não" the default,
 //                            since what is confirmed (a deletion) cannot be taken back;
 //   SearchList               the modal search list (SearchListDialog);

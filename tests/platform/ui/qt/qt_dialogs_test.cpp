@@ -11,10 +11,14 @@
 
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -94,6 +98,53 @@ TEST_F(QtDialogsTest, AMessageIsAModalBoxWithTheTextExactlyAsGiven) {
   });
   dialogs.ShowError("<b>x</b> & y");
   EXPECT_EQ(shown, "<b>x</b> & y");
+}
+
+// A summary of a big team, a line per operator, scrolls inside a box that fits the
+// screen with its button; a short text stays a plain box.
+TEST_F(QtDialogsTest, ALongMessageScrollsInABoxThatFitsTheScreen) {
+  std::string text;
+  for (int i = 1; i <= 60; ++i) {
+    text += "Operador " + std::to_string(i) + ": plano de Janeiro/2027 copiado\n";
+  }
+  text += "Fim";
+  const QRect screen = window.screen()->availableGeometry();
+  int height = 0;
+  QScrollArea* scroll = nullptr;
+  QString shown;
+  OnModal([&](QWidget& w) {
+    auto& box = dynamic_cast<QMessageBox&>(w);
+    height = box.frameGeometry().height();
+    shown = box.text();
+    scroll = box.findChild<QScrollArea*>();
+    if (scroll) {
+      scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+      QTest::qWait(0);
+      // The last line is reachable: scrolled down, the bottom of the text is in view.
+      auto* label = qobject_cast<QLabel*>(scroll->widget());
+      EXPECT_NE(label, nullptr);
+      if (label) {
+        EXPECT_EQ(label->text(), shown);
+        EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+        const QRect visible =
+            scroll->viewport()->rect().translated(0, scroll->verticalScrollBar()->value());
+        EXPECT_GE(visible.bottom() + 1, label->height());
+      }
+    }
+    EXPECT_TRUE(box.button(QMessageBox::Ok)->isVisible());
+    QTest::keyClick(&box, Qt::Key_Return);
+  });
+  dialogs.ShowMessage(MessageKind::Information, text);
+  EXPECT_EQ(shown.toStdString(), text);
+  EXPECT_GT(height, 0);
+  EXPECT_LE(height, screen.height());
+  EXPECT_NE(scroll, nullptr);
+
+  OnModal([&](QWidget& w) {
+    EXPECT_EQ(w.findChild<QScrollArea*>(), nullptr);
+    QTest::keyClick(&w, Qt::Key_Return);
+  });
+  dialogs.ShowMessage(MessageKind::Information, "Mês copiado");
 }
 
 TEST_F(QtDialogsTest, AConfirmationDefaultsToNo) {
