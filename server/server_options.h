@@ -15,6 +15,9 @@ namespace server {
 struct ServerOptions {
   std::string db_url;
   HttpServerOptions http;
+  // Why http.threads is what it is, for the start line: "--threads", or what the server
+  // found (DetectThreads).
+  std::string threads_reason;
   std::optional<platform::TDateTime> today;  // --today; else the local date
   bool demo_data = false;
   // --create-db: a missing SQLite file is created (also implied by --demo-data); without
