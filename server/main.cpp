@@ -178,7 +178,7 @@ int Serve(const server::ServerOptions& o) {
   log.Write(std::string("planner-server ") + platform::ProgramVersion() + " listening on " +
             http.address + ":" + std::to_string(listener.Port()) + ", database " + pool.SafeUrl() +
             " schema version " + std::to_string(schema_version) + ", " +
-            std::to_string(http.threads) + " threads, " + files +
+            std::to_string(http.threads) + " threads (" + o.threads_reason + "), " + files +
             (today ? ", today " + platform::ToIsoText(*today).substr(0, 10) : std::string()) +
             (o.config_file.empty() ? std::string() : ", options from " + o.config_file));
   const int abandoned = listener.Run();

@@ -7,7 +7,8 @@
 #include <iterator>
 #include <sstream>
 #include <string_view>
-#include <thread>
+
+#include "server/thread_sizing.h"
 
 namespace server {
 namespace {
@@ -65,7 +66,8 @@ const char* ServerUsage() {
          "  --listen HOST:PORT     address to serve on (default 127.0.0.1:8211; port 0 = any);\n"
          "                         an address other than loopback needs --insecure\n"
          "  --today YYYY-MM-DD     the service's current date (default: the local date)\n"
-         "  --threads N            event loops, workers and database connections (default: cores)\n"
+         "  --threads N            event loops, workers and database connections (default:\n"
+         "                         one for each CPU it may use)\n"
          "  --port-file PATH       write the bound port to PATH once listening\n"
          "  --create-db            create the SQLite file when it is missing (else refused)\n"
          "  --demo-data            fill an empty database with the demo set and exit\n"
@@ -212,8 +214,9 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
   }
   ServerOptions o;
   o.config_file = config_file;
-  const unsigned cores = std::thread::hardware_concurrency();
-  o.http.threads = static_cast<int>(cores == 0 ? 4 : std::min(cores, 64u));
+  const ThreadSizing found = DetectThreads();
+  o.http.threads = found.threads;
+  o.threads_reason = found.reason;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> const std::string& {
@@ -238,6 +241,7 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
       }
     } else if (a == "--threads") {
       o.http.threads = static_cast<int>(Number(a, value(), 1, 256));
+      o.threads_reason = "--threads";
     } else if (a == "--port-file") {
       o.port_file = value();
     } else if (a == "--backup") {

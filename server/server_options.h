@@ -15,6 +15,9 @@ namespace server {
 struct ServerOptions {
   std::string db_url;
   HttpServerOptions http;
+  // Why http.threads is what it is, for the start line: "--threads", or what the server
+  // found (DetectThreads).
+  std::string threads_reason;
   std::optional<platform::TDateTime> today;  // --today; else the local date
   bool demo_data = false;
   // --working-day: print the first working day on or after today (YYYY-MM-DD), and exit.

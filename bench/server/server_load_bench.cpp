@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <signal.h>
 #include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
@@ -38,6 +39,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -65,8 +67,31 @@ int WrkThreads(int connections) { return std::clamp(connections / 8, 1, 8); }
 // 32 connections, the same for both. More than that and both are measured fighting
 // their own load generator for the processors (each call then pays for context
 // switches; the server more, as its loops also meet in SQLite's shared memory).
+//
+// PLANNER_BENCH_DEFAULTS=1 instead runs each as it would run on a machine of its own:
+// the server without --threads (one loop a CPU it may use), nginx a worker a CPU.
+bool AtDefaults() {
+  const char* v = std::getenv("PLANNER_BENCH_DEFAULTS");
+  return v != nullptr && std::string_view(v) == "1";
+}
+
+int CpusAllowed() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0
+             ? CPU_COUNT(&set)
+             : static_cast<int>(std::thread::hardware_concurrency());
+}
+
 int ServedThreads() {
-  return std::max(2, static_cast<int>(std::thread::hardware_concurrency()) - WrkThreads(32));
+  if (AtDefaults()) return CpusAllowed();
+  return std::max(2, CpusAllowed() - WrkThreads(32));
+}
+
+// The server's --threads, or nothing at the defaults.
+std::vector<std::string> ThreadsOption() {
+  if (AtDefaults()) return {};
+  return {"--threads", std::to_string(ServedThreads())};
 }
 
 // ---- processes --------------------------------------------------------------------
@@ -241,10 +266,11 @@ class World {
       }
     }
     const fs::path port_file = dir / "port";
-    server_pid_ =
-        Spawn({PLANNER_SERVER_PATH, "--db", db_url, "--today", kToday, "--listen", "127.0.0.1:0",
-               "--port-file", port_file.string(), "--threads", std::to_string(ServedThreads())},
-              dir / "server.log");
+    std::vector<std::string> args = {PLANNER_SERVER_PATH, "--db",        db_url,
+                                     "--today",           kToday,        "--listen",
+                                     "127.0.0.1:0",       "--port-file", port_file.string()};
+    for (std::string& a : ThreadsOption()) args.push_back(std::move(a));
+    server_pid_ = Spawn(args, dir / "server.log");
     for (int i = 0; i < 3000 && !fs::exists(port_file); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

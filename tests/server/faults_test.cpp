@@ -496,5 +496,55 @@ TEST(DiskFull, PostgresqlAnsweredAsNotMadeAndHealthDegraded) {
   EXPECT_NE(server.Log().find("53100"), std::string::npos) << server.Log();
 }
 
+// Pinned to fewer CPUs than the machine has, a server without --threads sizes itself to
+// the CPUs it may use, and its start line says so.
+TEST(ThreadSizing, PinnedServerSizesToTheCpusItMayUse) {
+  cpu_set_t mine;
+  CPU_ZERO(&mine);
+  ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  cpu_set_t pinned;
+  CPU_ZERO(&pinned);
+  for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&pinned) < 2; ++cpu) {
+    if (CPU_ISSET(cpu, &mine)) CPU_SET(cpu, &pinned);
+  }
+  const int n = CPU_COUNT(&pinned);
+  if (online <= n) GTEST_SKIP() << "the machine has no more CPUs than the pin";
+  Scratch s;
+  TestDatabase data(Backend::SQLite);
+  data.db();
+  const fs::path port_file = s.dir / "port", log = s.dir / "server.log";
+  const std::string url = data.url(), port_path = port_file.string(), log_path = log.string();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (sched_setaffinity(0, sizeof pinned, &pinned) != 0) _exit(126);
+    const int fd = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 2);
+    execl(PLANNER_SERVER_PATH, PLANNER_SERVER_PATH, "--db", url.c_str(), "--listen", "127.0.0.1:0",
+          "--port-file", port_path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  bool ended = false;
+  AwaitTrue([&] {
+    std::ifstream f(port_file);
+    uint16_t port = 0;
+    if (f >> port) return true;
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    return ended;
+  });
+  if (!ended) {
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+  }
+  const std::string text = Slurp(log);
+  ASSERT_FALSE(ended) << "status " << status << ": " << text;
+  const std::string count = std::to_string(n);
+  EXPECT_NE(text.find(", " + count + " threads (the " + count + " of " + std::to_string(online) +
+                      " CPUs it may use), "),
+            std::string::npos)
+      << text;
+}
 }  // namespace
 }  // namespace server_test

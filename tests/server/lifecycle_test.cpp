@@ -79,6 +79,8 @@ TEST_P(Lifecycle, StartLineAndHealthSayVersionsAndSchema) {
             std::string::npos)
       << log;
   EXPECT_NE(log.find(" schema version " + schema + ", "), std::string::npos) << log;
+  // The harness asks for its threads: the line says they were asked for.
+  EXPECT_NE(log.find(" threads (--threads), "), std::string::npos) << log;
   RawConnection c = Connect();
   c.Send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
   const HttpAnswer a = c.Read();
