@@ -9,7 +9,7 @@
 namespace host {
 
 NamedKey ParseKeyName(std::string_view name) {
-  static constexpr std::array<std::pair<std::string_view, uint16_t>, 13> kKeys{{
+  static constexpr std::array<std::pair<std::string_view, uint16_t>, 16> kKeys{{
       {"Tab", platform::VK_TAB},
       {"Enter", platform::VK_RETURN},
       {"Escape", platform::VK_ESCAPE},
@@ -23,6 +23,9 @@ NamedKey ParseKeyName(std::string_view name) {
       {"Home", platform::VK_HOME},
       {"End", platform::VK_END},
       {"F2", platform::VK_F2},
+      {"F5", platform::VK_F5},
+      {"PageUp", platform::VK_PRIOR},
+      {"PageDown", platform::VK_NEXT},
   }};
   NamedKey key;
   std::string_view rest = name;
@@ -45,7 +48,7 @@ NamedKey ParseKeyName(std::string_view name) {
   }
   throw platform::Exception("Unknown key \"" + std::string(name) +
                             "\" (keys: Tab Enter Escape Delete Backspace Insert Up Down Left "
-                            "Right Home End F2, with Ctrl+ or Shift+ in front)");
+                            "Right Home End F2 F5 PageUp PageDown, with Ctrl+ or Shift+ in front)");
 }
 
 }  // namespace host

@@ -285,11 +285,21 @@ void TDBGrid::TabMove(bool forward) {
   if (target >= 0) MoveColumn(target);
 }
 
+void TDBGrid::MoveToFirstColumn() {
+  for (int i = 0; i < columns_.Count(); ++i) {
+    if (columns_.Items(i).Visible()) {
+      MoveColumn(i);
+      return;
+    }
+  }
+}
+
 bool TDBGrid::KeyDownDefault(uint16_t vk, TShiftState shift) {
   TDataSet* ds = DataSet();
   bool ctrl = shift.Has(TShiftState::Ctrl);
   switch (vk) {
     case VK_TAB:
+      // Ctrl+Tab leaves the grid (the default's handling).
       if (!HasOption(dgTabs) || ctrl) return TWinControl::KeyDownDefault(vk, shift);
       TabMove(!shift.Has(TShiftState::Shift));
       return true;
@@ -317,6 +327,8 @@ bool TDBGrid::KeyDownDefault(uint16_t vk, TShiftState shift) {
       if (ds && ds->Active() && HasOption(dgEditing) && !read_only_ && !ds->ReadOnly() &&
           shift.Empty()) {
         ds->Insert();
+        // A new line is filled from its first column, whichever cell the last edit left.
+        if (ds->State() == dsInsert) MoveToFirstColumn();
       }
       return true;
     case VK_DELETE:

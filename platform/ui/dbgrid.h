@@ -19,8 +19,8 @@
 //   - Enter writes and posts; Escape closes the editor and cancels the row;
 //   - Up/Down move rows (the dataset settles a pending edit: posted when modified,
 //     cancelled otherwise); Down on the last row appends, except from a new row still
-//     unchanged; Insert inserts; Ctrl+Delete asks Dialogs().Confirm (dgConfirmDelete)
-//     and deletes;
+//     unchanged; Insert inserts a row and moves to its first visible column; Ctrl+Delete asks
+//     Dialogs().Confirm (dgConfirmDelete) and deletes;
 //   - a new row left unchanged is cancelled when the grid loses the focus
 //     (dgCancelOnExit);
 //   - the cell editor follows the field's EditMask (MaskedEditBuffer): it shows the
@@ -193,6 +193,8 @@ class TDBGrid : public TWinControl {
   void MoveColumn(int index);
   void MoveRows(int distance);
   void TabMove(bool forward);
+  // Makes the first visible column the current one (no change when there is none).
+  void MoveToFirstColumn();
   bool Masked() const { return mask_editor_.has_value(); }
   // Display position (from 0) of the top row that keeps the current row in view,
   // starting from the last one (top_); -1 when no row is shown.

@@ -25,6 +25,7 @@ inline constexpr uint16_t VK_DOWN = 40;
 inline constexpr uint16_t VK_INSERT = 45;
 inline constexpr uint16_t VK_DELETE = 46;
 inline constexpr uint16_t VK_F2 = 113;
+inline constexpr uint16_t VK_F5 = 116;
 inline constexpr uint16_t VK_OEM_PLUS = 0xBB;
 inline constexpr uint16_t VK_OEM_COMMA = 0xBC;
 inline constexpr uint16_t VK_OEM_MINUS = 0xBD;
