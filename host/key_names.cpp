@@ -46,9 +46,15 @@ NamedKey ParseKeyName(std::string_view name) {
       return key;
     }
   }
-  throw platform::Exception("Unknown key \"" + std::string(name) +
-                            "\" (keys: Tab Enter Escape Delete Backspace Insert Up Down Left "
-                            "Right Home End F2 F5 PageUp PageDown, with Ctrl+ or Shift+ in front)");
+  // A letter key, for shortcuts such as Ctrl+I.
+  if (rest.size() == 1 && rest[0] >= 'A' && rest[0] <= 'Z') {
+    key.vk = static_cast<uint16_t>(rest[0]);
+    return key;
+  }
+  throw platform::Exception(
+      "Unknown key \"" + std::string(name) +
+      "\" (keys: Tab Enter Escape Delete Backspace Insert Up Down Left "
+      "Right Home End F2 F5 PageUp PageDown, a letter A-Z, with Ctrl+ or Shift+ in front)");
 }
 
 }  // namespace host
