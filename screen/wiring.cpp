@@ -24,6 +24,7 @@ const std::array kWiring{
     WIRE("panFiltro", "OnExit", panFiltroExit),
     WIRE("edtCdEquip", "OnChange", edtCdEquipChange),
     WIRE("edtCdEquip", "OnExit", edtCdEquipExit),
+    WIRE("edtCdEquip", "OnKeyDown", edtCdEquipKeyDown),
     WIRE("btnEquipTrab", "OnBeforePesq", btnEquipTrabBeforePesq),
     WIRE("btnEquipTrab", "OnAfterPesq", btnEquipTrabAfterPesq),
     WIRE("cbbMes", "OnChange", cbbMesChange),

@@ -742,8 +742,9 @@ bool QtBackend::Impl::eventFilter(QObject* watched, QEvent* event) {
   auto* win = As<TWinControl>(*owner);
   switch (e->kind) {
     case Kind::Edit:
+      // A click: a full edit selects its text.
       if (press && win) {
-        win->UserFocus();
+        win->UserClick();
         AfterUserAction();
       }
       return true;
