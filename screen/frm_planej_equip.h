@@ -154,6 +154,9 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   void dbgTempPlanOperKeyDown(platform::TObject& Sender, uint16_t& Key,
                               platform::TShiftState Shift);
   void dbgPlanOperEnter(platform::TObject& Sender);
+  // Refuses the grid's Ctrl+Delete, before its question, on a row whose delete would be
+  // refused.
+  void dbgPlanOperDeleteQuery(platform::TObject& Sender, bool& Allowed);
   void dbgPlanOperColEnter(platform::TObject& Sender);
   void dbgPlanOperColExit(platform::TObject& Sender);
   void dbgPlanOperDrawColumnCell(platform::TObject& Sender, const platform::TRect& Rect,

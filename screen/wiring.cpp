@@ -43,6 +43,7 @@ const std::array kWiring{
     WIRE("dbgPlanOper", "OnDrawColumnCell", dbgPlanOperDrawColumnCell),
     WIRE("dbgPlanOper", "OnEditButtonClick", dbgPlanOperEditButtonClick),
     WIRE("dbgPlanOper", "OnKeyPress", dbgPlanOperKeyPress),
+    WIRE("dbgPlanOper", "OnDeleteQuery", dbgPlanOperDeleteQuery),
     WIRE("mnuPlanOper", "OnClick", mnuPlanOperClick),
     WIRE("mnuPlanEquip", "OnClick", mnuPlanEquipClick),
     WIRE("netPlanejEquip", "BeforeConnect", netPlanejEquipBeforeConnect),

@@ -337,6 +337,9 @@ bool TDBGrid::KeyDownDefault(uint16_t vk, TShiftState shift) {
           return true;
         }
         if (ds->IsEmpty()) return true;
+        bool allowed = true;
+        OnDeleteQuery(*this, allowed);
+        if (!allowed) return true;
         if (HasOption(dgConfirmDelete) && Application &&
             !Application->Dialogs().Confirm(std::string(ui_texts::kDeleteQuestion))) {
           return true;

@@ -41,6 +41,8 @@
 // Events (besides those of every windowed control):
 //   OnColEnter, OnColExit  see above.
 //   OnEditButtonClick      the user clicked the ellipsis button of the current cell.
+//   OnDeleteQuery          before Ctrl+Delete asks: a handler may refuse the delete,
+//                          and then nothing is asked.
 //   OnDrawColumnCell(sender, rect, data_col, column, state)
 //                          during Paint, after the default drawing of each data cell
 //                          of each shown row (background in the brush colour, the
@@ -137,6 +139,8 @@ class TDBGrid : public TWinControl {
   Event<TObject&> OnColEnter;
   Event<TObject&> OnColExit;
   Event<TObject&> OnEditButtonClick;
+  // Before Ctrl+Delete asks or deletes: clear `allowed` to drop the key.
+  Event<TObject&, bool& /*allowed*/> OnDeleteQuery;
   Event<TObject&, const TRect&, int /*data_col*/, TColumn&, TGridDrawState> OnDrawColumnCell;
 
   // Number of rows shown now (see "Rows shown"): at most the dataset's display rows;
