@@ -23,7 +23,11 @@ class TSpeedButton : public TGraphicControl {
   void SetNumGlyphs(int n) { num_glyphs_ = n; }
   // The key shown in the tooltip beside the hint. Showing only, as for menu items.
   TShortCut ShortCut() const { return shortcut_; }
-  void SetShortCut(TShortCut shortcut) { shortcut_ = shortcut; }
+  void SetShortCut(TShortCut shortcut) {
+    if (shortcut_ == shortcut) return;
+    shortcut_ = shortcut;
+    Changed("ShortCut");
+  }
 
  private:
   bool flat_ = false;

@@ -230,6 +230,11 @@ void QtBackend::Impl::ShowForm(TCustomForm& form) {
       QMdiSubWindow* sub = mdi_->addSubWindow(client);
       sub->setAttribute(Qt::WA_DeleteOnClose, false);
       sub->installEventFilter(this);
+      // The MDI area watches the application's keys for Ctrl+Tab (its window cycling);
+      // the model's Ctrl+Tab (leaving a grid) comes first: the filter installed last
+      // runs first.
+      qApp->removeEventFilter(this);
+      qApp->installEventFilter(this);
       outer = sub;
     } else {
       client->installEventFilter(this);
