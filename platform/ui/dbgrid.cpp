@@ -26,7 +26,7 @@ class TDBGrid::Link : public TDataLink {
   void DataSetChanged() override { grid_.LinkDataChanged(); }
   void DataSetScrolled(int) override { grid_.LinkDataChanged(); }
   void RecordChanged(TField* field) override { grid_.LinkRecordChanged(field); }
-  void EditingChanged() override { grid_.LinkDataChanged(); }
+  void EditingChanged() override { grid_.LinkEditingChanged(); }
   void UpdateData() override { grid_.WriteEditor(); }
   void FocusControl(TField& field) override { grid_.LinkFocusControl(field); }
 
@@ -117,6 +117,14 @@ void TDBGrid::LinkDataChanged() {
   if (!link_->Editing()) CloseEditor();
   top_ = std::max(FollowedTop(), 0);
   Changed("Data");
+}
+
+void TDBGrid::LinkEditingChanged() {
+  // A new line is filled from its first column, whether the Insert key or a command
+  // opened it, whichever cell the last edit left.
+  TDataSet* ds = DataSet();
+  if (ds && ds->State() == dsInsert && !appending_by_down_) MoveToFirstColumn();
+  LinkDataChanged();
 }
 
 void TDBGrid::LinkRecordChanged(TField* field) {
@@ -317,7 +325,17 @@ bool TDBGrid::KeyDownDefault(uint16_t vk, TShiftState shift) {
       if (ds->State() == dsInsert && !ds->Modified() && !editor_modified_) return true;
       bool last = ds->IsEmpty() || ds->RecNo() >= ds->RecordCount();
       if (last) {
-        if (HasOption(dgEditing) && !read_only_ && !ds->ReadOnly()) ds->Append();
+        if (HasOption(dgEditing) && !read_only_ && !ds->ReadOnly()) {
+          // Down continues in the column it was pressed in.
+          appending_by_down_ = true;
+          try {
+            ds->Append();
+          } catch (...) {
+            appending_by_down_ = false;
+            throw;
+          }
+          appending_by_down_ = false;
+        }
       } else {
         MoveRows(1);
       }
@@ -327,8 +345,6 @@ bool TDBGrid::KeyDownDefault(uint16_t vk, TShiftState shift) {
       if (ds && ds->Active() && HasOption(dgEditing) && !read_only_ && !ds->ReadOnly() &&
           shift.Empty()) {
         ds->Insert();
-        // A new line is filled from its first column, whichever cell the last edit left.
-        if (ds->State() == dsInsert) MoveToFirstColumn();
       }
       return true;
     case VK_DELETE:

@@ -19,7 +19,8 @@
 //   - Enter writes and posts; Escape closes the editor and cancels the row;
 //   - Up/Down move rows (the dataset settles a pending edit: posted when modified,
 //     cancelled otherwise); Down on the last row appends, except from a new row still
-//     unchanged; Insert inserts a row and moves to its first visible column; Ctrl+Delete asks
+//     unchanged, in the same column; Insert inserts; a new row opened otherwise (Insert,
+//     a command) starts in the first visible column; Ctrl+Delete asks
 //     Dialogs().Confirm (dgConfirmDelete) and deletes;
 //   - a new row left unchanged is cancelled when the grid loses the focus
 //     (dgCancelOnExit);
@@ -184,6 +185,7 @@ class TDBGrid : public TWinControl {
   void ColumnsChanged();
   void LinkActiveChanged();
   void LinkDataChanged();
+  void LinkEditingChanged();
   void LinkRecordChanged(TField* field);
   void LinkFocusControl(TField& field);
 
@@ -217,6 +219,7 @@ class TDBGrid : public TWinControl {
   int top_ = 0;  // display position of the top row as last followed
   bool editor_open_ = false;
   bool editor_modified_ = false;
+  bool appending_by_down_ = false;  // Down on the last row is appending
   EditBuffer editor_;
   std::optional<MaskedEditBuffer> mask_editor_;
   TCanvas canvas_;
