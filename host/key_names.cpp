@@ -9,7 +9,7 @@
 namespace host {
 
 NamedKey ParseKeyName(std::string_view name) {
-  static constexpr std::array<std::pair<std::string_view, uint16_t>, 13> kKeys{{
+  static constexpr std::array<std::pair<std::string_view, uint16_t>, 16> kKeys{{
       {"Tab", platform::VK_TAB},
       {"Enter", platform::VK_RETURN},
       {"Escape", platform::VK_ESCAPE},
@@ -23,6 +23,9 @@ NamedKey ParseKeyName(std::string_view name) {
       {"Home", platform::VK_HOME},
       {"End", platform::VK_END},
       {"F2", platform::VK_F2},
+      {"F5", platform::VK_F5},
+      {"PageUp", platform::VK_PRIOR},
+      {"PageDown", platform::VK_NEXT},
   }};
   NamedKey key;
   std::string_view rest = name;
@@ -43,9 +46,15 @@ NamedKey ParseKeyName(std::string_view name) {
       return key;
     }
   }
-  throw platform::Exception("Unknown key \"" + std::string(name) +
-                            "\" (keys: Tab Enter Escape Delete Backspace Insert Up Down Left "
-                            "Right Home End F2, with Ctrl+ or Shift+ in front)");
+  // A letter key, for shortcuts such as Ctrl+I.
+  if (rest.size() == 1 && rest[0] >= 'A' && rest[0] <= 'Z') {
+    key.vk = static_cast<uint16_t>(rest[0]);
+    return key;
+  }
+  throw platform::Exception(
+      "Unknown key \"" + std::string(name) +
+      "\" (keys: Tab Enter Escape Delete Backspace Insert Up Down Left "
+      "Right Home End F2 F5 PageUp PageDown, a letter A-Z, with Ctrl+ or Shift+ in front)");
 }
 
 }  // namespace host

@@ -4,9 +4,11 @@
 #include "platform/net/socket_connection.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/control.h"
+#include "platform/ui/dbnavigator.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/speedbutton.h"
 #include "platform/ui/spinedit.h"
 
 namespace host {
@@ -23,6 +25,27 @@ platform::TDataSet* DataSetOf(platform::TComponent& component) {
   if (auto* q = dynamic_cast<framework::TADOIBQuery*>(&component)) return q->Query();
   return nullptr;
 }
+
+namespace {
+
+// The navigator's enabled buttons by name, in their order: "first prior next last
+// insert delete edit post cancel" at most.
+std::string EnabledButtons(const platform::TDBNavigator& navigator) {
+  using B = platform::TNavigateBtn;
+  const std::pair<B, const char*> buttons[] = {
+      {B::nbFirst, "first"}, {B::nbPrior, "prior"},   {B::nbNext, "next"},
+      {B::nbLast, "last"},   {B::nbInsert, "insert"}, {B::nbDelete, "delete"},
+      {B::nbEdit, "edit"},   {B::nbPost, "post"},     {B::nbCancel, "cancel"}};
+  std::string text;
+  for (const auto& [button, name] : buttons) {
+    if (!navigator.ButtonEnabled(button)) continue;
+    if (!text.empty()) text += ' ';
+    text += name;
+  }
+  return text;
+}
+
+}  // namespace
 
 std::string ControlProperty(platform::TComponent& component, std::string_view property) {
   auto* control = dynamic_cast<platform::TControl*>(&component);
@@ -51,6 +74,13 @@ std::string ControlProperty(platform::TComponent& component, std::string_view pr
     if (auto* n = dynamic_cast<platform::TSocketConnection*>(&component)) {
       return BoolText(n->Connected());
     }
+  } else if (property == "Buttons") {
+    if (auto* n = dynamic_cast<platform::TDBNavigator*>(&component)) return EnabledButtons(*n);
+  } else if (property == "ShortCut") {
+    if (item) return platform::ShortCutText(item->ShortCut());
+    if (auto* b = dynamic_cast<platform::TSpeedButton*>(&component)) {
+      return platform::ShortCutText(b->ShortCut());
+    }
   } else if (property == "WindowState") {
     if (auto* f = dynamic_cast<platform::TCustomForm*>(&component)) {
       switch (f->WindowState()) {
@@ -65,7 +95,7 @@ std::string ControlProperty(platform::TComponent& component, std::string_view pr
   } else {
     throw ProbeError("unknown property " + std::string(property) +
                      " (Text, Enabled, Checked, Visible, ItemIndex, Value, Caption, Connected, "
-                     "WindowState)");
+                     "WindowState, Buttons, ShortCut)");
   }
   throw ProbeError(component.Name() + " has no property " + std::string(property));
 }

@@ -465,8 +465,13 @@ Event<TObject&, char32_t&>* KeyPressEvent(TComponent& c, std::string_view event)
   return w && event == "OnKeyPress" ? &w->OnKeyPress : nullptr;
 }
 
-// The events that ask (a handler may say no): the search button's and the form's close.
+// The events that ask (a handler may say no): the search button's, the form's close and
+// the grid's delete.
 Event<TObject&, bool&>* SearchEvent(TComponent& c, std::string_view event) {
+  if (event == "OnDeleteQuery") {
+    auto* g = dynamic_cast<TDBGrid*>(&c);
+    return g ? &g->OnDeleteQuery : nullptr;
+  }
   if (event == "OnCloseQuery") {
     auto* f = dynamic_cast<TCustomForm*>(&c);
     return f ? &f->OnCloseQuery : nullptr;

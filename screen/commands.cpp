@@ -3,6 +3,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/ui/dbgrid.h"
+#include "platform/ui/dbnavigator.h"
 #include "screen/frm_planej_equip.h"
 #include "screen/globals.h"
 
@@ -38,6 +39,12 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
   mnuComandoB->SetEnabled(sbtComandoB->Enabled());
   mnuGravar->SetEnabled(sbtGravar->Enabled());
   mnuCancelar->SetEnabled(sbtCancelar->Enabled());
+
+  // The navigator's insert, edit and delete act only where the toolbar's would: never
+  // on the operator list or the team plan, which cannot be changed.
+  dbnPadrao->SetButtonAllowed(platform::TNavigateBtn::nbInsert, on_plan && boHabPlanej);
+  dbnPadrao->SetButtonAllowed(platform::TNavigateBtn::nbEdit, on_plan && boHabPlanej);
+  dbnPadrao->SetButtonAllowed(platform::TNavigateBtn::nbDelete, on_plan && boHabPlanej);
 
   // The process of a row can be chosen while inserting, or while the plan has no row
   // at all; never for a row that exists.

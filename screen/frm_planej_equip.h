@@ -134,6 +134,9 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   void panFiltroExit(platform::TObject& Sender);
   void edtCdEquipChange(platform::TObject& Sender);
   void edtCdEquipExit(platform::TObject& Sender);
+  // Enter in the team code goes on to the operator list, as a click there does: the
+  // code is checked on leaving the panel and the team loads.
+  void edtCdEquipKeyDown(platform::TObject& Sender, uint16_t& Key, platform::TShiftState Shift);
   void btnEquipTrabBeforePesq(platform::TObject& Sender, bool& Continue);
   void btnEquipTrabAfterPesq(platform::TObject& Sender);
   void cbbMesChange(platform::TObject& Sender);
@@ -151,6 +154,9 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   void dbgTempPlanOperKeyDown(platform::TObject& Sender, uint16_t& Key,
                               platform::TShiftState Shift);
   void dbgPlanOperEnter(platform::TObject& Sender);
+  // Refuses the grid's Ctrl+Delete, before its question, on a row whose delete would be
+  // refused.
+  void dbgPlanOperDeleteQuery(platform::TObject& Sender, bool& Allowed);
   void dbgPlanOperColEnter(platform::TObject& Sender);
   void dbgPlanOperColExit(platform::TObject& Sender);
   void dbgPlanOperDrawColumnCell(platform::TObject& Sender, const platform::TRect& Rect,

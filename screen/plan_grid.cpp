@@ -14,6 +14,7 @@
 #include "platform/ui/keys.h"
 #include "protocol/result_columns.h"
 #include "screen/frm_planej_equip.h"
+#include "screen/globals.h"
 
 namespace screen {
 
@@ -105,6 +106,15 @@ void TfrmPlanejEquip::dbgPlanOperKeyPress(TObject& /*Sender*/, char32_t& Key) {
     accepted = ProcessKeyAccepted(Key);
   }
   if (!accepted) Key = 0;
+}
+
+void TfrmPlanejEquip::dbgPlanOperDeleteQuery(TObject& /*Sender*/, bool& Allowed) {
+  // The question comes only before a delete that will happen: not on the free-time line
+  // nor in a month outside the planning window, which cdsPlanOperBeforeDelete refuses.
+  if (cdsPlanOper->State() != platform::dsBrowse) return;
+  if (!boHabPlanej || cdsPlanOperCDPROCESSO->AsString() == protocol::kPlaceholderCode) {
+    Allowed = false;
+  }
 }
 
 void TfrmPlanejEquip::dbgTempPlanOperKeyDown(TObject& /*Sender*/, uint16_t& Key,

@@ -11,6 +11,7 @@
 #include "platform/data/dataset.h"
 #include "platform/ui/application.h"
 #include "platform/ui/edit.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/pagecontrol.h"
 #include "screen/frm_planej_equip.h"
 
@@ -74,6 +75,13 @@ void TfrmPlanejEquip::panFiltroExit(TObject& /*Sender*/) { Vd_CdEquipe(true); }
 void TfrmPlanejEquip::edtCdEquipChange(TObject& /*Sender*/) { edtNmEquip->SetText(""); }
 
 void TfrmPlanejEquip::edtCdEquipExit(TObject& /*Sender*/) { Vd_CdEquipe(false); }
+
+void TfrmPlanejEquip::edtCdEquipKeyDown(TObject& /*Sender*/, uint16_t& Key,
+                                        platform::TShiftState Shift) {
+  if (Key != platform::VK_RETURN || !Shift.Empty()) return;
+  Key = 0;
+  if (dbgTempPlanOper->CanFocus()) FocusControl(dbgTempPlanOper);
+}
 
 void TfrmPlanejEquip::btnEquipTrabBeforePesq(TObject& /*Sender*/, bool& /*Continue*/) {
   // The button takes no focus. Used from the page area, it would put a new team into

@@ -128,25 +128,35 @@ TfrmPadraoGrid::TfrmPadraoGrid(platform::TComponent* owner) : platform::TForm(ow
   // Bindings by name: each calls the virtual method, so a screen's override runs.
   dtsPadrao->OnStateChange.Bind([this](platform::TObject& s) { dtsPadraoStateChange(s); });
   using Method = void (TfrmPadraoGrid::*)(platform::TObject&);
+  using platform::ssCtrl;
+  using platform::ssShift;
+  // Each command's shortcut: keys no control of the form uses itself, so a shortcut
+  // never takes a key from the grid or an edit.
   const struct {
     platform::TSpeedButton* button;
     TMenuItem* item;
     Method method;
+    platform::TShortCut shortcut;
   } commands[] = {
-      {sbtIncluir, mnuIncluir, &TfrmPadraoGrid::sbtIncluirClick},
-      {sbtAlterar, mnuAlterar, &TfrmPadraoGrid::sbtAlterarClick},
-      {sbtExcluir, mnuExcluir, &TfrmPadraoGrid::sbtExcluirClick},
-      {sbtComandoA, mnuComandoA, &TfrmPadraoGrid::sbtComandoAClick},
-      {sbtComandoB, mnuComandoB, &TfrmPadraoGrid::sbtComandoBClick},
-      {sbtCancelar, mnuCancelar, &TfrmPadraoGrid::sbtCancelarClick},
-      {sbtGravar, mnuGravar, &TfrmPadraoGrid::sbtGravarClick},
-      {sbtVerificar, nullptr, &TfrmPadraoGrid::sbtVerificarClick},
-      {sbtImprimir, nullptr, &TfrmPadraoGrid::sbtImprimirClick},
+      {sbtIncluir, mnuIncluir, &TfrmPadraoGrid::sbtIncluirClick, {'I', ssCtrl}},
+      {sbtAlterar, mnuAlterar, &TfrmPadraoGrid::sbtAlterarClick, {'E', ssCtrl}},
+      {sbtExcluir, mnuExcluir, &TfrmPadraoGrid::sbtExcluirClick, {'D', ssCtrl}},
+      {sbtComandoA, mnuComandoA, &TfrmPadraoGrid::sbtComandoAClick, {'A', ssCtrl | ssShift}},
+      {sbtComandoB, mnuComandoB, &TfrmPadraoGrid::sbtComandoBClick, {'B', ssCtrl | ssShift}},
+      {sbtCancelar, mnuCancelar, &TfrmPadraoGrid::sbtCancelarClick, {'Z', ssCtrl}},
+      {sbtGravar, mnuGravar, &TfrmPadraoGrid::sbtGravarClick, {'G', ssCtrl}},
+      {sbtVerificar, nullptr, &TfrmPadraoGrid::sbtVerificarClick, {platform::VK_F5, {}}},
+      {sbtImprimir, mnuListagem, &TfrmPadraoGrid::sbtImprimirClick, {'P', ssCtrl}},
   };
   for (const auto& c : commands) {
     const Method m = c.method;
     c.button->OnClick.Bind([this, m](platform::TObject& s) { (this->*m)(s); });
-    if (c.item != nullptr) {
+    c.button->SetShortCut(c.shortcut);
+    shortcuts_.push_back({c.shortcut, c.button});
+    if (c.item == nullptr) continue;
+    c.item->SetShortCut(c.shortcut);
+    // The print menu item keeps its own method (below).
+    if (c.item != mnuListagem) {
       c.item->OnClick.Bind([this, m](platform::TObject& s) { (this->*m)(s); });
     }
   }
@@ -167,6 +177,15 @@ TfrmPadraoGrid::~TfrmPadraoGrid() {
                        mnuGravar, mnuListagem, mnuConfigImpressora}) {
     i->OnClick.Clear();
   }
+}
+
+bool TfrmPadraoGrid::ShortCutKey(uint16_t vk, platform::TShiftState shift) {
+  for (const auto& [shortcut, button] : shortcuts_) {
+    if (shortcut.vk != vk || shortcut.shift != shift) continue;
+    button->UserClick();  // only while the button is showing and enabled
+    return true;
+  }
+  return false;
 }
 
 void TfrmPadraoGrid::DoCreate() {

@@ -3,7 +3,9 @@
 // navigator and a description label, all acting on the dataset of dtsPadrao, which the
 // screen points at the dataset in use; and the screen's message table msgPadrao.
 //
-// Commands (toolbar button → menu item → virtual method; both run the same method):
+// Commands (toolbar button → menu item → virtual method; both run the same method).
+// Each has a shortcut, shown in its menu item and its tooltip: Ctrl+I, Ctrl+E, Ctrl+D,
+// Ctrl+Shift+A, Ctrl+Shift+B, Ctrl+Z, Ctrl+G, F5 and Ctrl+P, in the order below.
 //   sbtIncluir  mnuIncluir  sbtIncluirClick   Insert on the dataset
 //   sbtAlterar  mnuAlterar  sbtAlterarClick   Edit
 //   sbtExcluir  mnuExcluir  sbtExcluirClick   Delete of the current row, after a yes
@@ -36,6 +38,9 @@
 // Closing the form is the platform's default for MDI children: it is minimised, and
 // pending edits stay as they are. Field tags mean nothing to the form.
 #pragma once
+
+#include <utility>
+#include <vector>
 
 #include "framework/mko/buttonflat.h"
 #include "framework/mko/mko_msg.h"
@@ -137,10 +142,15 @@ class TfrmPadraoGrid : public platform::TForm {
  protected:
   // Runs FormCreate, then the OnCreate event.
   void DoCreate() override;
+  // Each toolbar command's shortcut clicks its button (see the command table above),
+  // which acts only while the button is enabled.
+  bool ShortCutKey(uint16_t vk, platform::TShiftState shift) override;
 
  private:
   // The standard state pass, without going through the virtual method.
   void ApplyCommandState();
+
+  std::vector<std::pair<platform::TShortCut, platform::TSpeedButton*>> shortcuts_;
 };
 
 }  // namespace framework

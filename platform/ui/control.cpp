@@ -6,6 +6,7 @@
 #include "platform/core/utf8.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
+#include "platform/ui/pagecontrol.h"
 
 namespace platform {
 
@@ -190,9 +191,43 @@ void TWinControl::DispatchKey(uint16_t vk, TShiftState shift, char32_t ch) {
   KeyPressDefault(ch);
 }
 
+namespace {
+
+// The page control `control` is on, or null.
+TPageControl* EnclosingPageControl(TWinControl* control) {
+  for (TWinControl* p = control; p; p = p->Parent()) {
+    if (auto* pages = dynamic_cast<TPageControl*>(p)) return pages;
+  }
+  return nullptr;
+}
+
+// The next (or previous) page after the active one, cyclically, whose tab the user can
+// click; null when there is none.
+TTabSheet* NeighbourPage(const TPageControl& pages, bool forward) {
+  const int count = pages.PageCount();
+  const int from = pages.ActivePageIndex();
+  for (int step = 1; step < count; ++step) {
+    const int i = ((from + (forward ? step : -step)) % count + count) % count;
+    TTabSheet* sheet = pages.Pages(i);
+    if (sheet->TabVisible() && sheet->Enabled()) return sheet;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 bool TWinControl::KeyDownDefault(uint16_t vk, TShiftState shift) {
-  if (vk == VK_TAB && !WantsTab() && !shift.Has(TShiftState::Ctrl)) {
+  const bool ctrl = shift.Has(TShiftState::Ctrl);
+  // Ctrl+Tab leaves even a control that uses Tab itself.
+  if (vk == VK_TAB && (ctrl || !WantsTab())) {
     if (TCustomForm* form = ParentForm()) form->SelectNext(this, !shift.Has(TShiftState::Shift));
+    return true;
+  }
+  // Ctrl+PageDown and Ctrl+PageUp switch the page, as a click on its tab.
+  if ((vk == VK_NEXT || vk == VK_PRIOR) && ctrl) {
+    TPageControl* pages = EnclosingPageControl(this);
+    if (!pages) return false;
+    if (TTabSheet* sheet = NeighbourPage(*pages, vk == VK_NEXT)) pages->UserSelectPage(sheet);
     return true;
   }
   return false;

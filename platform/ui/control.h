@@ -169,7 +169,9 @@ class TWinControl : public TControl {
 
   // The control's own handling of a key that went down. Returns true when it used the
   // key (no character follows). The default moves the focus on Tab and Shift+Tab
-  // unless WantsTab().
+  // unless WantsTab(), and on Ctrl+Tab and Ctrl+Shift+Tab always; Ctrl+PageDown and
+  // Ctrl+PageUp select the next and previous page of the page control the control is
+  // on (as a click on its tab, cyclically, skipping pages the user cannot select).
   virtual bool KeyDownDefault(uint16_t vk, TShiftState shift);
   // The control's own handling of a character that passed OnKeyPress.
   virtual void KeyPressDefault(char32_t ch);

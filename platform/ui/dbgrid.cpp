@@ -26,7 +26,7 @@ class TDBGrid::Link : public TDataLink {
   void DataSetChanged() override { grid_.LinkDataChanged(); }
   void DataSetScrolled(int) override { grid_.LinkDataChanged(); }
   void RecordChanged(TField* field) override { grid_.LinkRecordChanged(field); }
-  void EditingChanged() override { grid_.LinkDataChanged(); }
+  void EditingChanged() override { grid_.LinkEditingChanged(); }
   void UpdateData() override { grid_.WriteEditor(); }
   void FocusControl(TField& field) override { grid_.LinkFocusControl(field); }
 
@@ -117,6 +117,14 @@ void TDBGrid::LinkDataChanged() {
   if (!link_->Editing()) CloseEditor();
   top_ = std::max(FollowedTop(), 0);
   Changed("Data");
+}
+
+void TDBGrid::LinkEditingChanged() {
+  // A new line is filled from its first column, whether the Insert key or a command
+  // opened it, whichever cell the last edit left.
+  TDataSet* ds = DataSet();
+  if (ds && ds->State() == dsInsert && !appending_by_down_) MoveToFirstColumn();
+  LinkDataChanged();
 }
 
 void TDBGrid::LinkRecordChanged(TField* field) {
@@ -285,11 +293,21 @@ void TDBGrid::TabMove(bool forward) {
   if (target >= 0) MoveColumn(target);
 }
 
+void TDBGrid::MoveToFirstColumn() {
+  for (int i = 0; i < columns_.Count(); ++i) {
+    if (columns_.Items(i).Visible()) {
+      MoveColumn(i);
+      return;
+    }
+  }
+}
+
 bool TDBGrid::KeyDownDefault(uint16_t vk, TShiftState shift) {
   TDataSet* ds = DataSet();
   bool ctrl = shift.Has(TShiftState::Ctrl);
   switch (vk) {
     case VK_TAB:
+      // Ctrl+Tab leaves the grid (the default's handling).
       if (!HasOption(dgTabs) || ctrl) return TWinControl::KeyDownDefault(vk, shift);
       TabMove(!shift.Has(TShiftState::Shift));
       return true;
@@ -307,7 +325,17 @@ bool TDBGrid::KeyDownDefault(uint16_t vk, TShiftState shift) {
       if (ds->State() == dsInsert && !ds->Modified() && !editor_modified_) return true;
       bool last = ds->IsEmpty() || ds->RecNo() >= ds->RecordCount();
       if (last) {
-        if (HasOption(dgEditing) && !read_only_ && !ds->ReadOnly()) ds->Append();
+        if (HasOption(dgEditing) && !read_only_ && !ds->ReadOnly()) {
+          // Down continues in the column it was pressed in.
+          appending_by_down_ = true;
+          try {
+            ds->Append();
+          } catch (...) {
+            appending_by_down_ = false;
+            throw;
+          }
+          appending_by_down_ = false;
+        }
       } else {
         MoveRows(1);
       }
@@ -325,6 +353,9 @@ bool TDBGrid::KeyDownDefault(uint16_t vk, TShiftState shift) {
           return true;
         }
         if (ds->IsEmpty()) return true;
+        bool allowed = true;
+        OnDeleteQuery(*this, allowed);
+        if (!allowed) return true;
         if (HasOption(dgConfirmDelete) && Application &&
             !Application->Dialogs().Confirm(std::string(ui_texts::kDeleteQuestion))) {
           return true;

@@ -19,8 +19,9 @@
 //   - Enter writes and posts; Escape closes the editor and cancels the row;
 //   - Up/Down move rows (the dataset settles a pending edit: posted when modified,
 //     cancelled otherwise); Down on the last row appends, except from a new row still
-//     unchanged; Insert inserts; Ctrl+Delete asks Dialogs().Confirm (dgConfirmDelete)
-//     and deletes;
+//     unchanged, in the same column; Insert inserts; a new row opened otherwise (Insert,
+//     a command) starts in the first visible column; Ctrl+Delete asks
+//     Dialogs().Confirm (dgConfirmDelete) and deletes;
 //   - a new row left unchanged is cancelled when the grid loses the focus
 //     (dgCancelOnExit);
 //   - the cell editor follows the field's EditMask (MaskedEditBuffer): it shows the
@@ -41,6 +42,8 @@
 // Events (besides those of every windowed control):
 //   OnColEnter, OnColExit  see above.
 //   OnEditButtonClick      the user clicked the ellipsis button of the current cell.
+//   OnDeleteQuery          before Ctrl+Delete asks: a handler may refuse the delete,
+//                          and then nothing is asked.
 //   OnDrawColumnCell(sender, rect, data_col, column, state)
 //                          during Paint, after the default drawing of each data cell
 //                          of each shown row (background in the brush colour, the
@@ -137,6 +140,8 @@ class TDBGrid : public TWinControl {
   Event<TObject&> OnColEnter;
   Event<TObject&> OnColExit;
   Event<TObject&> OnEditButtonClick;
+  // Before Ctrl+Delete asks or deletes: clear `allowed` to drop the key.
+  Event<TObject&, bool& /*allowed*/> OnDeleteQuery;
   Event<TObject&, const TRect&, int /*data_col*/, TColumn&, TGridDrawState> OnDrawColumnCell;
 
   // Number of rows shown now (see "Rows shown"): at most the dataset's display rows;
@@ -180,6 +185,7 @@ class TDBGrid : public TWinControl {
   void ColumnsChanged();
   void LinkActiveChanged();
   void LinkDataChanged();
+  void LinkEditingChanged();
   void LinkRecordChanged(TField* field);
   void LinkFocusControl(TField& field);
 
@@ -193,6 +199,8 @@ class TDBGrid : public TWinControl {
   void MoveColumn(int index);
   void MoveRows(int distance);
   void TabMove(bool forward);
+  // Makes the first visible column the current one (no change when there is none).
+  void MoveToFirstColumn();
   bool Masked() const { return mask_editor_.has_value(); }
   // Display position (from 0) of the top row that keeps the current row in view,
   // starting from the last one (top_); -1 when no row is shown.
@@ -211,6 +219,7 @@ class TDBGrid : public TWinControl {
   int top_ = 0;  // display position of the top row as last followed
   bool editor_open_ = false;
   bool editor_modified_ = false;
+  bool appending_by_down_ = false;  // Down on the last row is appending
   EditBuffer editor_;
   std::optional<MaskedEditBuffer> mask_editor_;
   TCanvas canvas_;

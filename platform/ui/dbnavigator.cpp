@@ -34,9 +34,20 @@ void TDBNavigator::SetDataSource(TDataSource* source) {
   DataChanged();
 }
 
+namespace {
+uint16_t Bit(TNavigateBtn button) { return static_cast<uint16_t>(1u << static_cast<int>(button)); }
+}  // namespace
+
+void TDBNavigator::SetButtonAllowed(TNavigateBtn button, bool allowed) {
+  const uint16_t before = disallowed_;
+  disallowed_ = allowed ? (disallowed_ & ~Bit(button)) : (disallowed_ | Bit(button));
+  if (disallowed_ != before) DataChanged();
+}
+
 bool TDBNavigator::ButtonEnabled(TNavigateBtn button) const {
   TDataSet* ds = link_->DataSet();
   if (!EnabledChain() || !ds || !ds->Active()) return false;
+  if ((disallowed_ & Bit(button)) != 0) return false;
   const bool editing = ds->State() == dsEdit || ds->State() == dsInsert;
   const bool browse = ds->State() == dsBrowse;
   const bool empty = ds->IsEmpty();

@@ -5,7 +5,8 @@
 //   OnClick(sender, button)       after it acted.
 // A button acts only while enabled: First and Prior away from the first row, Next and
 // Last away from the last, Insert and Edit in browse state, Delete with a current row
-// (after Dialogs().Confirm when ConfirmDelete), Post and Cancel while editing.
+// (after Dialogs().Confirm when ConfirmDelete), Post and Cancel while editing; and only
+// while the form has not disallowed it (SetButtonAllowed).
 #pragma once
 
 #include <memory>
@@ -41,8 +42,13 @@ class TDBNavigator : public TWinControl {
   bool ConfirmDelete() const { return confirm_delete_; }
   void SetConfirmDelete(bool confirm) { confirm_delete_ = confirm; }
 
-  // Whether `button` acts now (see above); also false while the navigator is disabled.
+  // Whether `button` acts now (see above); also false while the navigator is disabled
+  // or the button is not allowed.
   bool ButtonEnabled(TNavigateBtn button) const;
+  // Allows or disallows `button` whatever the dataset's state (all are allowed at
+  // first): a form disables what its own rules would refuse, on a view that cannot be
+  // changed.
+  void SetButtonAllowed(TNavigateBtn button, bool allowed);
 
   // Runs the button's action by program (no confirmation); throws what the dataset
   // throws.
@@ -56,6 +62,7 @@ class TDBNavigator : public TWinControl {
 
  private:
   class Link;
+  uint16_t disallowed_ = 0;  // one bit a button
   void DataChanged() { Changed("Buttons"); }
 
   std::unique_ptr<Link> link_;

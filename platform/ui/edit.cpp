@@ -1,5 +1,7 @@
 #include "platform/ui/edit.h"
 
+#include "platform/ui/application.h"
+
 namespace platform {
 
 TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {}
@@ -38,9 +40,14 @@ bool TCustomEdit::KeyDownDefault(uint16_t vk, TShiftState shift) {
     case VK_END:
       buffer_.End();
       return true;
+    case 'A':
+      if (!shift.Has(TShiftState::Ctrl) || shift.Has(TShiftState::Shift)) break;
+      buffer_.SelectAll();
+      return true;
     default:
-      return TWinControl::KeyDownDefault(vk, shift);
+      break;
   }
+  return TWinControl::KeyDownDefault(vk, shift);
 }
 
 void TCustomEdit::KeyPressDefault(char32_t ch) {
@@ -49,6 +56,14 @@ void TCustomEdit::KeyPressDefault(char32_t ch) {
     Changed("Text");
     Change();
   }
+}
+
+void TCustomEdit::UserClick() {
+  RunUserAction([this] {
+    TWinControl::UserClick();
+    const bool full = buffer_.MaxLength() != 0 && buffer_.Length() >= buffer_.MaxLength();
+    if (Focused() && full) buffer_.SelectAll();
+  });
 }
 
 void TCustomEdit::FocusArrived(bool by_tab) {

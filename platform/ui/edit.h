@@ -3,7 +3,9 @@
 //             program sets the text it already has).
 // Typing replaces the selection; MaxLength (characters, 0 = none) refuses characters
 // typed beyond it but never cuts a text set by program. Tab into the edit selects all
-// its text; a click puts the caret at the end.
+// its text; a focus move by program or UserFocus puts the caret at the end; the user's
+// click (UserClick) does too, but selects all the text of an edit that is full
+// (MaxLength reached), so that typing replaces it. Ctrl+A selects all.
 #pragma once
 
 #include <string>
@@ -33,6 +35,9 @@ class TCustomEdit : public TWinControl {
   int SelLength() const { return static_cast<int>(buffer_.SelLength()); }
   void SetSelection(int start, int length);
   void SelectAll() { buffer_.SelectAll(); }
+
+  // The user clicks into the edit (see the header comment).
+  void UserClick() override;
 
   Event<TObject&> OnChange;
 

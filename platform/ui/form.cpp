@@ -292,8 +292,13 @@ void TCustomForm::ControlRemoved(TControl* control) {
 }
 
 void TCustomForm::UserKey(uint16_t vk, TShiftState shift, char32_t ch) {
+  bool taken = false;
+  RunUserAction([&] { taken = ShortCutKey(vk, shift); });
+  if (taken) return;
   if (focused_) focused_->UserKey(vk, shift, ch);
 }
+
+bool TCustomForm::ShortCutKey(uint16_t, TShiftState) { return false; }
 
 void TCustomForm::UserType(std::string_view utf8) {
   for (char32_t cp : Utf8Decode(utf8)) {

@@ -103,13 +103,17 @@ class TCustomForm : public TWinControl {
   // The user brings the form to the front / switches to another window.
   void UserActivate();
   void UserDeactivate();
-  // Keys and text typed by the user go to the focused control.
+  // Keys and text typed by the user go to the focused control; a key the form takes
+  // as a shortcut (ShortCutKey) goes no further.
   void UserKey(uint16_t vk, TShiftState shift = {}, char32_t ch = 0);
   void UserType(std::string_view utf8);
 
  protected:
   // Runs OnCreate. Screens built on a standard form override it.
   virtual void DoCreate();
+  // Whether the key is one of the form's command shortcuts, run by it (the default has
+  // none). A shortcut of a command that cannot run now is still taken, doing nothing.
+  virtual bool ShortCutKey(uint16_t vk, TShiftState shift);
 
  private:
   friend class TControl;

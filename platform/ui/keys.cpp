@@ -45,4 +45,27 @@ char32_t CharForVirtualKey(uint16_t vk) {
   }
 }
 
+std::string ShortCutText(TShortCut shortcut) {
+  if (shortcut.Empty()) return {};
+  std::string text;
+  if (shortcut.shift.Has(TShiftState::Ctrl)) text += "Ctrl+";
+  if (shortcut.shift.Has(TShiftState::Alt)) text += "Alt+";
+  if (shortcut.shift.Has(TShiftState::Shift)) text += "Shift+";
+  const uint16_t vk = shortcut.vk;
+  if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) return text + static_cast<char>(vk);
+  if (vk >= VK_F1 && vk <= VK_F1 + 11) return text + "F" + std::to_string(vk - VK_F1 + 1);
+  switch (vk) {
+    case VK_INSERT:
+      return text + "Insert";
+    case VK_DELETE:
+      return text + "Delete";
+    case VK_PRIOR:
+      return text + "PageUp";
+    case VK_NEXT:
+      return text + "PageDown";
+    default:
+      return text + "#" + std::to_string(vk);
+  }
+}
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -24,7 +25,9 @@ inline constexpr uint16_t VK_RIGHT = 39;
 inline constexpr uint16_t VK_DOWN = 40;
 inline constexpr uint16_t VK_INSERT = 45;
 inline constexpr uint16_t VK_DELETE = 46;
+inline constexpr uint16_t VK_F1 = 112;
 inline constexpr uint16_t VK_F2 = 113;
+inline constexpr uint16_t VK_F5 = 116;
 inline constexpr uint16_t VK_OEM_PLUS = 0xBB;
 inline constexpr uint16_t VK_OEM_COMMA = 0xBC;
 inline constexpr uint16_t VK_OEM_MINUS = 0xBD;
@@ -57,6 +60,19 @@ class TShiftState {
 inline constexpr TShiftState ssShift{TShiftState::Shift};
 inline constexpr TShiftState ssCtrl{TShiftState::Ctrl};
 inline constexpr TShiftState ssAlt{TShiftState::Alt};
+
+// A key with its modifiers that runs a command wherever the focus is on the form;
+// vk 0 is none.
+struct TShortCut {
+  uint16_t vk = 0;
+  TShiftState shift;
+  constexpr bool Empty() const { return vk == 0; }
+  friend constexpr bool operator==(TShortCut, TShortCut) = default;
+};
+
+// How a shortcut reads in a menu or a tooltip: "Ctrl+Shift+E", "F5", "Ctrl+Delete";
+// empty for none.
+std::string ShortCutText(TShortCut shortcut);
 
 // The virtual key that types `ch` on a plain keyboard: digits and letters have their
 // own codes, a few punctuation keys theirs, everything else VK_PACKET.

@@ -30,6 +30,12 @@ void TMenuItem::SetChecked(bool checked) {
   Changed("Checked");
 }
 
+void TMenuItem::SetShortCut(TShortCut shortcut) {
+  if (shortcut_ == shortcut) return;
+  shortcut_ = shortcut;
+  Changed("ShortCut");
+}
+
 void TMenuItem::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;

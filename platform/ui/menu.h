@@ -11,6 +11,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/event.h"
+#include "platform/ui/keys.h"
 
 namespace platform {
 
@@ -30,6 +31,10 @@ class TMenuItem : public TComponent {
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
   bool IsSeparator() const { return caption_ == "-"; }
+  // The key shown beside the caption. Showing only: the form that owns the command
+  // runs it (TCustomForm::ShortCutKey).
+  TShortCut ShortCut() const { return shortcut_; }
+  void SetShortCut(TShortCut shortcut);
 
   // The item this one is under, or null.
   TMenuItem* Parent() const { return parent_; }
@@ -61,6 +66,7 @@ class TMenuItem : public TComponent {
   bool checked_ = false;
   bool enabled_ = true;
   bool visible_ = true;
+  TShortCut shortcut_;
   TMenuItem* parent_ = nullptr;
   std::vector<TMenuItem*> items_;
 };

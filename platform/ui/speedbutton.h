@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ui/control.h"
+#include "platform/ui/keys.h"
 
 namespace platform {
 
@@ -20,11 +21,19 @@ class TSpeedButton : public TGraphicControl {
   void SetGlyph(std::string glyph) { glyph_ = std::move(glyph); }
   int NumGlyphs() const { return num_glyphs_; }
   void SetNumGlyphs(int n) { num_glyphs_ = n; }
+  // The key shown in the tooltip beside the hint. Showing only, as for menu items.
+  TShortCut ShortCut() const { return shortcut_; }
+  void SetShortCut(TShortCut shortcut) {
+    if (shortcut_ == shortcut) return;
+    shortcut_ = shortcut;
+    Changed("ShortCut");
+  }
 
  private:
   bool flat_ = false;
   std::string glyph_;
   int num_glyphs_ = 1;
+  TShortCut shortcut_;
 };
 
 }  // namespace platform

@@ -25,13 +25,17 @@ TEST(KeyNames, NamesAndModifiers) {
       {"Backspace", platform::VK_BACK, {}},
       {"F2", platform::VK_F2, {}},
       {"Enter", platform::VK_RETURN, {}},
+      {"F5", platform::VK_F5, {}},
+      {"Ctrl+PageDown", platform::VK_NEXT, ssCtrl},
+      {"Ctrl+Shift+E", 'E', ssCtrl | ssShift},
   };
   for (const Case& c : cases) {
     const NamedKey k = ParseKeyName(c.name);
     EXPECT_EQ(k.vk, c.vk) << c.name;
     EXPECT_TRUE(k.shift == c.shift) << c.name;
   }
-  for (const char* bad : {"", "tab", "Ctrl+", "Ctrl+Ctrl+Tab", "Alt+Tab", "F3", "Tab "}) {
+  for (const char* bad :
+       {"", "tab", "Ctrl+", "Ctrl+Ctrl+Tab", "Alt+Tab", "F3", "Tab ", "e", "Ctrl+EE"}) {
     EXPECT_THROW(ParseKeyName(bad), platform::Exception) << bad;
   }
 }

@@ -149,7 +149,7 @@ TEST_F(PlannerScript, ALineThatCannotRunFailsAndNamesIt) {
        "not a combo box"},
       {"item not in the list", "service today=2024-03-15\nopen\npick cbbMes \"Marco\"\n", 3,
        "no item \"Marco\""},
-      {"unknown key", "service today=2024-03-15\nopen\nfocus edtCdEquip\nkey Ctrl+Q\n", 4,
+      {"unknown key", "service today=2024-03-15\nopen\nfocus edtCdEquip\nkey Ctrl+F9\n", 4,
        "Unknown key"},
       {"sql without a service", "sql \"DELETE FROM EQUIPETRAB\"\n", 1, "no service database"},
       {"bad sql", "service today=2024-03-15\nsql \"INSERT INTO NADA VALUES (1)\"\n", 2, "NADA"},

@@ -230,6 +230,11 @@ void QtBackend::Impl::ShowForm(TCustomForm& form) {
       QMdiSubWindow* sub = mdi_->addSubWindow(client);
       sub->setAttribute(Qt::WA_DeleteOnClose, false);
       sub->installEventFilter(this);
+      // The MDI area watches the application's keys for Ctrl+Tab (its window cycling);
+      // the model's Ctrl+Tab (leaving a grid) comes first: the filter installed last
+      // runs first.
+      qApp->removeEventFilter(this);
+      qApp->installEventFilter(this);
       outer = sub;
     } else {
       client->installEventFilter(this);
@@ -466,7 +471,11 @@ void QtBackend::Impl::SyncControl(TControl& c, Entry& e) {
   QWidget* w = e.widget;
   if (e.kind != Kind::Sheet && e.kind != Kind::Form) w->setVisible(c.Visible());
   if (e.kind != Kind::Form) w->setEnabled(c.Enabled());
-  w->setToolTip(Q(c.Hint()));
+  std::string tip = c.Hint();
+  if (auto* button = As<TSpeedButton>(c); button && !button->ShortCut().Empty()) {
+    tip += " (" + ShortCutText(button->ShortCut()) + ")";
+  }
+  w->setToolTip(Q(tip));
   switch (e.kind) {
     case Kind::Form:
       if (auto* form = As<TCustomForm>(c)) SyncForm(*form, e);
@@ -615,7 +624,11 @@ void QtBackend::Impl::SyncAction(TMenuItem& item) {
   if (it == actions_.end() || !it->second) return;
   Syncing s(syncing_);
   QAction* a = it->second;
-  if (!item.IsSeparator()) a->setText(Q(item.Caption()));
+  // The shortcut after a tab is shown right-aligned; the model runs it, not Qt.
+  if (!item.IsSeparator()) {
+    const std::string shortcut = ShortCutText(item.ShortCut());
+    a->setText(Q(shortcut.empty() ? item.Caption() : item.Caption() + "\t" + shortcut));
+  }
   a->setEnabled(item.Enabled());
   a->setVisible(item.Visible());
   // Only a checked item shows a mark, as menus of this kind do.
@@ -734,8 +747,9 @@ bool QtBackend::Impl::eventFilter(QObject* watched, QEvent* event) {
   auto* win = As<TWinControl>(*owner);
   switch (e->kind) {
     case Kind::Edit:
+      // A click: a full edit selects its text.
       if (press && win) {
-        win->UserFocus();
+        win->UserClick();
         AfterUserAction();
       }
       return true;

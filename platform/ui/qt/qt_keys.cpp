@@ -40,6 +40,8 @@ uint16_t NavigationKey(int key) {
       return VK_NEXT;
     case Qt::Key_F2:
       return VK_F2;
+    case Qt::Key_F5:
+      return VK_F5;
     case Qt::Key_Space:
       return VK_SPACE;
     default:

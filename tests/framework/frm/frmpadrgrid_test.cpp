@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -306,3 +307,38 @@ TEST_F(StandardFormTest, DestroyingTheScreenWithItsDataSetsOpenIsQuiet) {
 }
 
 }  // namespace
+
+TEST_F(StandardFormTest, EachCommandHasItsOwnShortcutRunOnlyWhileItIsEnabled) {
+  const struct {
+    platform::TSpeedButton* button;
+    platform::TMenuItem* item;  // null: the command has no menu item
+  } commands[] = {
+      {screen_->sbtIncluir, screen_->mnuIncluir},   {screen_->sbtAlterar, screen_->mnuAlterar},
+      {screen_->sbtExcluir, screen_->mnuExcluir},   {screen_->sbtComandoA, screen_->mnuComandoA},
+      {screen_->sbtComandoB, screen_->mnuComandoB}, {screen_->sbtCancelar, screen_->mnuCancelar},
+      {screen_->sbtGravar, screen_->mnuGravar},     {screen_->sbtVerificar, nullptr},
+      {screen_->sbtImprimir, screen_->mnuListagem},
+  };
+  std::vector<std::string> seen;
+  for (const auto& c : commands) {
+    const std::string text = platform::ShortCutText(c.button->ShortCut());
+    EXPECT_FALSE(text.empty()) << c.button->Name();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), text), 0) << text;
+    seen.push_back(text);
+    if (c.item) {
+      EXPECT_TRUE(c.item->ShortCut() == c.button->ShortCut()) << c.item->Name();
+    }
+  }
+  EXPECT_EQ(platform::ShortCutText(screen_->sbtVerificar->ShortCut()), "F5");
+
+  // Ctrl+E edits; Ctrl+I is disabled while editing and does nothing; Ctrl+Z cancels.
+  screen_->UserKey('E', platform::ssCtrl);
+  EXPECT_EQ(screen_->cdsPlano->State(), platform::dsEdit);
+  screen_->UserKey('I', platform::ssCtrl);
+  EXPECT_EQ(screen_->cdsPlano->State(), platform::dsEdit);
+  screen_->UserKey('Z', platform::ssCtrl);
+  EXPECT_EQ(screen_->cdsPlano->State(), platform::dsBrowse);
+  // The letter without Ctrl is no shortcut.
+  screen_->UserKey('I');
+  EXPECT_EQ(screen_->cdsPlano->State(), platform::dsBrowse);
+}

@@ -3,6 +3,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/edit.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/panel.h"
@@ -387,3 +388,19 @@ TEST_F(ControlsTest, ExceptionFromAClickGoesToTheErrorDisplay) {
 
 }  // namespace
 }  // namespace platform::test
+
+TEST(ShortCutTextTest, ReadsAsMenusShowIt) {
+  using platform::ShortCutText;
+  const struct {
+    platform::TShortCut shortcut;
+    const char* text;
+  } cases[] = {
+      {{}, ""},
+      {{platform::VK_F5, {}}, "F5"},
+      {{'I', platform::ssCtrl}, "Ctrl+I"},
+      {{'E', platform::ssCtrl | platform::ssShift}, "Ctrl+Shift+E"},
+      {{platform::VK_DELETE, platform::ssCtrl}, "Ctrl+Delete"},
+      {{platform::VK_NEXT, platform::ssCtrl}, "Ctrl+PageDown"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShortCutText(c.shortcut), c.text) << c.text;
+}

@@ -224,6 +224,26 @@ TEST_F(QtBackendTest, TabMovesTheFocusByTheModelsTabOrder) {
   EXPECT_EQ(QApplication::focusWidget(), Line(*second));
 }
 
+TEST_F(QtBackendTest, CtrlTabLeavesTheGridAndCtrlPageDownSwitchesThePage) {
+  grid->SetFocus();
+  QWidget* view = backend->WidgetFor(*grid);
+  ASSERT_NE(view, nullptr);
+  // Real key events, as the window system sends them: Tab stays in the grid.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(form->ActiveControl(), grid);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_NE(form->ActiveControl(), grid);
+  grid->SetFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(pages->ActivePage(), sheet2);
+}
+
+TEST_F(QtBackendTest, AButtonsTooltipShowsItsShortcut) {
+  button->SetHint("Atualizar");
+  button->SetShortCut({VK_F5, {}});
+  EXPECT_EQ(Widget(*button)->toolTip(), QStringLiteral("Atualizar (F5)"));
+}
+
 TEST_F(QtBackendTest, AFocusMoveTheModelRefusesLeavesTheRealFocusWhereItWas) {
   first->OnExit.Bind([](TObject&) { throw Exception("Equipe de trabalho deve ser informada"); });
   first->SetFocus();
