@@ -12,6 +12,8 @@
 
 namespace host::planner {
 
+MainWindow::~MainWindow() { QObject::disconnect(area_, nullptr, this, nullptr); }
+
 MainWindow::MainWindow(std::function<void()> open_screen, std::function<bool()> may_close)
     : area_(new QMdiArea(this)), may_close_(std::move(may_close)) {
   setWindowTitle(AppName());

@@ -22,6 +22,9 @@ class MainWindow : public QMainWindow {
   // `open_screen` runs when the user chooses "Planejamento de Equipe". `may_close` is
   // asked before the window closes (its close button or "Sair"); false keeps it open.
   explicit MainWindow(std::function<void()> open_screen, std::function<bool()> may_close = {});
+  // Lets go of the area's signals first: its windows, closed as the children go, would
+  // call this window back once it is only a QMainWindow.
+  ~MainWindow() override;
 
   QMdiArea* Area() const { return area_; }
   QAction* OpenScreenAction() const { return open_screen_; }
