@@ -57,6 +57,13 @@ const char* ServerUsage() {
          "                      [--lock-release-ms MS]\n"
          "                      [--allow-origin ORIGIN,...] [--server-name NAME,...]\n"
          "                      [--session-idle-s S] [--session-lifetime-s S]\n"
+         "                      [--directory-uri URI [--directory-ca-file FILE]\n"
+         "                       (--directory-user-dn DN | --directory-search-base DN\n"
+         "                        [--directory-search-filter FILTER]\n"
+         "                        [--directory-bind-dn DN (--directory-bind-password-file FILE\n"
+         "                         | --directory-bind-password PASSWORD)])\n"
+         "                       [--directory-administrators-group DN]\n"
+         "                       [--directory-planners-group DN] [--directory-timeout-ms MS]]\n"
          "                      [--insecure]\n"
          "       planner-server --config FILE [OPTION...]\n"
          "       planner-server --db sqlite:PATH --backup FILE | --restore FILE\n"
@@ -92,6 +99,22 @@ const char* ServerUsage() {
          "                         header names anything else is refused\n"
          "  --session-idle-s S     a session unused this long ends (28800: 8 hours)\n"
          "  --session-lifetime-s S  a session ends this long after its sign-in (86400)\n"
+         "  --directory-uri URI    sign directory accounts in by a bind to this directory:\n"
+         "                         ldaps://HOST[:PORT], or ldap://HOST[:PORT] with StartTLS\n"
+         "  --directory-ca-file FILE  the authority the directory's certificate must come\n"
+         "                         from (default: the system's)\n"
+         "  --directory-user-dn DN  the user's DN, {login} where the login goes\n"
+         "                         (uid={login},ou=people,dc=example,dc=com)\n"
+         "  --directory-search-base DN  else find the user's DN by a search under DN\n"
+         "  --directory-search-filter FILTER  the search, {login} where the login goes\n"
+         "                         (default (uid={login}))\n"
+         "  --directory-bind-dn DN  who searches (default: anonymous)\n"
+         "  --directory-bind-password-file FILE  its password, the file's first line\n"
+         "  --directory-bind-password PASSWORD  the same, in the --config file only\n"
+         "  --directory-administrators-group DN  members are administrators\n"
+         "  --directory-planners-group DN  members are planners; with either group, a\n"
+         "                         directory account in neither only reads\n"
+         "  --directory-timeout-ms MS  longest wait for the directory, each step (5000)\n"
          "  --insecure             allow listening on an address other than loopback, open\n"
          "                         to anyone who reaches it (warned at every start)\n"
          "  --backup FILE          copy the SQLite database to FILE while it is served, and exit\n"
@@ -123,7 +146,7 @@ void CheckDbUrl(const std::string& url) {
 }
 
 // The options a configuration file may set: those that take a value, bar --config.
-constexpr std::array<std::string_view, 18> kFileValueOptions = {"db",
+constexpr std::array<std::string_view, 29> kFileValueOptions = {"db",
                                                                 "listen",
                                                                 "today",
                                                                 "threads",
@@ -140,7 +163,18 @@ constexpr std::array<std::string_view, 18> kFileValueOptions = {"db",
                                                                 "session-idle-s",
                                                                 "session-lifetime-s",
                                                                 "allow-origin",
-                                                                "server-name"};
+                                                                "server-name",
+                                                                "directory-uri",
+                                                                "directory-ca-file",
+                                                                "directory-user-dn",
+                                                                "directory-search-base",
+                                                                "directory-search-filter",
+                                                                "directory-bind-dn",
+                                                                "directory-bind-password-file",
+                                                                "directory-bind-password",
+                                                                "directory-administrators-group",
+                                                                "directory-planners-group",
+                                                                "directory-timeout-ms"};
 
 // The flags a configuration file may set, as `name = true` or `false`.
 constexpr std::array<std::string_view, 2> kFileFlagOptions = {"create-db", "insecure"};
@@ -150,6 +184,18 @@ std::string_view Trim(std::string_view s) {
   if (b == std::string_view::npos) return {};
   const size_t e = s.find_last_not_of(" \t\r");
   return s.substr(b, e - b + 1);
+}
+
+// The first line of a password file, without its line end.
+std::string ReadPasswordFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  if (!in || !std::getline(in, line)) {
+    throw UsageError("--directory-bind-password-file: cannot read " + path);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.empty()) throw UsageError("--directory-bind-password-file: " + path + " is empty");
+  return line;
 }
 
 std::string ReadConfigFile(const std::string& path) {
@@ -197,12 +243,14 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
   // The file's options come first, so the same option on the command line overrides it.
   std::vector<std::string> args;
   std::string config_file;
+  size_t from_file = 0;  // args before this index came from the configuration file
   for (size_t i = 0; i < command_line.size(); ++i) {
     if (command_line[i] == "--config") {
       if (i + 1 >= command_line.size()) throw UsageError("--config needs a value");
       if (!config_file.empty()) throw UsageError("--config given twice");
       config_file = command_line[++i];
       args = ConfigFileArguments(ReadConfigFile(config_file), config_file);
+      from_file = args.size();
     }
   }
   for (size_t i = 0; i < command_line.size(); ++i) {
@@ -214,6 +262,7 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
   }
   ServerOptions o;
   o.config_file = config_file;
+  std::string bind_password_file;
   const ThreadSizing found = DetectThreads();
   o.http.threads = found.threads;
   o.threads_reason = found.reason;
@@ -282,6 +331,35 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
       AppendList(value(), o.http.guard.allowed_origins);
     } else if (a == "--server-name") {
       AppendList(value(), o.http.guard.server_names);
+    } else if (a == "--directory-uri") {
+      o.directory.uri = value();
+    } else if (a == "--directory-ca-file") {
+      o.directory.ca_file = value();
+    } else if (a == "--directory-user-dn") {
+      o.directory.user_dn = value();
+    } else if (a == "--directory-search-base") {
+      o.directory.search_base = value();
+    } else if (a == "--directory-search-filter") {
+      o.directory.search_filter = value();
+    } else if (a == "--directory-bind-dn") {
+      o.directory.bind_dn = value();
+    } else if (a == "--directory-bind-password-file") {
+      bind_password_file = value();
+    } else if (a == "--directory-bind-password") {
+      // A command line is seen by every user of the machine (ps) and kept in shells'
+      // histories.
+      if (i >= from_file) {
+        throw UsageError(
+            "--directory-bind-password goes in the --config file, never on the command line "
+            "(or use --directory-bind-password-file)");
+      }
+      o.directory.bind_password = value();
+    } else if (a == "--directory-administrators-group") {
+      o.directory.administrators_group = value();
+    } else if (a == "--directory-planners-group") {
+      o.directory.planners_group = value();
+    } else if (a == "--directory-timeout-ms") {
+      o.directory.timeout = std::chrono::milliseconds(Number(a, value(), 100, 600'000));
     } else {
       throw UsageError("unknown option \"" + a + "\"");
     }
@@ -294,6 +372,13 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
         "a body that large could never be taken");
   }
   if (o.db_url.empty()) throw UsageError("--db URL is required");
+  if (!bind_password_file.empty()) o.directory.bind_password = ReadPasswordFile(bind_password_file);
+  if (const std::string problem = DirectoryOptionsProblem(o.directory); !problem.empty()) {
+    throw UsageError(problem);
+  }
+  if (!o.directory.bind_password.empty() && o.directory.bind_dn.empty()) {
+    throw UsageError("a directory bind password needs --directory-bind-dn");
+  }
   CheckDbUrl(o.db_url);
   const int commands = int(o.demo_data) + int(o.working_day) + int(!o.backup_to.empty()) +
                        int(!o.restore_from.empty());
