@@ -24,6 +24,7 @@
 #include "host/planner/desktop_host.h"
 #include "host/planner/language.h"
 #include "host/planner/main_window.h"
+#include "host/planner/session_keeper.h"
 #include "host/scenario.h"
 #include "host/scenario_file.h"
 #include "host/scenario_runner.h"
@@ -139,7 +140,11 @@ int RunDesktop(QApplication& qapp) {
     std::cerr << "planner: " << e.what() << "\n";
     return 1;
   }
+  // Signed in before the main window opens, when the service has accounts.
+  host::planner::SessionKeeper session;
+  if (!session.SignInAtStart()) return 0;
   host::planner::DesktopHost desktop(host::PackagePath(host::ProgramDir()));
+  session.ShowIn(desktop.Window());
   return qapp.exec();
 }
 
