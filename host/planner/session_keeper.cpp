@@ -46,6 +46,10 @@ bool SessionKeeper::SignInAtStart() {
 }
 
 bool SessionKeeper::Ask(QWidget* parent, const QString& reason) {
+  // Where the planner was, given back once the dialog is gone: a line being typed goes
+  // on where it was.
+  const QPointer<QWidget> window = QApplication::activeWindow();
+  const QPointer<QWidget> focus = QApplication::focusWidget();
   std::optional<SignedInAccount> signed_in;
   SignInDialog dialog(
       parent,
@@ -58,7 +62,10 @@ bool SessionKeeper::Ask(QWidget* parent, const QString& reason) {
         }
       },
       account_ ? QString::fromStdString(account_->login) : LastLogin(), reason);
-  if (dialog.exec() != QDialog::Accepted || !signed_in) return false;
+  const bool accepted = dialog.exec() == QDialog::Accepted && signed_in;
+  if (window) window->activateWindow();
+  if (focus) focus->setFocus();
+  if (!accepted) return false;
   account_ = std::move(signed_in);
   platform::SetSessionToken(account_->token);
   QSettings settings(settings_file_, QSettings::IniFormat);
