@@ -46,6 +46,7 @@ Connection Open(const DirectoryOptions& o, std::string& fault) {
   const int version = LDAP_VERSION3;
   const int demand = LDAP_OPT_X_TLS_DEMAND;
   const int new_context = 0;
+  const int tls_min = LDAP_OPT_X_TLS_PROTOCOL_TLS1_2;
   timeval timeout{};
   timeout.tv_sec = static_cast<time_t>(o.timeout.count() / 1000);
   timeout.tv_usec = static_cast<suseconds_t>((o.timeout.count() % 1000) * 1000);
@@ -55,6 +56,7 @@ Connection Open(const DirectoryOptions& o, std::string& fault) {
       ldap_set_option(ld.get(), LDAP_OPT_NETWORK_TIMEOUT, &timeout) == LDAP_OPT_SUCCESS &&
       ldap_set_option(ld.get(), LDAP_OPT_TIMEOUT, &timeout) == LDAP_OPT_SUCCESS &&
       ldap_set_option(ld.get(), LDAP_OPT_X_TLS_REQUIRE_CERT, &demand) == LDAP_OPT_SUCCESS &&
+      ldap_set_option(ld.get(), LDAP_OPT_X_TLS_PROTOCOL_MIN, &tls_min) == LDAP_OPT_SUCCESS &&
       (o.ca_file.empty() || ldap_set_option(ld.get(), LDAP_OPT_X_TLS_CACERTFILE,
                                             o.ca_file.c_str()) == LDAP_OPT_SUCCESS) &&
       // The options above take effect for this connection only once its own TLS context

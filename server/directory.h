@@ -1,8 +1,9 @@
 // Directory sign-in: an account marked as a directory account (kDirectoryMarker in place
 // of its password hash) is signed in by a simple bind to the factory's LDAP directory,
-// over TLS only (ldaps://, or ldap:// with StartTLS, the server's certificate checked
-// against the configured authority and the URI's host name). The user's DN comes from a
-// template or from a search; the role may come from group membership.
+// over TLS only (TLS 1.2 at least; ldaps://, or ldap:// with StartTLS; the server's
+// certificate checked against the configured authority and the URI's host name). The
+// user's DN comes from a template or from a search; the role may come from group
+// membership.
 //
 // Each check opens its own connection and closes it: sign-ins are rare, and no state
 // (a bound identity, a broken connection) carries from one person to the next.
