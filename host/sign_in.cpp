@@ -1,5 +1,7 @@
 #include "host/sign_in.h"
 
+#include <memory>
+
 #include "framework/mko/host_config.h"
 #include "framework/mko/netconnection.h"
 #include "platform/net/result_object.h"
@@ -57,6 +59,14 @@ SignedInAccount SignInToConfiguredService(const std::string& login, const std::s
                           Text(*data, "role")};
   if (account.token.empty()) throw platform::Exception("O serviço não informou a sessão");
   return account;
+}
+
+void SignOutOfConfiguredService() noexcept {
+  try {
+    Connect()->Call(std::string(protocol::kSignOutMethod), {});
+  } catch (...) {
+    // Nothing to undo: the session ends by its idle time at the latest.
+  }
 }
 
 }  // namespace host

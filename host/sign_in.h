@@ -27,6 +27,11 @@ bool ServiceWantsSignIn();
 // transport's error when it cannot be reached.
 SignedInAccount SignInToConfiguredService(const std::string& login, const std::string& password);
 
+// Ends the session the process's calls carry at the configured service; a service out
+// of reach, or one that refuses, changes nothing here (the session then runs out by
+// itself). Never throws.
+void SignOutOfConfiguredService() noexcept;
+
 // Whether `error` is the service's "session required" answer (no session, or one that
 // expired, was signed out or revoked): nothing of the call ran.
 bool IsSessionRequired(const platform::EServerError& error);

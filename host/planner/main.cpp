@@ -145,7 +145,9 @@ int RunDesktop(QApplication& qapp) {
   if (!session.SignInAtStart()) return 0;
   host::planner::DesktopHost desktop(host::PackagePath(host::ProgramDir()));
   session.ShowIn(desktop.Window());
-  return qapp.exec();
+  const int status = qapp.exec();
+  session.SignOut();
+  return status;
 }
 
 }  // namespace

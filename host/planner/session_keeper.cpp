@@ -80,6 +80,14 @@ bool SessionKeeper::Renew(const platform::EServerError& error) {
   return Ask(QApplication::activeWindow(), QString::fromStdString(error.Message()));
 }
 
+void SessionKeeper::SignOut() {
+  if (!account_) return;
+  SignOutOfConfiguredService();
+  platform::SetSessionToken("");
+  account_.reset();
+  UpdateLabel();
+}
+
 void SessionKeeper::ShowIn(QMainWindow& window) {
   if (!label_) {
     label_ = new QLabel(&window);

@@ -45,6 +45,10 @@ class SessionKeeper {
   // sign-ins; nothing while no one is signed in.
   void ShowIn(QMainWindow& window);
 
+  // Ends the session at the service (when the host closes), as far as it can be
+  // reached; later calls carry none.
+  void SignOut();
+
   const std::optional<SignedInAccount>& Account() const { return account_; }
   QString LastLogin() const;
 

@@ -168,6 +168,16 @@ TEST_F(SessionKeeperTest, AsksUntilRightAndRemembersOnlyTheLogin) {
   const auto labels = window.statusBar()->findChildren<QLabel*>();
   ASSERT_EQ(labels.size(), 1);
   EXPECT_EQ(labels[0]->text(), "Usuário: ana (ana)");
+
+  // Signed out when the host closes: the session is gone at the service too.
+  const std::string token = keeper.Account()->token;
+  keeper.SignOut();
+  EXPECT_FALSE(keeper.Account());
+  EXPECT_TRUE(labels[0]->isHidden());
+  platform::SetSessionToken(token);
+  answers_.Next([](SignInDialog& d) { d.reject(); });
+  EXPECT_THROW(Read(), platform::EServerError);
+  EXPECT_TRUE(answers_.Answered());
 }
 
 TEST_F(SessionKeeperTest, CancelledAtStartTheHostDoesNotStart) {
