@@ -148,7 +148,13 @@ std::optional<bool> MemberOf(LDAP* ld, const std::string& group, const std::stri
 }  // namespace
 
 std::string DirectoryOptionsProblem(const DirectoryOptions& o) {
-  if (!o.enabled()) return "";
+  if (!o.enabled()) {
+    // A directory half configured would sign no one in without saying why.
+    const bool any = !o.ca_file.empty() || !o.user_dn.empty() || !o.search_base.empty() ||
+                     !o.bind_dn.empty() || !o.bind_password.empty() ||
+                     !o.administrators_group.empty() || !o.planners_group.empty();
+    return any ? "the --directory-* options need --directory-uri" : "";
+  }
   if (!o.uri.starts_with("ldaps://") && !o.uri.starts_with("ldap://")) {
     return "--directory-uri wants ldaps://HOST[:PORT] or ldap://HOST[:PORT] (StartTLS), not \"" +
            o.uri + "\"";

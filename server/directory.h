@@ -54,8 +54,9 @@ struct DirectoryAnswer {
   std::string detail;        // for the log: never the password
 };
 
-// The faults of a set of options ("" when sound): a URI of another scheme, both or
-// neither of user_dn and search_base, a template or filter without {login}.
+// The faults of a set of options ("" when sound): options without a URI, a URI of
+// another scheme, both or neither of user_dn and search_base, a template or filter
+// without {login}.
 std::string DirectoryOptionsProblem(const DirectoryOptions& options);
 
 // `value` escaped for a DN attribute value, and for a search filter value.

@@ -190,6 +190,7 @@ TEST(ServerCommandLine, DirectoryOptionsMustMakeSense) {
   } cases[] = {
       {{"--directory-uri", "http://dir.planta", "--directory-user-dn", "uid={login}"}, "ldaps://"},
       {{"--directory-uri", "ldaps://dir.planta"}, "one of"},
+      {{"--directory-user-dn", "uid={login}"}, "need --directory-uri"},
       {{"--directory-uri", "ldaps://dir.planta", "--directory-user-dn", "uid={login}",
         "--directory-search-base", "dc=planta"},
        "one of"},
