@@ -185,6 +185,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
   host::LogServiceConnections("planner");
+  host::LogDatabaseFailures("planner");
   QApplication qapp(argc, argv);
   QApplication::setApplicationDisplayName(host::planner::AppName());
   QApplication::setWindowIcon(host::planner::AppIcon());
