@@ -20,6 +20,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -50,30 +51,48 @@ sql "INSERT INTO PLANOPER VALUES ('OP1','2024-03-01','P111','0000000012',60)"
 
 constexpr auto kDeadline = 30s;
 
+// Starts `argv` with `env` ("NAME=value") over this process's environment, its standard
+// output on `out` and its errors on `err`; `keep_fd` stays open in it. Everything the
+// child needs is made before the fork: after it, this process's other threads may hold
+// the allocator's lock.
+pid_t Spawn(std::vector<std::string> argv, const std::vector<std::string>& env, int out, int err,
+            int keep_fd = -1) {
+  std::vector<std::string> environment = env;
+  for (char** e = environ; *e; ++e) {
+    const std::string_view entry(*e);
+    const std::string_view name = entry.substr(0, entry.find('=') + 1);
+    bool replaced = false;
+    for (const std::string& mine : env) replaced |= std::string_view(mine).starts_with(name);
+    if (!replaced) environment.emplace_back(entry);
+  }
+  std::vector<char*> args;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (keep_fd >= 0) fcntl(keep_fd, F_SETFD, 0);
+    execve(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
 // A child process stopped by its PID when the test ends (and by the kernel when the
 // test dies first).
 class Child {
  public:
-  // Starts `argv` with `env` added to this process's environment; its output goes to
-  // `log`. `keep_fd` stays open in the child.
+  // Starts `argv` as Spawn does; its output goes to `log`.
   Child(std::vector<std::string> argv, const std::vector<std::string>& env,
         const std::filesystem::path& log, int keep_fd = -1) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGTERM);
-      for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-      const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-      if (out >= 0) {
-        dup2(out, 1);
-        dup2(out, 2);
-      }
-      if (keep_fd >= 0) fcntl(keep_fd, F_SETFD, 0);
-      std::vector<char*> args;
-      for (std::string& a : argv) args.push_back(a.data());
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
-    }
+    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    pid_ = Spawn(std::move(argv), env, out, out, keep_fd);
+    if (out >= 0) close(out);
   }
   ~Child() {
     if (pid_ <= 0) return;
@@ -202,20 +221,11 @@ class XWindowTest : public ::testing::Test {
   std::string XDoTool(std::vector<std::string> args) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-      putenv(const_cast<char*>(display_.c_str()));
-      dup2(fds[1], 1);
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 2);
-      args.insert(args.begin(), XDOTOOL_EXE);
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    args.insert(args.begin(), XDOTOOL_EXE);
+    const pid_t pid = Spawn(std::move(args), {display_}, fds[1], null);
     close(fds[1]);
+    close(null);
     std::string out;
     char buf[256];
     for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, n);
