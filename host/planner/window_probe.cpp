@@ -9,7 +9,10 @@
 #include <QTabBar>
 
 #include "host/planner/main_window.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
 #include "platform/ui/application.h"
+#include "platform/ui/dbgrid.h"
 #include "platform/ui/form.h"
 
 namespace host::planner {
@@ -34,7 +37,14 @@ std::string DescribeWindow(const MainWindow& window) {
   if (sub) line("subwindow", OneLine(sub->windowTitle()));
   if (platform::Screen) {
     if (platform::TCustomForm* form = platform::Screen->ActiveForm()) {
-      if (platform::TWinControl* focused = form->ActiveControl()) line("focus", focused->Name());
+      if (platform::TWinControl* focused = form->ActiveControl()) {
+        line("focus", focused->Name());
+        auto* grid = dynamic_cast<platform::TDBGrid*>(focused);
+        platform::TField* field = grid ? grid->SelectedField() : nullptr;
+        if (field && field->DataSet() && field->DataSet()->Active()) {
+          line("cell", field->DisplayText());
+        }
+      }
     }
   }
   if (sub) {

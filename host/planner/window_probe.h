@@ -5,6 +5,7 @@
 //   window: <title of the active top-level window>
 //   subwindow: <title of the active window of the main window's area>
 //   focus: <name of the screen's control that has the keyboard focus>
+//   cell: <text of that grid's current cell>
 //   tab: <caption of the current page of each visible page control>
 //   message: <text of the message box up, line breaks as \n>
 // The file is replaced whole (written beside it, then renamed), so a reader never sees

@@ -269,7 +269,8 @@ class XWindowTest : public ::testing::Test {
   }
 
   // The screen open from the menu, team 12 typed and Enter: the operator list has the
-  // focus, the team loaded; Ctrl+Tab then leaves the list for Ana's plan.
+  // focus, the team loaded; Down and Up move between operators, and Ctrl+Tab leaves the
+  // list for Ana's plan.
   void OpenTeamPlan() {
     Keys({"alt+p", "Return"});
     ASSERT_TRUE(Shows("subwindow", "Planejamento de Equipe"));
@@ -277,6 +278,11 @@ class XWindowTest : public ::testing::Test {
     Type("12");
     Keys({"Return"});
     ASSERT_TRUE(Shows("focus", "dbgTempPlanOper"));
+    ASSERT_TRUE(Shows("cell", "Ana"));
+    Keys({"Down"});
+    ASSERT_TRUE(Shows("cell", "Bruno"));
+    Keys({"Up"});
+    ASSERT_TRUE(Shows("cell", "Ana"));
     Keys({"ctrl+Tab"});
     ASSERT_TRUE(Shows("focus", "dbgPlanOper"));
   }
