@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -344,6 +345,17 @@ TEST_F(PlannerReadabilityTest, TitlesCellsAndToolbarCaptionsFit) {
     }
   }
   EXPECT_GE(buttons, 9);  // the whole toolbar was looked at
+
+  // The labels (captions, the screen's code, the description under the grids).
+  QWidget* screen = W("sbtIncluir")->window();
+  int labels = 0;
+  for (QLabel* label : screen->findChildren<QLabel*>()) {
+    if (!label->isVisible() || label->text().isEmpty() || label->wordWrap()) continue;
+    ++labels;
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+        << label->text().toStdString();
+  }
+  EXPECT_GE(labels, 4);  // Equipe, Mês, Ano, the screen's code
 }
 
 // A width the planner drags is kept when the grid loads again; an undragged column
