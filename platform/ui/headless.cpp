@@ -26,7 +26,7 @@ void RecordingCanvas::TextRect(const TRect& rect, int x, int y, std::string_view
   ops_.push_back(std::move(op));
 }
 
-void HeadlessBackend::FocusChanged(TCustomForm&, TWinControl*) { ++focus_changes_; }
+void HeadlessBackend::FocusChanged(TCustomForm&, TWinControl*) {}
 
 void HeadlessBackend::CursorChanged(int cursor) { cursors_.push_back(cursor); }
 

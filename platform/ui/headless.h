@@ -57,13 +57,10 @@ class HeadlessBackend : public UiBackend {
 
   // Every cursor value set, in order.
   const std::vector<int>& CursorHistory() const { return cursors_; }
-  // How many times the focus changed (completed moves).
-  size_t FocusChanges() const { return focus_changes_; }
 
  private:
   std::map<const TComponent*, RecordingCanvas> canvases_;
   std::vector<int> cursors_;
-  size_t focus_changes_ = 0;
 };
 
 struct DialogRecord {
