@@ -4,7 +4,7 @@
 
 #include "framework/mko/host_config.h"
 #include "framework/mko/netconnection.h"
-#include "platform/net/result_object.h"
+#include "platform/core/result_object.h"
 #include "protocol/remote_methods.h"
 #include "protocol/service_answers.h"
 

@@ -46,84 +46,270 @@ void ParseListen(const std::string& text, HttpServerOptions& http) {
 
 }  // namespace
 
-const char* ServerUsage() {
-  return "usage: planner-server --db URL [--listen HOST:PORT] [--today YYYY-MM-DD]\n"
-         "                      [--threads N] [--port-file PATH] [--create-db] [--demo-data]\n"
-         "                      [--working-day]\n"
-         "                      [--header-limit BYTES] [--body-limit BYTES]\n"
-         "                      [--request-memory-limit BYTES] [--client-memory-limit BYTES]\n"
-         "                      [--idle-timeout-ms MS] [--request-timeout-ms MS]\n"
-         "                      [--busy-timeout-ms MS] [--statement-timeout-ms MS]\n"
-         "                      [--lock-release-ms MS]\n"
-         "                      [--allow-origin ORIGIN,...] [--server-name NAME,...]\n"
-         "                      [--session-idle-s S] [--session-lifetime-s S]\n"
-         "                      [--directory-uri URI [--directory-ca-file FILE]\n"
-         "                       (--directory-user-dn DN | --directory-search-base DN\n"
-         "                        [--directory-search-filter FILTER]\n"
-         "                        [--directory-bind-dn DN (--directory-bind-password-file FILE\n"
-         "                         | --directory-bind-password PASSWORD)])\n"
-         "                       [--directory-administrators-group DN]\n"
-         "                       [--directory-planners-group DN] [--directory-timeout-ms MS]]\n"
-         "                      [--insecure]\n"
+namespace {
+
+// ---- the options, written once ---------------------------------------------------------
+// Each option's name, the word its value is shown by (none for a flag), whether a
+// configuration file may set it, its lines of --help, and what it does to the options.
+// The usage text, the configuration file's names and the parsing all come from here.
+
+using Apply = void (*)(ServerOptions& o, const std::string& option, const std::string& value);
+
+struct OptionRow {
+  std::string_view name;   // without the leading "--"
+  std::string_view value;  // "URL", "MS"; empty for a flag
+  bool in_file;            // a configuration file may set it (`name = value`, flags true/false)
+  std::string_view help;   // '\n' goes on to the next line of the usage
+  Apply apply;
+};
+
+template <class T>
+T Bounded(const std::string& option, const std::string& value, long long lo, long long hi) {
+  return static_cast<T>(Number(option, value, lo, hi));
+}
+
+const std::array kOptions{
+    OptionRow{"db", "URL", true,
+              "sqlite:path/to/file.db or postgresql://user@host:port/db\n"
+              "(a password goes in PGPASSWORD, not on the command line)",
+              [](ServerOptions& o, const std::string&, const std::string& v) { o.db_url = v; }},
+    OptionRow{
+        "listen", "HOST:PORT", true,
+        "address to serve on (default 127.0.0.1:8211; port 0 = any);\n"
+        "an address other than loopback needs --insecure",
+        [](ServerOptions& o, const std::string&, const std::string& v) { ParseListen(v, o.http); }},
+    OptionRow{"today", "YYYY-MM-DD", true, "the service's current date (default: the local date)",
+              [](ServerOptions& o, const std::string&, const std::string& v) {
+                try {
+                  if (v.size() != 10) throw platform::EConvertError("not YYYY-MM-DD");
+                  o.today = platform::FromIsoText(v);
+                } catch (const platform::EConvertError&) {
+                  throw UsageError("--today wants a date YYYY-MM-DD, not \"" + v + "\"");
+                }
+              }},
+    OptionRow{"threads", "N", true,
+              "event loops, workers and database connections (default:\n"
+              "one for each CPU it may use)",
+              [](ServerOptions& o, const std::string& a, const std::string& v) {
+                o.http.threads = Bounded<int>(a, v, 1, 256);
+                o.threads_reason = "--threads";
+              }},
+    OptionRow{"port-file", "PATH", true, "write the bound port to PATH once listening",
+              [](ServerOptions& o, const std::string&, const std::string& v) { o.port_file = v; }},
+    OptionRow{"create-db", "", true, "create the SQLite file when it is missing (else refused)",
+              [](ServerOptions& o, const std::string&, const std::string&) { o.create_db = true; }},
+    OptionRow{"demo-data", "", false,
+              "fill an empty database with the demo set and exit\n"
+              "(creates the SQLite file when it is missing)",
+              [](ServerOptions& o, const std::string&, const std::string&) { o.demo_data = true; }},
+    OptionRow{
+        "working-day", "", false,
+        "print the first working day on or after today (--today or\n"
+        "the local date; weekends and FERIADO skipped) and exit",
+        [](ServerOptions& o, const std::string&, const std::string&) { o.working_day = true; }},
+    OptionRow{"header-limit", "BYTES", true, "largest request header (default 16384)",
+              [](ServerOptions& o, const std::string& a, const std::string& v) {
+                o.http.header_limit = Bounded<size_t>(a, v, 1024, 1 << 20);
+              }},
+    OptionRow{"body-limit", "BYTES", true, "largest request body (default 8388608)",
+              [](ServerOptions& o, const std::string& a, const std::string& v) {
+                o.http.body_limit = Bounded<size_t>(a, v, 1024, 1LL << 30);
+              }},
+    OptionRow{"request-memory-limit", "BYTES", true,
+              "most held for unanswered requests (268435456)",
+              [](ServerOptions& o, const std::string& a, const std::string& v) {
+                o.http.request_memory = Bounded<size_t>(a, v, 1 << 20, 1LL << 40);
+              }},
+    OptionRow{"client-memory-limit", "BYTES", true, "the same for one client address (67108864)",
+              [](ServerOptions& o, const std::string& a, const std::string& v) {
+                o.http.client_memory = Bounded<size_t>(a, v, 1 << 20, 1LL << 40);
+              }},
+    OptionRow{"idle-timeout-ms", "MS", true, "close a keep-alive connection idle this long (60000)",
+              [](ServerOptions& o, const std::string& a, const std::string& v) {
+                o.http.idle_timeout = std::chrono::milliseconds(Number(a, v, 10, 86'400'000));
+              }},
+    OptionRow{"request-timeout-ms", "MS", true, "a request must arrive whole within this (30000)",
+              [](ServerOptions& o, const std::string& a, const std::string& v) {
+                o.http.request_timeout = std::chrono::milliseconds(Number(a, v, 10, 3'600'000));
+              }},
+    OptionRow{"busy-timeout-ms", "MS", true, "longest wait for another writer's lock (10000)",
+              [](ServerOptions& o, const std::string& a, const std::string& v) {
+                o.busy_timeout_ms = Bounded<int>(a, v, 0, 600'000);
+              }},
+    OptionRow{"statement-timeout-ms", "MS", true, "longest PostgreSQL statement (30000)",
+              [](ServerOptions& o, const std::string& a, const std::string& v) {
+                o.statement_timeout_ms = Bounded<int>(a, v, 0, 86'400'000);
+              }},
+    OptionRow{"lock-release-ms", "MS", true,
+              "PostgreSQL: longest a frozen or vanished instance's\n"
+              "transaction keeps its locks (30000)",
+              [](ServerOptions& o, const std::string& a, const std::string& v) {
+                o.lock_release_ms = Bounded<int>(a, v, 1'000, 86'400'000);
+              }},
+    OptionRow{"allow-origin", "ORIGIN,...", true,
+              "browser pages that may call, as scheme://host[:port]\n"
+              "(repeatable; default none: a request with an Origin is\n"
+              "refused)",
+              [](ServerOptions& o, const std::string&, const std::string& v) {
+                AppendList(v, o.http.guard.allowed_origins);
+              }},
+    OptionRow{"server-name", "NAME,...", true,
+              "names clients reach this server by, besides its listen\n"
+              "address and loopback (repeatable); a request whose Host\n"
+              "header names anything else is refused",
+              [](ServerOptions& o, const std::string&, const std::string& v) {
+                AppendList(v, o.http.guard.server_names);
+              }},
+    OptionRow{"session-idle-s", "S", true, "a session unused this long ends (28800: 8 hours)",
+              [](ServerOptions& o, const std::string& a, const std::string& v) {
+                o.sessions.idle = std::chrono::seconds(Number(a, v, 1, 31'536'000));
+              }},
+    OptionRow{"session-lifetime-s", "S", true, "a session ends this long after its sign-in (86400)",
+              [](ServerOptions& o, const std::string& a, const std::string& v) {
+                o.sessions.lifetime = std::chrono::seconds(Number(a, v, 1, 31'536'000));
+              }},
+    OptionRow{
+        "directory-uri", "URI", true,
+        "sign directory accounts in by a bind to this directory:\n"
+        "ldaps://HOST[:PORT], or ldap://HOST[:PORT] with StartTLS",
+        [](ServerOptions& o, const std::string&, const std::string& v) { o.directory.uri = v; }},
+    OptionRow{"directory-ca-file", "FILE", true,
+              "the authority the directory's certificate must come\n"
+              "from (default: the system's)",
+              [](ServerOptions& o, const std::string&, const std::string& v) {
+                o.directory.ca_file = v;
+              }},
+    OptionRow{"directory-user-dn", "DN", true,
+              "the user's DN, {login} where the login goes\n"
+              "(uid={login},ou=people,dc=example,dc=com)",
+              [](ServerOptions& o, const std::string&, const std::string& v) {
+                o.directory.user_dn = v;
+              }},
+    OptionRow{"directory-search-base", "DN", true, "else find the user's DN by a search under DN",
+              [](ServerOptions& o, const std::string&, const std::string& v) {
+                o.directory.search_base = v;
+              }},
+    OptionRow{"directory-search-filter", "FILTER", true,
+              "the search, {login} where the login goes\n"
+              "(default (uid={login}))",
+              [](ServerOptions& o, const std::string&, const std::string& v) {
+                o.directory.search_filter = v;
+              }},
+    OptionRow{"directory-bind-dn", "DN", true, "who searches (default: anonymous)",
+              [](ServerOptions& o, const std::string&, const std::string& v) {
+                o.directory.bind_dn = v;
+              }},
+    OptionRow{"directory-bind-password-file", "FILE", true, "its password, the file's first line",
+              [](ServerOptions& o, const std::string&, const std::string& v) {
+                o.directory_bind_password_file = v;
+              }},
+    // Refused on the command line (ParseServerOptions): every user of the machine can
+    // read a command line, and shells keep it in their histories.
+    OptionRow{"directory-bind-password", "PASSWORD", true, "the same, in the --config file only",
+              [](ServerOptions& o, const std::string&, const std::string& v) {
+                o.directory.bind_password = v;
+              }},
+    OptionRow{"directory-administrators-group", "DN", true, "members are administrators",
+              [](ServerOptions& o, const std::string&, const std::string& v) {
+                o.directory.administrators_group = v;
+              }},
+    OptionRow{"directory-planners-group", "DN", true,
+              "members are planners; with either group, a\n"
+              "directory account in neither only reads",
+              [](ServerOptions& o, const std::string&, const std::string& v) {
+                o.directory.planners_group = v;
+              }},
+    OptionRow{"directory-timeout-ms", "MS", true,
+              "longest wait for the directory, each step (5000)",
+              [](ServerOptions& o, const std::string& a, const std::string& v) {
+                o.directory.timeout = std::chrono::milliseconds(Number(a, v, 100, 600'000));
+              }},
+    OptionRow{"insecure", "", true,
+              "allow listening on an address other than loopback, open\n"
+              "to anyone who reaches it (warned at every start)",
+              [](ServerOptions& o, const std::string&, const std::string&) { o.insecure = true; }},
+    OptionRow{"backup", "FILE", false,
+              "copy the SQLite database to FILE while it is served, and exit",
+              [](ServerOptions& o, const std::string&, const std::string& v) { o.backup_to = v; }},
+    OptionRow{
+        "restore", "FILE", false,
+        "put the backup FILE in place of the SQLite database (the\n"
+        "service stopped; refuses a newer schema), and exit",
+        [](ServerOptions& o, const std::string&, const std::string& v) { o.restore_from = v; }},
+    // Read before the others (ParseServerOptions); listed here for the usage.
+    OptionRow{"config", "FILE", false,
+              "read options from FILE first (name = value lines, the\n"
+              "names of the options above); the command line wins",
+              [](ServerOptions&, const std::string&, const std::string&) {}},
+    OptionRow{"help", "", false, "this text",
+              [](ServerOptions& o, const std::string&, const std::string&) { o.help = true; }},
+    OptionRow{"version", "", false, "the version of this program",
+              [](ServerOptions& o, const std::string&, const std::string&) { o.version = true; }},
+};
+
+const OptionRow* FindOption(std::string_view name) {
+  for (const OptionRow& row : kOptions) {
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
+// The synopsis: the service's own line with every option that is not a command of its
+// own, wrapped under the program's name, then the other forms.
+std::string Synopsis() {
+  const std::string lead = "usage: planner-server --db URL";
+  const std::string indent(std::string_view("usage: planner-server ").size(), ' ');
+  constexpr std::string_view kOwnLines[] = {"db", "config", "backup", "restore", "help", "version"};
+  std::string out = lead, line = lead;
+  for (const OptionRow& row : kOptions) {
+    if (std::find(std::begin(kOwnLines), std::end(kOwnLines), row.name) != std::end(kOwnLines)) {
+      continue;
+    }
+    std::string item = "[--" + std::string(row.name);
+    if (!row.value.empty()) item += " " + std::string(row.value);
+    item += "]";
+    if (line.size() + 1 + item.size() > 88) {
+      out += "\n" + indent;
+      line = indent;
+    } else {
+      out += " ";
+      line += " ";
+    }
+    out += item;
+    line += item;
+  }
+  return out +
+         "\n"
          "       planner-server --config FILE [OPTION...]\n"
          "       planner-server --db sqlite:PATH --backup FILE | --restore FILE\n"
-         "       planner-server --help | --version\n"
-         "  --db URL               sqlite:path/to/file.db or postgresql://user@host:port/db\n"
-         "                         (a password goes in PGPASSWORD, not on the command line)\n"
-         "  --listen HOST:PORT     address to serve on (default 127.0.0.1:8211; port 0 = any);\n"
-         "                         an address other than loopback needs --insecure\n"
-         "  --today YYYY-MM-DD     the service's current date (default: the local date)\n"
-         "  --threads N            event loops, workers and database connections (default:\n"
-         "                         one for each CPU it may use)\n"
-         "  --port-file PATH       write the bound port to PATH once listening\n"
-         "  --create-db            create the SQLite file when it is missing (else refused)\n"
-         "  --demo-data            fill an empty database with the demo set and exit\n"
-         "                         (creates the SQLite file when it is missing)\n"
-         "  --working-day          print the first working day on or after today (--today or\n"
-         "                         the local date; weekends and FERIADO skipped) and exit\n"
-         "  --header-limit BYTES   largest request header (default 16384)\n"
-         "  --body-limit BYTES     largest request body (default 8388608)\n"
-         "  --request-memory-limit BYTES  most held for unanswered requests (268435456)\n"
-         "  --client-memory-limit BYTES   the same for one client address (67108864)\n"
-         "  --idle-timeout-ms MS   close a keep-alive connection idle this long (60000)\n"
-         "  --request-timeout-ms MS  a request must arrive whole within this (30000)\n"
-         "  --busy-timeout-ms MS   longest wait for another writer's lock (10000)\n"
-         "  --statement-timeout-ms MS  longest PostgreSQL statement (30000)\n"
-         "  --lock-release-ms MS   PostgreSQL: longest a frozen or vanished instance's\n"
-         "                         transaction keeps its locks (30000)\n"
-         "  --allow-origin ORIGIN,...  browser pages that may call, as scheme://host[:port]\n"
-         "                         (repeatable; default none: a request with an Origin is\n"
-         "                         refused)\n"
-         "  --server-name NAME,...  names clients reach this server by, besides its listen\n"
-         "                         address and loopback (repeatable); a request whose Host\n"
-         "                         header names anything else is refused\n"
-         "  --session-idle-s S     a session unused this long ends (28800: 8 hours)\n"
-         "  --session-lifetime-s S  a session ends this long after its sign-in (86400)\n"
-         "  --directory-uri URI    sign directory accounts in by a bind to this directory:\n"
-         "                         ldaps://HOST[:PORT], or ldap://HOST[:PORT] with StartTLS\n"
-         "  --directory-ca-file FILE  the authority the directory's certificate must come\n"
-         "                         from (default: the system's)\n"
-         "  --directory-user-dn DN  the user's DN, {login} where the login goes\n"
-         "                         (uid={login},ou=people,dc=example,dc=com)\n"
-         "  --directory-search-base DN  else find the user's DN by a search under DN\n"
-         "  --directory-search-filter FILTER  the search, {login} where the login goes\n"
-         "                         (default (uid={login}))\n"
-         "  --directory-bind-dn DN  who searches (default: anonymous)\n"
-         "  --directory-bind-password-file FILE  its password, the file's first line\n"
-         "  --directory-bind-password PASSWORD  the same, in the --config file only\n"
-         "  --directory-administrators-group DN  members are administrators\n"
-         "  --directory-planners-group DN  members are planners; with either group, a\n"
-         "                         directory account in neither only reads\n"
-         "  --directory-timeout-ms MS  longest wait for the directory, each step (5000)\n"
-         "  --insecure             allow listening on an address other than loopback, open\n"
-         "                         to anyone who reaches it (warned at every start)\n"
-         "  --backup FILE          copy the SQLite database to FILE while it is served, and exit\n"
-         "  --restore FILE         put the backup FILE in place of the SQLite database (the\n"
-         "                         service stopped; refuses a newer schema), and exit\n"
-         "  --config FILE          read options from FILE first (name = value lines, the\n"
-         "                         names of the options above); the command line wins\n"
-         "  --help                 this text\n"
-         "  --version              the version of this program\n";
+         "       planner-server --help | --version\n";
+}
+
+std::string UsageText() {
+  std::string out = Synopsis();
+  constexpr size_t kHelpColumn = 25;
+  for (const OptionRow& row : kOptions) {
+    std::string head = "  --" + std::string(row.name);
+    if (!row.value.empty()) head += " " + std::string(row.value);
+    // A long name keeps two blanks before its text, as help2man reads the columns.
+    head += head.size() + 1 < kHelpColumn ? std::string(kHelpColumn - head.size(), ' ') : "  ";
+    std::string_view help = row.help;
+    for (bool first = true; !help.empty(); first = false) {
+      const size_t nl = help.find('\n');
+      out += first ? head : std::string(kHelpColumn, ' ');
+      out.append(help.substr(0, nl));
+      out += '\n';
+      help = nl == std::string_view::npos ? std::string_view() : help.substr(nl + 1);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+const char* ServerUsage() {
+  static const std::string text = UsageText();
+  return text.c_str();
 }
 
 namespace {
@@ -144,40 +330,6 @@ void CheckDbUrl(const std::string& url) {
   }
   throw UsageError("--db wants a URL, not a bare file name: did you mean sqlite:" + url + "?");
 }
-
-// The options a configuration file may set: those that take a value, bar --config.
-constexpr std::array<std::string_view, 29> kFileValueOptions = {"db",
-                                                                "listen",
-                                                                "today",
-                                                                "threads",
-                                                                "port-file",
-                                                                "header-limit",
-                                                                "body-limit",
-                                                                "request-memory-limit",
-                                                                "client-memory-limit",
-                                                                "idle-timeout-ms",
-                                                                "request-timeout-ms",
-                                                                "busy-timeout-ms",
-                                                                "statement-timeout-ms",
-                                                                "lock-release-ms",
-                                                                "session-idle-s",
-                                                                "session-lifetime-s",
-                                                                "allow-origin",
-                                                                "server-name",
-                                                                "directory-uri",
-                                                                "directory-ca-file",
-                                                                "directory-user-dn",
-                                                                "directory-search-base",
-                                                                "directory-search-filter",
-                                                                "directory-bind-dn",
-                                                                "directory-bind-password-file",
-                                                                "directory-bind-password",
-                                                                "directory-administrators-group",
-                                                                "directory-planners-group",
-                                                                "directory-timeout-ms"};
-
-// The flags a configuration file may set, as `name = true` or `false`.
-constexpr std::array<std::string_view, 2> kFileFlagOptions = {"create-db", "insecure"};
 
 std::string_view Trim(std::string_view s) {
   const size_t b = s.find_first_not_of(" \t\r");
@@ -218,12 +370,11 @@ std::vector<std::string> ConfigFileArguments(const std::string& text, const std:
     if (eq == std::string_view::npos) throw UsageError(where + "expected name = value");
     const std::string name(Trim(line.substr(0, eq)));
     const std::string value(Trim(line.substr(eq + 1)));
-    const bool flag =
-        std::find(kFileFlagOptions.begin(), kFileFlagOptions.end(), name) != kFileFlagOptions.end();
-    if (!flag && std::find(kFileValueOptions.begin(), kFileValueOptions.end(), name) ==
-                     kFileValueOptions.end()) {
+    const OptionRow* row = FindOption(name);
+    if (row == nullptr || !row->in_file) {
       throw UsageError(where + "unknown option \"" + name + "\"");
     }
+    const bool flag = row->value.empty();
     if (value.empty()) throw UsageError(where + name + " needs a value");
     if (flag) {
       if (value == "true") {
@@ -262,107 +413,28 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
   }
   ServerOptions o;
   o.config_file = config_file;
-  std::string bind_password_file;
   const ThreadSizing found = DetectThreads();
   o.http.threads = found.threads;
   o.threads_reason = found.reason;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
-      return args[++i];
-    };
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--version") {
-      o.version = true;
-    } else if (a == "--db") {
-      o.db_url = value();
-    } else if (a == "--listen") {
-      ParseListen(value(), o.http);
-    } else if (a == "--today") {
-      const std::string& t = value();
-      try {
-        if (t.size() != 10) throw platform::EConvertError("not YYYY-MM-DD");
-        o.today = platform::FromIsoText(t);
-      } catch (const platform::EConvertError&) {
-        throw UsageError("--today wants a date YYYY-MM-DD, not \"" + t + "\"");
-      }
-    } else if (a == "--threads") {
-      o.http.threads = static_cast<int>(Number(a, value(), 1, 256));
-      o.threads_reason = "--threads";
-    } else if (a == "--port-file") {
-      o.port_file = value();
-    } else if (a == "--backup") {
-      o.backup_to = value();
-    } else if (a == "--restore") {
-      o.restore_from = value();
-    } else if (a == "--demo-data") {
-      o.demo_data = true;
-    } else if (a == "--working-day") {
-      o.working_day = true;
-    } else if (a == "--create-db") {
-      o.create_db = true;
-    } else if (a == "--header-limit") {
-      o.http.header_limit = static_cast<size_t>(Number(a, value(), 1024, 1 << 20));
-    } else if (a == "--body-limit") {
-      o.http.body_limit = static_cast<size_t>(Number(a, value(), 1024, 1LL << 30));
-    } else if (a == "--request-memory-limit") {
-      o.http.request_memory = static_cast<size_t>(Number(a, value(), 1 << 20, 1LL << 40));
-    } else if (a == "--client-memory-limit") {
-      o.http.client_memory = static_cast<size_t>(Number(a, value(), 1 << 20, 1LL << 40));
-    } else if (a == "--idle-timeout-ms") {
-      o.http.idle_timeout = std::chrono::milliseconds(Number(a, value(), 10, 86'400'000));
-    } else if (a == "--request-timeout-ms") {
-      o.http.request_timeout = std::chrono::milliseconds(Number(a, value(), 10, 3'600'000));
-    } else if (a == "--busy-timeout-ms") {
-      o.busy_timeout_ms = static_cast<int>(Number(a, value(), 0, 600'000));
-    } else if (a == "--statement-timeout-ms") {
-      o.statement_timeout_ms = static_cast<int>(Number(a, value(), 0, 86'400'000));
-    } else if (a == "--lock-release-ms") {
-      o.lock_release_ms = static_cast<int>(Number(a, value(), 1'000, 86'400'000));
-    } else if (a == "--session-idle-s") {
-      o.sessions.idle = std::chrono::seconds(Number(a, value(), 1, 31'536'000));
-    } else if (a == "--session-lifetime-s") {
-      o.sessions.lifetime = std::chrono::seconds(Number(a, value(), 1, 31'536'000));
-    } else if (a == "--insecure") {
-      o.insecure = true;
-    } else if (a == "--allow-origin") {
-      AppendList(value(), o.http.guard.allowed_origins);
-    } else if (a == "--server-name") {
-      AppendList(value(), o.http.guard.server_names);
-    } else if (a == "--directory-uri") {
-      o.directory.uri = value();
-    } else if (a == "--directory-ca-file") {
-      o.directory.ca_file = value();
-    } else if (a == "--directory-user-dn") {
-      o.directory.user_dn = value();
-    } else if (a == "--directory-search-base") {
-      o.directory.search_base = value();
-    } else if (a == "--directory-search-filter") {
-      o.directory.search_filter = value();
-    } else if (a == "--directory-bind-dn") {
-      o.directory.bind_dn = value();
-    } else if (a == "--directory-bind-password-file") {
-      bind_password_file = value();
-    } else if (a == "--directory-bind-password") {
-      // A command line is seen by every user of the machine (ps) and kept in shells'
-      // histories.
-      if (i >= from_file) {
-        throw UsageError(
-            "--directory-bind-password goes in the --config file, never on the command line "
-            "(or use --directory-bind-password-file)");
-      }
-      o.directory.bind_password = value();
-    } else if (a == "--directory-administrators-group") {
-      o.directory.administrators_group = value();
-    } else if (a == "--directory-planners-group") {
-      o.directory.planners_group = value();
-    } else if (a == "--directory-timeout-ms") {
-      o.directory.timeout = std::chrono::milliseconds(Number(a, value(), 100, 600'000));
-    } else {
+    const OptionRow* row = a == "-h"             ? FindOption("help")
+                           : a.starts_with("--") ? FindOption(a.substr(2))
+                                                 : nullptr;
+    if (row == nullptr || row->name == "config") {
       throw UsageError("unknown option \"" + a + "\"");
     }
+    if (row->value.empty()) {
+      row->apply(o, a, std::string());
+      continue;
+    }
+    if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+    if (row->name == "directory-bind-password" && i >= from_file) {
+      throw UsageError(
+          "--directory-bind-password goes in the --config file, never on the command line "
+          "(or use --directory-bind-password-file)");
+    }
+    row->apply(o, a, args[++i]);
   }
   if (o.help || o.version) return o;
   // A body the memory bounds could never take would be answered "try again" forever.
@@ -372,7 +444,9 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
         "a body that large could never be taken");
   }
   if (o.db_url.empty()) throw UsageError("--db URL is required");
-  if (!bind_password_file.empty()) o.directory.bind_password = ReadPasswordFile(bind_password_file);
+  if (!o.directory_bind_password_file.empty()) {
+    o.directory.bind_password = ReadPasswordFile(o.directory_bind_password_file);
+  }
   if (const std::string problem = DirectoryOptionsProblem(o.directory); !problem.empty()) {
     throw UsageError(problem);
   }

@@ -52,6 +52,7 @@ struct ServerOptions {
   // --directory-bind-password-file or given as directory-bind-password in the
   // configuration file, never on the command line.
   DirectoryOptions directory;
+  std::string directory_bind_password_file;  // read into directory.bind_password
 };
 
 class UsageError : public platform::Exception {

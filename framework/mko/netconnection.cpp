@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "framework/mko/host_config.h"
-#include "framework/mko/result_envelope.h"
 #include "platform/core/exceptions.h"
+#include "protocol/result_envelope.h"
 
 namespace framework {
 namespace {
@@ -37,7 +37,7 @@ platform::Variant TNetDispatch::Call(const std::string& method,
   try {
     return CallMended(method, args);
   } catch (const platform::EServerError& e) {
-    return ResultError(e.Message());
+    return protocol::ErrorEnvelope(e.Message());
   }
 }
 
