@@ -85,6 +85,12 @@ PlanningService::SignedIn PlanningService::SignIn(std::string_view login_text,
   std::optional<Role> directory_role;
   bool matches = false;
   if (credentials && credentials->hash == kDirectoryMarker) {
+    {
+      // The hash a local account's check costs, so that a directory account's sign-in
+      // does not tell, by answering sooner, that its login exists.
+      HashingTurn turn(*this);
+      VerifyPassword(DecoyHash(), password);
+    }
     const DirectoryAnswer answer =
         directory_ ? directory_->Check(login, password)
                    : DirectoryAnswer{DirectoryVerdict::kUnreachable, std::nullopt,
