@@ -289,8 +289,8 @@ TEST(MonthExport, HoldsTheTeamPlanHoursAsTheScreenShowsThem) {
 }
 
 // Names come from tables other systems write: control characters and U+FFFF in the
-// team's, an operator's and a process's names still give a workbook whose every part
-// is XML, the operator's sheet named with blanks for them.
+// team's, an operator's and a process's names, the history's included, still give a
+// workbook whose every part is XML, the operator's sheet named with blanks for them.
 TEST(MonthExport, SavedWorkbookOpensWhateverTheNamesHold) {
   MonthExport data = Sample();
   data.team_name =
@@ -302,6 +302,8 @@ TEST(MonthExport, SavedWorkbookOpensWhateverTheNamesHold) {
   data.matrix[0].lines[0].process_name = "Solda\x1F";
   data.operator_name = "Ana\x01Souza";
   data.operator_plan[0].name = "Corte\x02";
+  data.history = {{"2024-03-15 14:05:09-03:00", "ana\x03", "change", "O1", "Ana\x01", "P1",
+                   "010101", "Solda\x1F", 10, 20}};
   testsupport::TempFolder dir;
   const auto file = dir.path() / "mes.xlsx";
   platform::sheet::SaveXlsx(MonthWorkbook(data), file);
