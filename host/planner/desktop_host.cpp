@@ -55,6 +55,26 @@ QIcon DrawnGlyph(Drawn kind) {
   return QIcon(pixmap);
 }
 
+// A command of the screen's own with no picture of its own: the first letter of its hint
+// in a framed square, so the toolbar never clips a caption.
+QIcon LetterGlyph(const std::string& hint) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink(40, 70, 140);
+  p.setPen(QPen(ink, 1.2));
+  p.setBrush(QColor(220, 228, 245));
+  p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2.5, 2.5);
+  QFont font = p.font();
+  font.setPixelSize(10);
+  font.setBold(true);
+  p.setFont(font);
+  const QString text = QString::fromStdString(hint).left(1).toUpper();
+  p.drawText(QRectF(1.5, 1.5, 13, 13), Qt::AlignCenter, text);
+  return QIcon(pixmap);
+}
+
 }  // namespace
 
 QIcon ToolbarGlyph(const platform::TSpeedButton& button) {
@@ -74,6 +94,11 @@ QIcon ToolbarGlyph(const platform::TSpeedButton& button) {
   if (button.Name() == "sbtComandoA") return DrawnGlyph(Drawn::kCopyMonth);
   if (button.Name() == "sbtComandoB") return DrawnGlyph(Drawn::kExport);
   if (button.Hint() == "Pesquisar") return DrawnGlyph(Drawn::kMagnifier);
+  // The screen's own commands sit on the toolbar after the print button.
+  if (button.Parent() != nullptr && button.Parent()->Name() == "panMenu" &&
+      !button.Hint().empty()) {
+    return LetterGlyph(button.Hint());
+  }
   return {};
 }
 
