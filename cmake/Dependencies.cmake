@@ -31,3 +31,6 @@ pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 
 # libsodium: the argon2id hashes of account passwords (server/password_hash.*).
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+
+# libldap: directory sign-in by a simple bind over TLS (server/directory.*).
+pkg_check_modules(LDAP REQUIRED IMPORTED_TARGET ldap)

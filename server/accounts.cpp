@@ -25,10 +25,12 @@ Account ReadAccount(const platform::SqlRow& r) {
   a.name = r.Text(1);
   a.role = ParseRole(r.Text(2)).value_or(Role::kReader);
   a.active = r.Integer(3) != 0;
+  a.directory = !r[4].IsNull() && r.Text(4) == kDirectoryMarker;
   return a;
 }
 
-constexpr const char* kSelect = "SELECT CDLOGIN, NMCONTA, TPPAPEL, FLATIVA FROM CONTA";
+// The hash is read only to tell a directory account by its marker.
+constexpr const char* kSelect = "SELECT CDLOGIN, NMCONTA, TPPAPEL, FLATIVA, DSSENHAHASH FROM CONTA";
 
 }  // namespace
 

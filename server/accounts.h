@@ -1,7 +1,9 @@
 // Accounts of the planning service: who may use it and how far. An administrator may do
 // everything, accounts included; a planner reads every team and writes the plans of the
 // teams assigned to them (rows of their own, CONTAEQUIPE); a reader only reads. A local
-// account keeps an argon2id hash of its password, never the password.
+// account keeps an argon2id hash of its password, never the password; a directory
+// account keeps kDirectoryMarker there instead, its password being checked by the
+// directory (server/directory.h).
 //
 // AccountStore is the one place that reads and writes CONTA and CONTAEQUIPE. Every
 // change is one transaction; bad input throws AccountError naming the fault and writes
@@ -20,6 +22,11 @@ namespace server {
 
 enum class Role { kAdministrator, kPlanner, kReader };
 
+// Stored in place of a password hash: the account signs in through the directory. No
+// argon2id string can be it (they all begin "$argon2id$"), so it never verifies as a
+// local password, on any version of the service.
+inline constexpr std::string_view kDirectoryMarker = "!directory";
+
 // "administrator", "planner", "reader": the stored and typed names.
 std::string_view RoleName(Role role);
 std::optional<Role> ParseRole(std::string_view name);
@@ -30,6 +37,7 @@ struct Account {
   Role role = Role::kReader;
   bool active = true;
   std::vector<std::string> teams;  // team codes assigned, in code order
+  bool directory = false;          // signs in through the directory
 };
 
 class AccountError : public platform::Exception {
@@ -41,7 +49,7 @@ struct AccountChange {
   std::optional<std::string> name;
   std::optional<Role> role;
   std::optional<bool> active;
-  std::optional<std::string> password_hash;
+  std::optional<std::string> password_hash;  // or kDirectoryMarker
 };
 
 class AccountStore {
@@ -49,7 +57,8 @@ class AccountStore {
   // The connection must outlive the store and carry the current schema.
   explicit AccountStore(platform::Database& db) : db_(db) {}
 
-  // Adds a new account with its teams. Refused: a login already there (in any case) or
+  // Adds a new account with its teams; `password_hash` is kDirectoryMarker for a
+  // directory account. Refused: a login already there (in any case) or
   // not made of letters, digits and . _ @ - (at most 64); an empty or over-long name or
   // one with control characters; a team that does not exist.
   void Add(const Account& account, const std::string& password_hash);

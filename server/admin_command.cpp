@@ -22,6 +22,7 @@ struct AdminArgs {
   std::string db_url, command, login;
   std::map<std::string, std::string> values;  // --name, --role, --teams, --add, --remove
   bool password = false;
+  bool directory = false;  // --directory: the directory checks the password
   bool help = false;
   bool version = false;
 };
@@ -39,6 +40,8 @@ AdminArgs Parse(const std::vector<std::string>& args) {
       a.version = true;
     } else if (arg == "--password") {
       a.password = true;
+    } else if (arg == "--directory") {
+      a.directory = true;
     } else if (kValued.contains(arg)) {
       if (i + 1 >= args.size()) throw AdminUsageError(arg + " needs a value");
       if (arg == "--db") {
@@ -69,8 +72,8 @@ AdminArgs Parse(const std::vector<std::string>& args) {
   }
   static const std::map<std::string, std::set<std::string>> kAllowed = {
       {"list", {}},
-      {"add", {"--name", "--role", "--teams"}},
-      {"change", {"--name", "--role", "--password"}},
+      {"add", {"--name", "--role", "--teams", "--directory"}},
+      {"change", {"--name", "--role", "--password", "--directory"}},
       {"deactivate", {}},
       {"activate", {}},
       {"teams", {"--add", "--remove"}},
@@ -85,11 +88,17 @@ AdminArgs Parse(const std::vector<std::string>& args) {
   if (a.password && !allowed->second.contains("--password")) {
     throw AdminUsageError("--password does not go with " + a.command);
   }
+  if (a.directory && !allowed->second.contains("--directory")) {
+    throw AdminUsageError("--directory does not go with " + a.command);
+  }
+  if (a.directory && a.password) {
+    throw AdminUsageError("--directory and --password exclude each other");
+  }
   if (a.command == "add" && (!a.values.contains("--name") || !a.values.contains("--role"))) {
     throw AdminUsageError("add needs --name and --role");
   }
-  if (a.command == "change" && a.values.empty() && !a.password) {
-    throw AdminUsageError("change needs --name, --role or --password");
+  if (a.command == "change" && a.values.empty() && !a.password && !a.directory) {
+    throw AdminUsageError("change needs --name, --role, --password or --directory");
   }
   if (a.command == "teams" && a.values.empty()) {
     throw AdminUsageError("teams needs --add or --remove");
@@ -121,8 +130,9 @@ std::string NewPasswordHash(const std::string& login, const PasswordReader& read
 std::string Describe(const Account& a) {
   std::string teams;
   for (const std::string& t : a.teams) teams += (teams.empty() ? "" : ",") + t;
+  // A directory account's row ends with a sixth field; a local one's has five.
   return a.login + "\t" + a.name + "\t" + std::string(RoleName(a.role)) + "\t" +
-         (a.active ? "yes" : "no") + "\t" + teams + "\n";
+         (a.active ? "yes" : "no") + "\t" + teams + (a.directory ? "\tdirectory" : "") + "\n";
 }
 
 void Run(const AdminArgs& a, const PasswordReader& read_password, std::string& out) {
@@ -144,13 +154,15 @@ void Run(const AdminArgs& a, const PasswordReader& read_password, std::string& o
     account.role = RoleOf(a.values.at("--role"));
     account.teams = List(a, "--teams");
     if (store.Find(login)) throw AccountError("the login \"" + login + "\" is taken");
-    store.Add(account, NewPasswordHash(login, read_password));
+    store.Add(account,
+              a.directory ? std::string(kDirectoryMarker) : NewPasswordHash(login, read_password));
   } else if (a.command == "change") {
     AccountChange change;
     if (a.values.contains("--name")) change.name = a.values.at("--name");
     if (a.values.contains("--role")) change.role = RoleOf(a.values.at("--role"));
     if (!store.Find(login)) throw AccountError("there is no account \"" + login + "\"");
     if (a.password) change.password_hash = NewPasswordHash(login, read_password);
+    if (a.directory) change.password_hash = std::string(kDirectoryMarker);
     store.Change(login, change);
   } else if (a.command == "deactivate" || a.command == "activate") {
     AccountChange change;
@@ -167,7 +179,9 @@ void Run(const AdminArgs& a, const PasswordReader& read_password, std::string& o
 const char* AdminUsage() {
   return "usage: planner-admin --db URL list\n"
          "       planner-admin --db URL add LOGIN --name NAME --role ROLE [--teams TEAM,...]\n"
-         "       planner-admin --db URL change LOGIN [--name NAME] [--role ROLE] [--password]\n"
+         "                     [--directory]\n"
+         "       planner-admin --db URL change LOGIN [--name NAME] [--role ROLE]\n"
+         "                     [--password | --directory]\n"
          "       planner-admin --db URL deactivate LOGIN\n"
          "       planner-admin --db URL activate LOGIN\n"
          "       planner-admin --db URL teams LOGIN [--add TEAM,...] [--remove TEAM,...]\n"
@@ -178,10 +192,14 @@ const char* AdminUsage() {
          "                    every team, writes its own teams' plans) or reader (reads)\n"
          "  --teams TEAM,...  the teams a planner plans (codes as stored: 0000000001)\n"
          "  --add, --remove TEAM,...  assign teams, or withdraw them\n"
-         "  --password        set a new password\n"
+         "  --password        set a new password (a directory account becomes local)\n"
+         "  --directory       the account signs in through the directory (planner-server\n"
+         "                    --directory-uri), which checks its password; none is kept\n"
+         "                    here. Its row in the list ends with a field \"directory\"\n"
          "  --help            this text\n"
          "  --version         the version of this program\n"
-         "add and change --password read the password from the terminal (asked twice,\n"
+         "add (without --directory) and change --password read the password from the terminal "
+         "(asked twice,\n"
          "not shown) or the first line of standard input; never from the arguments.\n";
 }
 

@@ -1,11 +1,12 @@
 // planner-admin: the accounts of a planning database, administered without a client.
 //
 //   planner-admin --db URL list
-//   planner-admin --db URL add LOGIN --name NAME --role ROLE [--teams TEAM,...]
-//   planner-admin --db URL change LOGIN [--name NAME] [--role ROLE] [--password]
+//   planner-admin --db URL add LOGIN --name NAME --role ROLE [--teams TEAM,...] [--directory]
+//   planner-admin --db URL change LOGIN [--name NAME] [--role ROLE] [--password | --directory]
 //   planner-admin --db URL deactivate LOGIN | activate LOGIN
 //   planner-admin --db URL teams LOGIN [--add TEAM,...] [--remove TEAM,...]
 //
+// --directory marks a directory account (server/directory.h), which keeps no password.
 // A password (add, change --password) is never an argument: the caller's reader takes it
 // from the terminal or standard input. The schema is brought up to date first, as the
 // server does at its start.

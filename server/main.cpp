@@ -168,6 +168,8 @@ int Serve(const server::ServerOptions& o) {
   server::PlanningService service(pool, clock);
   service.LogBadValuesTo(log);
   service.SetSessionLimits(o.sessions);
+  const server::Directory directory(o.directory);
+  if (o.directory.enabled()) service.SetDirectory(&directory, &log);
   server::RpcHandler handler(service, {schema_version, std::chrono::steady_clock::now()});
   server::HttpServerOptions http = o.http;
   http.handle_signals = true;
@@ -180,7 +182,8 @@ int Serve(const server::ServerOptions& o) {
             " schema version " + std::to_string(schema_version) + ", " +
             std::to_string(http.threads) + " threads (" + o.threads_reason + "), " + files +
             (today ? ", today " + platform::ToIsoText(*today).substr(0, 10) : std::string()) +
-            (o.config_file.empty() ? std::string() : ", options from " + o.config_file));
+            (o.config_file.empty() ? std::string() : ", options from " + o.config_file) +
+            (o.directory.enabled() ? ", directory " + o.directory.uri : std::string()));
   const int abandoned = listener.Run();
   if (abandoned > 0) {
     // Calls still waiting in the database after the grace period: their transactions

@@ -54,6 +54,11 @@ inline constexpr const char* kAccountInactive =
 inline constexpr const char* kTooManyAttempts =
     "Muitas tentativas de entrada sem sucesso. Tente novamente em ";
 inline constexpr const char* kWaitSeconds = " segundos";
+// A directory account whose password could not be checked: the directory did not
+// answer, could not be reached securely, or is not configured on this service.
+inline constexpr const char* kDirectoryUnavailable =
+    "Não foi possível conferir a senha no diretório da empresa. Tente novamente em "
+    "instantes; se o erro continuar, avise o administrador do planejamento";
 
 inline constexpr const char* kBadHistoryPage = "Página do histórico inválida";
 

@@ -21,6 +21,7 @@
 #include "platform/core/datetime.h"
 #include "platform/core/packet.h"
 #include "server/database_pool.h"
+#include "server/directory.h"
 #include "server/messages.h"
 #include "server/permissions.h"
 #include "server/plan_history.h"
@@ -101,6 +102,13 @@ class PlanningService {
   const SessionLimits& session_limits() const { return session_limits_; }
   // The clock of sessions and the throttle, in seconds (the system clock by default).
   void SetSessionClock(std::function<int64_t()> now) { now_s_ = std::move(now); }
+  // Where directory accounts' passwords are checked (none by default: they cannot sign
+  // in), and where the directory's faults are logged (may be null). Both outlive the
+  // service.
+  void SetDirectory(const Directory* directory, CallLog* log) {
+    directory_ = directory;
+    directory_log_ = log;
+  }
 
   // kHistPlanEquipColumns: the plan history of the team's month, newest first, at most
   // kHistoryPage rows; only operator `op` and process `process` unless empty. `after`
@@ -243,6 +251,8 @@ class PlanningService {
   std::function<int64_t()> now_s_;
   SignInThrottle throttle_;
   std::atomic<bool> accounts_seen_{false};
+  const Directory* directory_ = nullptr;
+  CallLog* directory_log_ = nullptr;
   // Password hashes under way: each takes 64 MiB, so at most kMaxHashing at once.
   static constexpr int kMaxHashing = 4;
   std::mutex hashing_mutex_;

@@ -1,6 +1,7 @@
 // The sign-in, the sign-out and each call's session check of PlanningService.
 #include <mutex>
 
+#include "server/call_log.h"
 #include "server/password_hash.h"
 #include "server/planning_service.h"
 
@@ -81,8 +82,30 @@ PlanningService::SignedIn PlanningService::SignIn(std::string_view login_text,
       login.empty() ? std::nullopt : WithDatabase([&](DatabasePool::Lease& db) {
         return SessionStore(*db).CredentialsOf(login);
       });
+  std::optional<Role> directory_role;
   bool matches = false;
-  {
+  if (credentials && credentials->hash == kDirectoryMarker) {
+    {
+      // The hash a local account's check costs, so that a directory account's sign-in
+      // does not tell, by answering sooner, that its login exists.
+      HashingTurn turn(*this);
+      VerifyPassword(DecoyHash(), password);
+    }
+    const DirectoryAnswer answer =
+        directory_ ? directory_->Check(login, password)
+                   : DirectoryAnswer{DirectoryVerdict::kUnreachable, std::nullopt,
+                                     "no directory is configured (--directory-uri)"};
+    if (answer.verdict == DirectoryVerdict::kUnreachable) {
+      // Not the person's failure: not counted against the login or the address.
+      if (directory_log_) {
+        directory_log_->Write("planner-server: directory sign-in of " + CallLog::Safe(login) +
+                              " not checked: " + CallLog::Safe(answer.detail, 400, true));
+      }
+      throw ServiceRefusal(messages::kDirectoryUnavailable);
+    }
+    matches = answer.verdict == DirectoryVerdict::kAccepted;
+    directory_role = answer.role;
+  } else {
     HashingTurn turn(*this);
     const bool known = credentials && !credentials->hash.empty();
     const bool right = VerifyPassword(known ? credentials->hash : DecoyHash(), password);
@@ -97,6 +120,13 @@ PlanningService::SignedIn PlanningService::SignIn(std::string_view login_text,
   SignedIn out;
   WithDatabase([&](DatabasePool::Lease& db) {
     AccountStore accounts(*db);
+    // The directory's groups are the role's source: what they say now is stored, so
+    // every call of the session finds it as for a local account.
+    if (directory_role) {
+      AccountChange change;
+      change.role = directory_role;
+      accounts.Change(login, change);
+    }
     out.token = SessionStore(*db).Create(login, now, session_limits_);
     out.account = accounts.Find(login).value_or(Account{});
     return 0;

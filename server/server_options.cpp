@@ -168,6 +168,62 @@ const std::array kOptions{
               [](ServerOptions& o, const std::string& a, const std::string& v) {
                 o.sessions.lifetime = std::chrono::seconds(Number(a, v, 1, 31'536'000));
               }},
+    OptionRow{
+        "directory-uri", "URI", true,
+        "sign directory accounts in by a bind to this directory:\n"
+        "ldaps://HOST[:PORT], or ldap://HOST[:PORT] with StartTLS",
+        [](ServerOptions& o, const std::string&, const std::string& v) { o.directory.uri = v; }},
+    OptionRow{"directory-ca-file", "FILE", true,
+              "the authority the directory's certificate must come\n"
+              "from (default: the system's)",
+              [](ServerOptions& o, const std::string&, const std::string& v) {
+                o.directory.ca_file = v;
+              }},
+    OptionRow{"directory-user-dn", "DN", true,
+              "the user's DN, {login} where the login goes\n"
+              "(uid={login},ou=people,dc=example,dc=com)",
+              [](ServerOptions& o, const std::string&, const std::string& v) {
+                o.directory.user_dn = v;
+              }},
+    OptionRow{"directory-search-base", "DN", true, "else find the user's DN by a search under DN",
+              [](ServerOptions& o, const std::string&, const std::string& v) {
+                o.directory.search_base = v;
+              }},
+    OptionRow{"directory-search-filter", "FILTER", true,
+              "the search, {login} where the login goes\n"
+              "(default (uid={login}))",
+              [](ServerOptions& o, const std::string&, const std::string& v) {
+                o.directory.search_filter = v;
+              }},
+    OptionRow{"directory-bind-dn", "DN", true, "who searches (default: anonymous)",
+              [](ServerOptions& o, const std::string&, const std::string& v) {
+                o.directory.bind_dn = v;
+              }},
+    OptionRow{"directory-bind-password-file", "FILE", true, "its password, the file's first line",
+              [](ServerOptions& o, const std::string&, const std::string& v) {
+                o.directory_bind_password_file = v;
+              }},
+    // Refused on the command line (ParseServerOptions): every user of the machine can
+    // read a command line, and shells keep it in their histories.
+    OptionRow{"directory-bind-password", "PASSWORD", true, "the same, in the --config file only",
+              [](ServerOptions& o, const std::string&, const std::string& v) {
+                o.directory.bind_password = v;
+              }},
+    OptionRow{"directory-administrators-group", "DN", true, "members are administrators",
+              [](ServerOptions& o, const std::string&, const std::string& v) {
+                o.directory.administrators_group = v;
+              }},
+    OptionRow{"directory-planners-group", "DN", true,
+              "members are planners; with either group, a\n"
+              "directory account in neither only reads",
+              [](ServerOptions& o, const std::string&, const std::string& v) {
+                o.directory.planners_group = v;
+              }},
+    OptionRow{"directory-timeout-ms", "MS", true,
+              "longest wait for the directory, each step (5000)",
+              [](ServerOptions& o, const std::string& a, const std::string& v) {
+                o.directory.timeout = std::chrono::milliseconds(Number(a, v, 100, 600'000));
+              }},
     OptionRow{"insecure", "", true,
               "allow listening on an address other than loopback, open\n"
               "to anyone who reaches it (warned at every start)",
@@ -282,6 +338,18 @@ std::string_view Trim(std::string_view s) {
   return s.substr(b, e - b + 1);
 }
 
+// The first line of a password file, without its line end.
+std::string ReadPasswordFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  if (!in || !std::getline(in, line)) {
+    throw UsageError("--directory-bind-password-file: cannot read " + path);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.empty()) throw UsageError("--directory-bind-password-file: " + path + " is empty");
+  return line;
+}
+
 std::string ReadConfigFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw UsageError("--config: cannot read " + path);
@@ -326,12 +394,14 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
   // The file's options come first, so the same option on the command line overrides it.
   std::vector<std::string> args;
   std::string config_file;
+  size_t from_file = 0;  // args before this index came from the configuration file
   for (size_t i = 0; i < command_line.size(); ++i) {
     if (command_line[i] == "--config") {
       if (i + 1 >= command_line.size()) throw UsageError("--config needs a value");
       if (!config_file.empty()) throw UsageError("--config given twice");
       config_file = command_line[++i];
       args = ConfigFileArguments(ReadConfigFile(config_file), config_file);
+      from_file = args.size();
     }
   }
   for (size_t i = 0; i < command_line.size(); ++i) {
@@ -359,6 +429,11 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
       continue;
     }
     if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+    if (row->name == "directory-bind-password" && i >= from_file) {
+      throw UsageError(
+          "--directory-bind-password goes in the --config file, never on the command line "
+          "(or use --directory-bind-password-file)");
+    }
     row->apply(o, a, args[++i]);
   }
   if (o.help || o.version) return o;
@@ -369,6 +444,15 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
         "a body that large could never be taken");
   }
   if (o.db_url.empty()) throw UsageError("--db URL is required");
+  if (!o.directory_bind_password_file.empty()) {
+    o.directory.bind_password = ReadPasswordFile(o.directory_bind_password_file);
+  }
+  if (const std::string problem = DirectoryOptionsProblem(o.directory); !problem.empty()) {
+    throw UsageError(problem);
+  }
+  if (!o.directory.bind_password.empty() && o.directory.bind_dn.empty()) {
+    throw UsageError("a directory bind password needs --directory-bind-dn");
+  }
   CheckDbUrl(o.db_url);
   const int commands = int(o.demo_data) + int(o.working_day) + int(!o.backup_to.empty()) +
                        int(!o.restore_from.empty());

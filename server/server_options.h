@@ -7,6 +7,7 @@
 
 #include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
+#include "server/directory.h"
 #include "server/http_server.h"
 #include "server/sessions.h"
 
@@ -47,6 +48,11 @@ struct ServerOptions {
   int lock_release_ms = 30'000;
   // --session-idle-s, --session-lifetime-s.
   SessionLimits sessions;
+  // --directory-*: directory sign-in; the bind password read from
+  // --directory-bind-password-file or given as directory-bind-password in the
+  // configuration file, never on the command line.
+  DirectoryOptions directory;
+  std::string directory_bind_password_file;  // read into directory.bind_password
 };
 
 class UsageError : public platform::Exception {

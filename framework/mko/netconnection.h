@@ -2,15 +2,28 @@
 // socket connection, with the host's time-outs and the ThrowException setting.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/core/exceptions.h"
 #include "platform/core/variant.h"
 #include "platform/net/socket_connection.h"
 
 namespace framework {
 
 class TNetConnection;
+
+// Asked when the server answers a call with an error object, before the call's caller
+// sees it: returns true when it has mended the cause (the host signed in again after a
+// session ended) and the call, which the server did not run, is to be sent once more;
+// false lets the error go on as it came. It runs on the caller's thread, between the
+// answer and the next attempt, and may show a dialog. Only errors that the server
+// answers without running anything may be mended so.
+using ServerErrorRecovery = std::function<bool(const platform::EServerError& error)>;
+// Installs `recovery` for every TNetConnection of the process (an empty one removes it).
+// Set from the UI thread only.
+void SetServerErrorRecovery(ServerErrorRecovery recovery);
 
 // The dispatch object of a TNetConnection (see TNetConnection::AppServer). A light
 // handle to its connection, which must outlive it.
@@ -24,10 +37,15 @@ class TNetDispatch {
   // returns a failed result envelope with the server's message (protocol::ErrorEnvelope) in place
   // of raising, so the result check reports it like any failure of the service. Every
   // other error (transport, time-out, malformed answer) raises in both settings.
+  // Before either, the installed ServerErrorRecovery may ask for the call to be sent
+  // again (at most kRecoveryAttempts times).
   platform::Variant Call(const std::string& method,
                          const std::vector<platform::Variant>& args = {}) const;
+  static constexpr int kRecoveryAttempts = 3;
 
  private:
+  platform::Variant CallMended(const std::string& method,
+                               const std::vector<platform::Variant>& args) const;
   TNetConnection* connection_;
 };
 

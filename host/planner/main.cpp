@@ -24,6 +24,7 @@
 #include "host/planner/desktop_host.h"
 #include "host/planner/language.h"
 #include "host/planner/main_window.h"
+#include "host/planner/session_keeper.h"
 #include "host/planner/window_probe.h"
 #include "host/scenario.h"
 #include "host/scenario_file.h"
@@ -141,13 +142,19 @@ int RunDesktop(QApplication& qapp) {
     std::cerr << "planner: " << e.what() << "\n";
     return 1;
   }
+  // Signed in before the main window opens, when the service has accounts.
+  host::planner::SessionKeeper session;
+  if (!session.SignInAtStart()) return 0;
   host::planner::DesktopHost desktop(host::PackagePath(host::ProgramDir()));
   // For a program that drives the window from outside: what it shows, in a file.
   std::optional<host::planner::WindowProbe> probe;
   if (const char* path = std::getenv("PLANNER_PROBE"); path && *path) {
     probe.emplace(desktop.Window(), QString::fromLocal8Bit(path));
   }
-  return qapp.exec();
+  session.ShowIn(desktop.Window());
+  const int status = qapp.exec();
+  session.SignOut();
+  return status;
 }
 
 }  // namespace

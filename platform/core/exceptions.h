@@ -63,9 +63,16 @@ class ESocketError : public Exception {
 };
 
 // The application server answered a call with an error object: the call could not be
-// made (unknown method, wrong arguments, internal failure).
+// made (unknown method, wrong arguments, internal failure, no valid session). Code() is
+// the error object's code (0 when it gave none).
 class EServerError : public Exception {
-  using Exception::Exception;
+ public:
+  explicit EServerError(const std::string& message, int code = 0)
+      : Exception(message), code_(code) {}
+  int Code() const { return code_; }
+
+ private:
+  int code_ = 0;
 };
 
 // Raises the silent abort.

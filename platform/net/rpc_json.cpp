@@ -481,7 +481,9 @@ Variant DecodeRpcResponse(std::string_view body, int64_t id, int status, const s
   if (error != j.end() && !error->is_null()) {
     const auto message = error->is_object() ? error->find("message") : error->end();
     if (message != error->end() && message->is_string()) {
-      throw EServerError(message->get<std::string>());
+      const auto code = error->find("code");
+      throw EServerError(message->get<std::string>(),
+                         code != error->end() && code->is_number_integer() ? code->get<int>() : 0);
     }
     BadAnswer(address, net_texts::kAnswerErrorWithoutMessage);
   }

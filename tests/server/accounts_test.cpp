@@ -7,6 +7,7 @@
 #include "platform/core/exceptions.h"
 
 #include "plan_fixture.h"
+#include "server/accounts.h"
 #include "server/admin_command.h"
 #include "server/password_hash.h"
 #include "server/schema.h"
@@ -148,6 +149,46 @@ TEST_P(Accounts, ANewPasswordReplacesTheOld) {
   EXPECT_EQ(run({"change", "ana", "--password"}, "curta"), 1);
   EXPECT_EQ(Hash("ana"), second);
   EXPECT_NE(first, second);
+}
+
+// A directory account keeps the marker in place of a hash, is asked no password, shows
+// as such in the list, and becomes local again with a new password; each change of kind
+// ends its sessions.
+TEST_P(Accounts, DirectoryAccountsKeepNoPassword) {
+  const auto run = [&](std::vector<std::string> command, const char* password, std::string* out) {
+    std::vector<std::string> args{"--db", data_->url()};
+    args.insert(args.end(), command.begin(), command.end());
+    std::string err;
+    out->clear();
+    return server::RunAdmin(
+        args,
+        [&](const std::string&) -> std::string {
+          if (!password) throw platform::Exception("no password expected");
+          return password;
+        },
+        *out, err);
+  };
+  std::string out;
+  ASSERT_EQ(run({"add", "ana", "--name", "Ana", "--role", "planner", "--directory"}, nullptr, &out),
+            0);
+  EXPECT_EQ(Hash("ana"), server::kDirectoryMarker);
+  ASSERT_EQ(run({"add", "bob", "--name", "Bob", "--role", "reader"}, "senha-do-bob", &out), 0);
+  ASSERT_EQ(run({"list"}, nullptr, &out), 0);
+  EXPECT_EQ(out,
+            "LOGIN\tNAME\tROLE\tACTIVE\tTEAMS\n"
+            "ana\tAna\tplanner\tyes\t\tdirectory\n"
+            "bob\tBob\treader\tyes\t\n");
+  EXPECT_EQ(run({"change", "ana", "--password", "--directory"}, "x", &out), 2);
+  EXPECT_EQ(run({"teams", "ana", "--add", "T1", "--directory"}, nullptr, &out), 2);
+
+  data_->Exec(
+      "INSERT INTO SESSAO (DSTOKENHASH, CDLOGIN, NRCRIADA, NRUSO) VALUES ('h', 'bob', 1, 1)");
+  ASSERT_EQ(run({"change", "bob", "--directory"}, nullptr, &out), 0);
+  EXPECT_EQ(out, "LOGIN\tNAME\tROLE\tACTIVE\tTEAMS\nbob\tBob\treader\tyes\t\tdirectory\n");
+  EXPECT_EQ(data_->Scalar("SELECT COUNT(*) FROM SESSAO"), "0") << "the old password's sessions";
+  ASSERT_EQ(run({"change", "ana", "--password"}, "senha-nova-da-ana", &out), 0);
+  EXPECT_TRUE(server::VerifyPassword(Hash("ana"), "senha-nova-da-ana"));
+  EXPECT_EQ(out.find("directory"), std::string::npos) << out;
 }
 
 PLAN_BACKENDS(Accounts);

@@ -136,3 +136,102 @@ TEST(ServerCommandLine, BackupAndRestoreAreOneSqliteCommandAtATime) {
 }
 
 }  // namespace
+
+namespace {
+
+// The directory's bind password comes from a file or the configuration file; on the
+// command line, where every user of the machine can read it, it is refused.
+TEST_F(ConfigFileOnDisk, DirectoryBindPasswordNeverFromTheCommandLine) {
+  const Args base = {"--db",
+                     "sqlite:a.db",
+                     "--directory-uri",
+                     "ldaps://dir.planta:636",
+                     "--directory-search-base",
+                     "ou=pessoas,dc=planta",
+                     "--directory-bind-dn",
+                     "cn=busca,dc=planta"};
+  Write("directory-bind-password = segredo-do-arquivo\n");
+  Args args = base;
+  args.insert(args.end(), {"--config", path_});
+  EXPECT_EQ(ParseServerOptions(args).directory.bind_password, "segredo-do-arquivo");
+
+  args = base;
+  args.insert(args.end(), {"--directory-bind-password", "segredo"});
+  try {
+    ParseServerOptions(args);
+    ADD_FAILURE() << "a password on the command line was taken";
+  } catch (const UsageError& e) {
+    EXPECT_EQ(std::string(e.what()).find("segredo"), std::string::npos) << "not echoed";
+  }
+
+  Write("segredo-da-linha\r\nsegunda linha\n");
+  args = base;
+  args.insert(args.end(), {"--directory-bind-password-file", path_});
+  EXPECT_EQ(ParseServerOptions(args).directory.bind_password, "segredo-da-linha");
+  Write("");
+  EXPECT_THROW(ParseServerOptions(args), UsageError) << "an empty file";
+}
+
+TEST(ServerCommandLine, DirectoryOptionsMustMakeSense) {
+  const auto parse = [](Args extra) {
+    Args args = {"--db", "sqlite:a.db"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return ParseServerOptions(args);
+  };
+  const server::ServerOptions o =
+      parse({"--directory-uri", "ldap://dir.planta", "--directory-user-dn",
+             "uid={login},ou=pessoas,dc=planta", "--directory-timeout-ms", "2500"});
+  EXPECT_EQ(o.directory.uri, "ldap://dir.planta");
+  EXPECT_EQ(o.directory.timeout, std::chrono::milliseconds(2500));
+  EXPECT_FALSE(parse({}).directory.enabled());
+  const struct {
+    Args args;
+    const char* fault;
+  } cases[] = {
+      {{"--directory-uri", "http://dir.planta", "--directory-user-dn", "uid={login}"}, "ldaps://"},
+      {{"--directory-uri", "ldaps://dir.planta"}, "one of"},
+      {{"--directory-user-dn", "uid={login}"}, "need --directory-uri"},
+      {{"--directory-uri", "ldaps://dir.planta", "--directory-user-dn", "uid={login}",
+        "--directory-search-base", "dc=planta"},
+       "one of"},
+      {{"--directory-uri", "ldaps://dir.planta", "--directory-user-dn", "uid=ana"}, "{login}"},
+      {{"--directory-uri", "ldaps://dir.planta", "--directory-search-base", "dc=planta",
+        "--directory-search-filter", "(uid=ana)"},
+       "{login}"},
+  };
+  for (const auto& c : cases) {
+    try {
+      parse(c.args);
+      ADD_FAILURE() << "accepted: " << c.args[1];
+    } catch (const UsageError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
+    }
+  }
+}
+
+// Values put into a DN or a search filter stay values, whatever they hold.
+TEST(DirectoryNames, EscapedForTheirPlace) {
+  const struct {
+    const char* value;
+    const char* dn;
+    const char* filter;
+  } cases[] = {
+      {"ana.silva@planta", "ana.silva@planta", "ana.silva@planta"},
+      {"a,b+c=d", "a\\,b\\+c\\=d", "a,b+c=d"},
+      {"x\\y", "x\\\\y", "x\\5cy"},
+      {"*)(uid=*", "*)(uid\\=*", "\\2a\\29\\28uid=\\2a"},
+      {"#1 ", "\\#1\\ ", "#1 "},
+      {" a#", "\\ a#", " a#"},
+      {"<a>;\"b\"", "\\<a\\>\\;\\\"b\\\"", "<a>;\"b\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(server::EscapeDnValue(c.value), c.dn) << c.value;
+    EXPECT_EQ(server::EscapeFilterValue(c.value), c.filter) << c.value;
+  }
+  EXPECT_EQ(server::EscapeDnValue(std::string("a\0b", 3)), "a\\00b");
+  EXPECT_EQ(server::EscapeFilterValue(std::string("a\0b", 3)), "a\\00b");
+  EXPECT_EQ(server::FillLogin("(|(uid={login})(mail={login}))", "ana"), "(|(uid=ana)(mail=ana))");
+  EXPECT_EQ(server::FillLogin("cn=fixo", "ana"), "cn=fixo");
+}
+
+}  // namespace

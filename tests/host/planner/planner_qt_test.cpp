@@ -4,6 +4,8 @@
 // user sees is read from the widgets, what happened from the model and the database.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,17 +17,25 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStyle>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
+#include "framework/mko/host_config.h"
 #include "host/planner/desktop_host.h"
+#include "host/planner/session_keeper.h"
+#include "host/planner/sign_in_dialog.h"
 #include "host/scenario.h"
 #include "host/scenario_runner.h"
+#include "host/service_accounts.h"
+#include "host/temp_dir.h"
 #include "platform/data/dataset.h"
 #include "platform/net/call_trace.h"
+#include "platform/net/http_client.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/form.h"
@@ -371,6 +381,93 @@ TEST_F(PlannerReadabilityTest, ADraggedWidthOutlastsTheNextLoad) {
   ASSERT_TRUE(Run("expect cdsPlanOper.CDOPERADOR = \"OP2\""));
   EXPECT_EQ(header->sectionSize(percent), 150);
   EXPECT_EQ(Grid("dbgPlanOper").Columns()[1].Width(), 149);
+}
+
+}  // namespace
+}  // namespace host
+
+namespace host {
+namespace {
+
+// Answers the desktop host's sign-in dialog once it is up, from within its event loop.
+void AnswerSignIn(QObject& context, std::function<void(planner::SignInDialog&)> answer,
+                  int tries = 0) {
+  QTimer::singleShot(tries == 0 ? 0 : 1, &context, [&context, answer, tries] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* d = dynamic_cast<planner::SignInDialog*>(w); d && d->isVisible()) {
+        answer(*d);
+        return;
+      }
+    }
+    if (tries < 2000) AnswerSignIn(context, answer, tries + 1);
+  });
+}
+
+// A session that ends while a changed line waits to be saved: the sign-in is asked
+// again and the line goes; when it is cancelled, the line stays in the change log, the
+// service's message shown, and goes with the next save once signed in.
+TEST_F(PlannerQtTest, AnEndedSessionAsksAgainAndKeepsThePendingLine) {
+  const auto admin = std::filesystem::path(PLANNER_SERVER_EXE).parent_path() / "planner-admin";
+  const std::string password = AddServiceAccount(
+      admin, framework::CurrentHostConfig().DatabaseUrl(), "ana", "planner", {"0000000012"});
+  TempDir temp("planner-qt-session-");
+  planner::SessionKeeper keeper(QString::fromStdString((temp.Path() / "desktop.ini").string()));
+  QObject context;
+  const auto sign_in = [&](planner::SignInDialog& d) {
+    d.LoginField()->setText("ana");
+    d.PasswordField()->setText(QString::fromStdString(password));
+    d.SignInButton()->click();
+  };
+  AnswerSignIn(context, sign_in);
+  ASSERT_TRUE(keeper.SignInAtStart());
+  // The host opens its window after the sign-in; here it was open before.
+  ASSERT_TRUE(Activate(window_));
+  LoadTeam();
+  ClickCell("dbgPlanOper", 1, "VRPERCTEMPOEST");
+  Type("55");
+  ASSERT_TRUE(Run("sql \"DELETE FROM SESSAO\""));
+  bool asked = false;
+  AnswerSignIn(context, [&](planner::SignInDialog& d) {
+    asked = true;
+    d.reject();
+  });
+  Key(Qt::Key_Return);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(ShownMessage(), "A sessão expirou ou foi encerrada. Entre novamente com login e senha");
+  EXPECT_TRUE(
+      Run("expect error \"A sessão expirou ou foi encerrada. Entre novamente com login e senha\"\n"
+          "expect cdsPlanOper.State = browse\n"
+          "expect cdsPlanOper.VRPERCTEMPOEST = 55\n"
+          "expect db \"SELECT VRPERCTEMPOEST FROM PLANOPER WHERE CDPROCESSO = 'P111'\" = 60\n"));
+  // The next post sends the whole log, the kept change with it: asked again, it goes.
+  asked = false;
+  AnswerSignIn(context, [&](planner::SignInDialog& d) {
+    asked = true;
+    sign_in(d);
+  });
+  ClickCell("dbgPlanOper", 1, "VRPERCTEMPOEST");
+  Type("55");
+  Key(Qt::Key_Return);
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(
+      Run("expect no message\n"
+          "expect cdsPlanOper.State = browse\n"
+          "expect db \"SELECT VRPERCTEMPOEST FROM PLANOPER WHERE CDPROCESSO = 'P111'\" = 55\n"));
+  // Asked again at once, the line goes with no refusal at all.
+  ASSERT_TRUE(Run("sql \"DELETE FROM SESSAO\""));
+  asked = false;
+  AnswerSignIn(context, [&](planner::SignInDialog& d) {
+    asked = true;
+    sign_in(d);
+  });
+  ClickCell("dbgPlanOper", 1, "VRPERCTEMPOEST");
+  Type("45");
+  Key(Qt::Key_Return);
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(
+      Run("expect no message\n"
+          "expect db \"SELECT VRPERCTEMPOEST FROM PLANOPER WHERE CDPROCESSO = 'P111'\" = 45\n"));
+  platform::SetSessionToken("");
 }
 
 }  // namespace
