@@ -57,14 +57,15 @@ const char* ServerUsage() {
          "                      [--lock-release-ms MS]\n"
          "                      [--allow-origin ORIGIN,...] [--server-name NAME,...]\n"
          "                      [--session-idle-s S] [--session-lifetime-s S]\n"
-         "                      [--insecure]\n"
+         "                      [--tls-certificate FILE --tls-key FILE] [--insecure]\n"
          "       planner-server --config FILE [OPTION...]\n"
          "       planner-server --db sqlite:PATH --backup FILE | --restore FILE\n"
          "       planner-server --help | --version\n"
          "  --db URL               sqlite:path/to/file.db or postgresql://user@host:port/db\n"
          "                         (a password goes in PGPASSWORD, not on the command line)\n"
          "  --listen HOST:PORT     address to serve on (default 127.0.0.1:8211; port 0 = any);\n"
-         "                         an address other than loopback needs --insecure\n"
+         "                         an address other than loopback needs accounts and TLS,\n"
+         "                         or --insecure\n"
          "  --today YYYY-MM-DD     the service's current date (default: the local date)\n"
          "  --threads N            event loops, workers and database connections (default:\n"
          "                         one for each CPU it may use)\n"
@@ -92,8 +93,12 @@ const char* ServerUsage() {
          "                         header names anything else is refused\n"
          "  --session-idle-s S     a session unused this long ends (28800: 8 hours)\n"
          "  --session-lifetime-s S  a session ends this long after its sign-in (86400)\n"
-         "  --insecure             allow listening on an address other than loopback, open\n"
-         "                         to anyone who reaches it (warned at every start)\n"
+         "  --tls-certificate FILE  serve TLS (1.2 or later) with this PEM certificate (and\n"
+         "                         its intermediates); reloaded with the key on SIGHUP\n"
+         "  --tls-key FILE         the certificate's PEM private key, unencrypted, readable by\n"
+         "                         the service alone\n"
+         "  --insecure             allow listening on an address other than loopback without\n"
+         "                         sign-in or without TLS (warned at every start)\n"
          "  --backup FILE          copy the SQLite database to FILE while it is served, and exit\n"
          "  --restore FILE         put the backup FILE in place of the SQLite database (the\n"
          "                         service stopped; refuses a newer schema), and exit\n"
@@ -123,7 +128,7 @@ void CheckDbUrl(const std::string& url) {
 }
 
 // The options a configuration file may set: those that take a value, bar --config.
-constexpr std::array<std::string_view, 18> kFileValueOptions = {"db",
+constexpr std::array<std::string_view, 20> kFileValueOptions = {"db",
                                                                 "listen",
                                                                 "today",
                                                                 "threads",
@@ -140,7 +145,9 @@ constexpr std::array<std::string_view, 18> kFileValueOptions = {"db",
                                                                 "session-idle-s",
                                                                 "session-lifetime-s",
                                                                 "allow-origin",
-                                                                "server-name"};
+                                                                "server-name",
+                                                                "tls-certificate",
+                                                                "tls-key"};
 
 // The flags a configuration file may set, as `name = true` or `false`.
 constexpr std::array<std::string_view, 2> kFileFlagOptions = {"create-db", "insecure"};
@@ -276,6 +283,10 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
       o.sessions.idle = std::chrono::seconds(Number(a, value(), 1, 31'536'000));
     } else if (a == "--session-lifetime-s") {
       o.sessions.lifetime = std::chrono::seconds(Number(a, value(), 1, 31'536'000));
+    } else if (a == "--tls-certificate") {
+      o.http.tls.certificate = value();
+    } else if (a == "--tls-key") {
+      o.http.tls.key = value();
     } else if (a == "--insecure") {
       o.insecure = true;
     } else if (a == "--allow-origin") {
@@ -292,6 +303,9 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
     throw UsageError(
         "--body-limit is above --client-memory-limit or --request-memory-limit: "
         "a body that large could never be taken");
+  }
+  if (o.http.tls.certificate.empty() != o.http.tls.key.empty()) {
+    throw UsageError("--tls-certificate and --tls-key go together");
   }
   if (o.db_url.empty()) throw UsageError("--db URL is required");
   CheckDbUrl(o.db_url);
