@@ -255,7 +255,8 @@ TlsStep Transfer(int fd, TlsClient* tls, bool write, char* data, size_t size) {
   if (tls) return write ? tls->Write(data, size) : tls->Read(data, size);
   const ssize_t n = write ? ::send(fd, data, size, MSG_NOSIGNAL) : ::recv(fd, data, size, 0);
   if (n >= 0) return {n, 0, 0};
-  if (errno == EAGAIN || errno == EWOULDBLOCK) return {-1, static_cast<short>(write ? POLLOUT : POLLIN), 0};
+  if (errno == EAGAIN || errno == EWOULDBLOCK)
+    return {-1, static_cast<short>(write ? POLLOUT : POLLIN), 0};
   return {-1, 0, errno};
 }
 
