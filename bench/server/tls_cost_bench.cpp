@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "child_process.h"
+#include "host/throwaway_tls.h"
 #include "platform/net/http_client.h"
-#include "tests/support/test_certificates.h"
 
 namespace {
 
@@ -93,8 +93,8 @@ int main() {
   }
   int status = 0;
   {
-    const testsupport::TestAuthority authority(dir, "bench");
-    const testsupport::ServerCertificate cert = authority.Issue("server", {"127.0.0.1"});
+    const host::ThrowawayAuthority authority(dir, "bench");
+    const host::ServerCertificate cert = authority.Issue("server", {"127.0.0.1"});
     Server plain(dir, "plain", db_url, {});
     Server tls(dir, "tls", db_url,
                {"--tls-certificate", cert.certificate.string(), "--tls-key", cert.key.string()});

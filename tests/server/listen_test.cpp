@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
+#include "host/throwaway_tls.h"
 #include "plan_fixture.h"
 #include "server/schema.h"
-#include "tests/support/test_certificates.h"
 
 namespace server_test {
 namespace {
@@ -65,8 +65,8 @@ TEST(ServerCommandLine, NetworkListenNeedsAccountsAndTls) {
   char tmpl[] = "/tmp/planner-listen-XXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
   const std::filesystem::path dir = tmpl;
-  const testsupport::TestAuthority authority(dir, "plant");
-  const testsupport::ServerCertificate cert = authority.Issue("server", {"planner.plant"});
+  const host::ThrowawayAuthority authority(dir, "plant");
+  const host::ServerCertificate cert = authority.Issue("server", {"planner.plant"});
   const std::vector<std::string> tls{"--tls-certificate", cert.certificate.string(), "--tls-key",
                                      cert.key.string()};
   const struct {

@@ -11,20 +11,20 @@
 #include <sstream>
 #include <string>
 
+#include "host/throwaway_tls.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/user_text.h"
 #include "platform/net/http_client.h"
 #include "platform/net/net_texts.h"
 #include "server_harness.h"
-#include "tests/support/test_certificates.h"
 
 namespace server_test {
 namespace {
 
 namespace fs = std::filesystem;
 namespace net_texts = platform::net_texts;
-using testsupport::ServerCertificate;
-using testsupport::TestAuthority;
+using host::ServerCertificate;
+using TestAuthority = host::ThrowawayAuthority;
 
 const std::string kPing = R"({"jsonrpc":"2.0","id":1,"method":"rpc.ping","params":[]})";
 const std::string kTarget = "/rpc/KDM05800.rdmPlanejEquip";

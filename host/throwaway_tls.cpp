@@ -1,4 +1,4 @@
-#include "tests/support/test_certificates.h"
+#include "host/throwaway_tls.h"
 
 #include <arpa/inet.h>
 #include <openssl/bio.h>
@@ -11,12 +11,14 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace testsupport {
+#include "platform/core/exceptions.h"
+
+namespace host {
 namespace {
 
 EVP_PKEY* NewKey() {
   EVP_PKEY* key = EVP_EC_gen("P-256");
-  if (!key) throw std::runtime_error("cannot make a test key");
+  if (!key) throw platform::Exception("cannot make a key");
   return key;
 }
 
@@ -25,7 +27,7 @@ void AddExtension(X509* cert, X509* issuer, int nid, const std::string& value) {
   X509V3_set_ctx_nodb(&ctx);
   X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
   X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value.c_str());
-  if (!ext) throw std::runtime_error("cannot make a test certificate extension " + value);
+  if (!ext) throw platform::Exception("cannot make a certificate extension " + value);
   X509_add_ext(cert, ext, -1);
   X509_EXTENSION_free(ext);
 }
@@ -57,12 +59,12 @@ void Write(const std::filesystem::path& file, X509* cert, EVP_PKEY* key) {
         file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   }
   BIO* bio = BIO_new_file(file.c_str(), "w");
-  if (!bio) throw std::runtime_error("cannot write " + file.string());
+  if (!bio) throw platform::Exception("cannot write " + file.string());
   const bool ok =
       cert ? PEM_write_bio_X509(bio, cert) == 1
            : PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
   BIO_free(bio);
-  if (!ok) throw std::runtime_error("cannot write " + file.string());
+  if (!ok) throw platform::Exception("cannot write " + file.string());
 }
 
 bool IsIp(const std::string& text) {
@@ -72,7 +74,7 @@ bool IsIp(const std::string& text) {
 
 }  // namespace
 
-struct TestAuthority::Impl {
+struct ThrowawayAuthority::Impl {
   EVP_PKEY* key = nullptr;
   X509* cert = nullptr;
   ~Impl() {
@@ -81,10 +83,11 @@ struct TestAuthority::Impl {
   }
 };
 
-TestAuthority::TestAuthority(const std::filesystem::path& dir, const std::string& file_stem)
+ThrowawayAuthority::ThrowawayAuthority(const std::filesystem::path& dir,
+                                       const std::string& file_stem)
     : dir_(dir), file_(dir / (file_stem + "-ca.pem")), impl_(std::make_unique<Impl>()) {
   impl_->key = NewKey();
-  impl_->cert = NewCertificate(impl_->key, "Test authority " + file_stem, -1, 30);
+  impl_->cert = NewCertificate(impl_->key, "Throwaway authority " + file_stem, -1, 30);
   X509_set_issuer_name(impl_->cert, X509_get_subject_name(impl_->cert));
   AddExtension(impl_->cert, impl_->cert, NID_basic_constraints, "critical,CA:TRUE");
   AddExtension(impl_->cert, impl_->cert, NID_key_usage, "critical,keyCertSign,cRLSign");
@@ -93,11 +96,11 @@ TestAuthority::TestAuthority(const std::filesystem::path& dir, const std::string
   Write(file_, impl_->cert, nullptr);
 }
 
-TestAuthority::~TestAuthority() = default;
+ThrowawayAuthority::~ThrowawayAuthority() = default;
 
-ServerCertificate TestAuthority::Issue(const std::string& file_stem,
-                                       const std::vector<std::string>& names, int from_days,
-                                       int to_days) const {
+ServerCertificate ThrowawayAuthority::Issue(const std::string& file_stem,
+                                            const std::vector<std::string>& names, int from_days,
+                                            int to_days) const {
   EVP_PKEY* key = NewKey();
   X509* cert = NewCertificate(key, names.empty() ? file_stem : names.front(), from_days, to_days);
   X509_set_issuer_name(cert, X509_get_subject_name(impl_->cert));
@@ -119,4 +122,4 @@ ServerCertificate TestAuthority::Issue(const std::string& file_stem,
   return out;
 }
 
-}  // namespace testsupport
+}  // namespace host

@@ -1,5 +1,6 @@
-// Certificates made at test time, never kept: a throwaway authority and server
-// certificates it signs, written as PEM files into a test's folder.
+// Certificates made for one run and never kept: a throwaway authority and server
+// certificates it signs, written as PEM files into the run's folder. The scenario runner
+// serves TLS with them; the TLS tests and bench make theirs here too.
 #pragma once
 
 #include <filesystem>
@@ -7,21 +8,21 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace host {
 
 struct ServerCertificate {
   std::filesystem::path certificate;  // PEM
   std::filesystem::path key;          // PEM, unencrypted, mode 0600
 };
 
-class TestAuthority {
+class ThrowawayAuthority {
  public:
-  // A new authority (its own key, a self-signed certificate named `name`) with its
-  // certificate written to dir/<file_stem>-ca.pem.
-  TestAuthority(const std::filesystem::path& dir, const std::string& file_stem);
-  ~TestAuthority();
-  TestAuthority(const TestAuthority&) = delete;
-  TestAuthority& operator=(const TestAuthority&) = delete;
+  // A new authority (its own key, a self-signed certificate) with its certificate
+  // written to dir/<file_stem>-ca.pem.
+  ThrowawayAuthority(const std::filesystem::path& dir, const std::string& file_stem);
+  ~ThrowawayAuthority();
+  ThrowawayAuthority(const ThrowawayAuthority&) = delete;
+  ThrowawayAuthority& operator=(const ThrowawayAuthority&) = delete;
 
   // The authority's certificate, for a client to trust.
   const std::filesystem::path& File() const { return file_; }
@@ -39,4 +40,4 @@ class TestAuthority {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace testsupport
+}  // namespace host
