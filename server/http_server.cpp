@@ -51,6 +51,13 @@ class HttpServer::Impl {
         signals_(*contexts_.front()),
         watchdog_(*contexts_.front()) {
     for (auto& c : contexts_) guards_.emplace_back(c->get_executor());
+    // A certificate that cannot be used stops the start before the port is taken.
+    if (options_.tls.Enabled()) {
+      LoadedTls loaded = LoadServerTls(options_.tls);
+      tls_ = std::move(loaded.context);
+      log_.Write("TLS " + loaded.description);
+      for (const std::string& w : loaded.warnings) log_.Write("WARNING: " + w);
+    }
     try {
       const tcp::endpoint endpoint(asio::ip::make_address(options_.address), options_.port);
       acceptor_.open(endpoint.protocol());
@@ -61,12 +68,6 @@ class HttpServer::Impl {
     } catch (const std::exception& e) {
       throw platform::Exception("Cannot listen on " + options_.address + ":" +
                                 std::to_string(options_.port) + ": " + e.what());
-    }
-    if (options_.tls.Enabled()) {
-      LoadedTls loaded = LoadServerTls(options_.tls);
-      tls_ = std::move(loaded.context);
-      log_.Write("TLS " + loaded.description);
-      for (const std::string& w : loaded.warnings) log_.Write("WARNING: " + w);
     }
     if (options_.handle_signals) {
       signals_.add(SIGTERM);

@@ -85,16 +85,25 @@ LoadedTls LoadServerTls(const TlsFiles& files) {
   // TLS 1.2: forward-secret AEAD suites only (TLS 1.3's are all of that kind).
   SSL_CTX_set_cipher_list(ctx, "ECDHE+AESGCM:ECDHE+CHACHA20:DHE+AESGCM:!aNULL");
   SSL_CTX_set_default_passwd_cb(ctx, NoPassword);
+  // An idle connection holds no record buffers: many kept connections stay small.
+  SSL_CTX_set_mode(ctx, SSL_MODE_RELEASE_BUFFERS);
   if (SSL_CTX_use_certificate_chain_file(ctx, files.certificate.c_str()) != 1) {
     Fail("certificate", files.certificate, "not a PEM certificate (" + OpenSslReason() + ")");
   }
-  if (SSL_CTX_use_PrivateKey_file(ctx, files.key.c_str(), SSL_FILETYPE_PEM) != 1) {
+  // Read on its own first, so a key that is no key is told from a key of another
+  // certificate.
+  BIO* in = BIO_new_file(files.key.c_str(), "r");
+  EVP_PKEY* key = in ? PEM_read_bio_PrivateKey(in, nullptr, NoPassword, nullptr) : nullptr;
+  BIO_free(in);
+  if (!key) {
     Fail("key", files.key,
          "not an unencrypted PEM private key (an encrypted key is not supported: the service "
          "reads no password) (" +
              OpenSslReason() + ")");
   }
-  if (SSL_CTX_check_private_key(ctx) != 1) {
+  const bool used = SSL_CTX_use_PrivateKey(ctx, key) == 1;
+  EVP_PKEY_free(key);
+  if (!used || SSL_CTX_check_private_key(ctx) != 1) {
     Fail("key", files.key, "does not belong to the certificate " + files.certificate);
   }
   X509* cert = SSL_CTX_get0_certificate(ctx);

@@ -137,6 +137,36 @@ TEST_F(TlsTest, APlainServiceIsNoTlsServiceAndAPlainRequestIsNotServedOverTls) {
   EXPECT_EQ(server.Log().find(" POST "), std::string::npos) << server.Log();
 }
 
+// Files that cannot serve stop the start, naming the file, before anything listens.
+TEST_F(TlsTest, ACertificateOrKeyThatCannotServeStopsTheStart) {
+  TestDatabase data(Backend::SQLite);
+  const TestAuthority authority(dir_, "plant");
+  const ServerCertificate one = authority.Issue("one", {"127.0.0.1"});
+  const ServerCertificate other = authority.Issue("other", {"127.0.0.1"});
+  const std::string missing = (dir_ / "missing.pem").string();
+  const struct {
+    std::string certificate, key, says;
+  } cases[] = {
+      {missing, one.key.string(), "TLS certificate " + missing + ": cannot be read"},
+      {one.certificate.string(), missing, "TLS key " + missing + ": cannot be read"},
+      {one.key.string(), one.key.string(), "TLS certificate " + one.key.string() + ": not a PEM"},
+      {one.certificate.string(), one.certificate.string(),
+       "TLS key " + one.certificate.string() + ": not an unencrypted PEM private key"},
+      {one.certificate.string(), other.key.string(),
+       "TLS key " + other.key.string() + ": does not belong to the certificate"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    std::string out;
+    EXPECT_EQ(RunServerCommand({"--db", data.url(), "--create-db", "--listen", "127.0.0.1:0",
+                                "--tls-certificate", c.certificate, "--tls-key", c.key},
+                               &out),
+              1);
+    EXPECT_NE(out.find("planner-server: " + c.says), std::string::npos) << out;
+    EXPECT_EQ(out.find("listening"), std::string::npos) << out;
+  }
+}
+
 // One connection carries many calls, large bodies too (many TLS records each way).
 TEST_F(TlsTest, AKeptConnectionCarriesManyCalls) {
   TestDatabase data(Backend::SQLite);
