@@ -397,8 +397,8 @@ void ScenarioRunner::SignIn(const Command& cmd) {
     throw ScriptError("no password for " + Quoted(login) +
                       ": make the account with 'account' or set PLANNER_PASSWORD");
   }
-  platform::SetSessionToken(
-      SignInToService(server_->Port(), config_.Value("server", "tls_authority"), login, password));
+  platform::SetSessionToken(SignInToService(server_->Port(), config_.TlsAuthorityFile(),
+                                            config_.TlsServerName(), login, password));
 }
 
 void ScenarioRunner::SignOut(const Command&) { platform::SetSessionToken(""); }
