@@ -46,66 +46,226 @@ void ParseListen(const std::string& text, HttpServerOptions& http) {
 
 }  // namespace
 
-const char* ServerUsage() {
-  return "usage: planner-server --db URL [--listen HOST:PORT] [--today YYYY-MM-DD]\n"
-         "                      [--threads N] [--port-file PATH] [--create-db] [--demo-data]\n"
-         "                      [--working-day]\n"
-         "                      [--header-limit BYTES] [--body-limit BYTES]\n"
-         "                      [--request-memory-limit BYTES] [--client-memory-limit BYTES]\n"
-         "                      [--idle-timeout-ms MS] [--request-timeout-ms MS]\n"
-         "                      [--busy-timeout-ms MS] [--statement-timeout-ms MS]\n"
-         "                      [--lock-release-ms MS]\n"
-         "                      [--allow-origin ORIGIN,...] [--server-name NAME,...]\n"
-         "                      [--session-idle-s S] [--session-lifetime-s S]\n"
-         "                      [--tls-certificate FILE --tls-key FILE] [--insecure]\n"
+namespace {
+
+// ---- the options, written once ---------------------------------------------------------
+// Each option's name, the word its value is shown by (none for a flag), whether a
+// configuration file may set it, its lines of --help, and what it does to the options.
+// The usage text, the configuration file's names and the parsing all come from here.
+
+using Apply = void (*)(ServerOptions& o, const std::string& option, const std::string& value);
+
+struct OptionRow {
+  std::string_view name;   // without the leading "--"
+  std::string_view value;  // "URL", "MS"; empty for a flag
+  bool in_file;            // a configuration file may set it (`name = value`, flags true/false)
+  std::string_view help;   // '\n' goes on to the next line of the usage
+  Apply apply;
+};
+
+template <class T>
+T Bounded(const std::string& option, const std::string& value, long long lo, long long hi) {
+  return static_cast<T>(Number(option, value, lo, hi));
+}
+
+const std::array kOptions{
+    OptionRow{"db", "URL", true,
+              "sqlite:path/to/file.db or postgresql://user@host:port/db\n"
+              "(a password goes in PGPASSWORD, not on the command line)",
+              [](ServerOptions& o, const std::string&, const std::string& v) { o.db_url = v; }},
+    OptionRow{
+        "listen", "HOST:PORT", true,
+        "address to serve on (default 127.0.0.1:8211; port 0 = any);\n"
+        "an address other than loopback needs accounts and TLS,\n"
+        "or --insecure",
+        [](ServerOptions& o, const std::string&, const std::string& v) { ParseListen(v, o.http); }},
+    OptionRow{"today", "YYYY-MM-DD", true, "the service's current date (default: the local date)",
+              [](ServerOptions& o, const std::string&, const std::string& v) {
+                try {
+                  if (v.size() != 10) throw platform::EConvertError("not YYYY-MM-DD");
+                  o.today = platform::FromIsoText(v);
+                } catch (const platform::EConvertError&) {
+                  throw UsageError("--today wants a date YYYY-MM-DD, not \"" + v + "\"");
+                }
+              }},
+    OptionRow{"threads", "N", true,
+              "event loops, workers and database connections (default:\n"
+              "one for each CPU it may use)",
+              [](ServerOptions& o, const std::string& a, const std::string& v) {
+                o.http.threads = Bounded<int>(a, v, 1, 256);
+                o.threads_reason = "--threads";
+              }},
+    OptionRow{"port-file", "PATH", true, "write the bound port to PATH once listening",
+              [](ServerOptions& o, const std::string&, const std::string& v) { o.port_file = v; }},
+    OptionRow{"create-db", "", true, "create the SQLite file when it is missing (else refused)",
+              [](ServerOptions& o, const std::string&, const std::string&) { o.create_db = true; }},
+    OptionRow{"demo-data", "", false,
+              "fill an empty database with the demo set and exit\n"
+              "(creates the SQLite file when it is missing)",
+              [](ServerOptions& o, const std::string&, const std::string&) { o.demo_data = true; }},
+    OptionRow{
+        "working-day", "", false,
+        "print the first working day on or after today (--today or\n"
+        "the local date; weekends and FERIADO skipped) and exit",
+        [](ServerOptions& o, const std::string&, const std::string&) { o.working_day = true; }},
+    OptionRow{"header-limit", "BYTES", true, "largest request header (default 16384)",
+              [](ServerOptions& o, const std::string& a, const std::string& v) {
+                o.http.header_limit = Bounded<size_t>(a, v, 1024, 1 << 20);
+              }},
+    OptionRow{"body-limit", "BYTES", true, "largest request body (default 8388608)",
+              [](ServerOptions& o, const std::string& a, const std::string& v) {
+                o.http.body_limit = Bounded<size_t>(a, v, 1024, 1LL << 30);
+              }},
+    OptionRow{"request-memory-limit", "BYTES", true,
+              "most held for unanswered requests (268435456)",
+              [](ServerOptions& o, const std::string& a, const std::string& v) {
+                o.http.request_memory = Bounded<size_t>(a, v, 1 << 20, 1LL << 40);
+              }},
+    OptionRow{"client-memory-limit", "BYTES", true, "the same for one client address (67108864)",
+              [](ServerOptions& o, const std::string& a, const std::string& v) {
+                o.http.client_memory = Bounded<size_t>(a, v, 1 << 20, 1LL << 40);
+              }},
+    OptionRow{"idle-timeout-ms", "MS", true, "close a keep-alive connection idle this long (60000)",
+              [](ServerOptions& o, const std::string& a, const std::string& v) {
+                o.http.idle_timeout = std::chrono::milliseconds(Number(a, v, 10, 86'400'000));
+              }},
+    OptionRow{"request-timeout-ms", "MS", true, "a request must arrive whole within this (30000)",
+              [](ServerOptions& o, const std::string& a, const std::string& v) {
+                o.http.request_timeout = std::chrono::milliseconds(Number(a, v, 10, 3'600'000));
+              }},
+    OptionRow{"busy-timeout-ms", "MS", true, "longest wait for another writer's lock (10000)",
+              [](ServerOptions& o, const std::string& a, const std::string& v) {
+                o.busy_timeout_ms = Bounded<int>(a, v, 0, 600'000);
+              }},
+    OptionRow{"statement-timeout-ms", "MS", true, "longest PostgreSQL statement (30000)",
+              [](ServerOptions& o, const std::string& a, const std::string& v) {
+                o.statement_timeout_ms = Bounded<int>(a, v, 0, 86'400'000);
+              }},
+    OptionRow{"lock-release-ms", "MS", true,
+              "PostgreSQL: longest a frozen or vanished instance's\n"
+              "transaction keeps its locks (30000)",
+              [](ServerOptions& o, const std::string& a, const std::string& v) {
+                o.lock_release_ms = Bounded<int>(a, v, 1'000, 86'400'000);
+              }},
+    OptionRow{"allow-origin", "ORIGIN,...", true,
+              "browser pages that may call, as scheme://host[:port]\n"
+              "(repeatable; default none: a request with an Origin is\n"
+              "refused)",
+              [](ServerOptions& o, const std::string&, const std::string& v) {
+                AppendList(v, o.http.guard.allowed_origins);
+              }},
+    OptionRow{"server-name", "NAME,...", true,
+              "names clients reach this server by, besides its listen\n"
+              "address and loopback (repeatable); a request whose Host\n"
+              "header names anything else is refused",
+              [](ServerOptions& o, const std::string&, const std::string& v) {
+                AppendList(v, o.http.guard.server_names);
+              }},
+    OptionRow{"session-idle-s", "S", true, "a session unused this long ends (28800: 8 hours)",
+              [](ServerOptions& o, const std::string& a, const std::string& v) {
+                o.sessions.idle = std::chrono::seconds(Number(a, v, 1, 31'536'000));
+              }},
+    OptionRow{"session-lifetime-s", "S", true, "a session ends this long after its sign-in (86400)",
+              [](ServerOptions& o, const std::string& a, const std::string& v) {
+                o.sessions.lifetime = std::chrono::seconds(Number(a, v, 1, 31'536'000));
+              }},
+    OptionRow{"tls-certificate", "FILE", true,
+              "serve TLS (1.2 or later) with this PEM certificate (and\n"
+              "its intermediates); reloaded with the key on SIGHUP",
+              [](ServerOptions& o, const std::string&, const std::string& v) {
+                o.http.tls.certificate = v;
+              }},
+    OptionRow{
+        "tls-key", "FILE", true,
+        "the certificate's PEM private key, unencrypted, readable\n"
+        "by the service alone",
+        [](ServerOptions& o, const std::string&, const std::string& v) { o.http.tls.key = v; }},
+    OptionRow{"insecure", "", true,
+              "allow listening on an address other than loopback without\n"
+              "sign-in or without TLS (warned at every start)",
+              [](ServerOptions& o, const std::string&, const std::string&) { o.insecure = true; }},
+    OptionRow{"backup", "FILE", false,
+              "copy the SQLite database to FILE while it is served, and exit",
+              [](ServerOptions& o, const std::string&, const std::string& v) { o.backup_to = v; }},
+    OptionRow{
+        "restore", "FILE", false,
+        "put the backup FILE in place of the SQLite database (the\n"
+        "service stopped; refuses a newer schema), and exit",
+        [](ServerOptions& o, const std::string&, const std::string& v) { o.restore_from = v; }},
+    // Read before the others (ParseServerOptions); listed here for the usage.
+    OptionRow{"config", "FILE", false,
+              "read options from FILE first (name = value lines, the\n"
+              "names of the options above); the command line wins",
+              [](ServerOptions&, const std::string&, const std::string&) {}},
+    OptionRow{"help", "", false, "this text",
+              [](ServerOptions& o, const std::string&, const std::string&) { o.help = true; }},
+    OptionRow{"version", "", false, "the version of this program",
+              [](ServerOptions& o, const std::string&, const std::string&) { o.version = true; }},
+};
+
+const OptionRow* FindOption(std::string_view name) {
+  for (const OptionRow& row : kOptions) {
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
+// The synopsis: the service's own line with every option that is not a command of its
+// own, wrapped under the program's name, then the other forms.
+std::string Synopsis() {
+  const std::string lead = "usage: planner-server --db URL";
+  const std::string indent(std::string_view("usage: planner-server ").size(), ' ');
+  constexpr std::string_view kOwnLines[] = {"db", "config", "backup", "restore", "help", "version"};
+  std::string out = lead, line = lead;
+  for (const OptionRow& row : kOptions) {
+    if (std::find(std::begin(kOwnLines), std::end(kOwnLines), row.name) != std::end(kOwnLines)) {
+      continue;
+    }
+    std::string item = "[--" + std::string(row.name);
+    if (!row.value.empty()) item += " " + std::string(row.value);
+    item += "]";
+    if (line.size() + 1 + item.size() > 88) {
+      out += "\n" + indent;
+      line = indent;
+    } else {
+      out += " ";
+      line += " ";
+    }
+    out += item;
+    line += item;
+  }
+  return out +
+         "\n"
          "       planner-server --config FILE [OPTION...]\n"
          "       planner-server --db sqlite:PATH --backup FILE | --restore FILE\n"
-         "       planner-server --help | --version\n"
-         "  --db URL               sqlite:path/to/file.db or postgresql://user@host:port/db\n"
-         "                         (a password goes in PGPASSWORD, not on the command line)\n"
-         "  --listen HOST:PORT     address to serve on (default 127.0.0.1:8211; port 0 = any);\n"
-         "                         an address other than loopback needs accounts and TLS,\n"
-         "                         or --insecure\n"
-         "  --today YYYY-MM-DD     the service's current date (default: the local date)\n"
-         "  --threads N            event loops, workers and database connections (default:\n"
-         "                         one for each CPU it may use)\n"
-         "  --port-file PATH       write the bound port to PATH once listening\n"
-         "  --create-db            create the SQLite file when it is missing (else refused)\n"
-         "  --demo-data            fill an empty database with the demo set and exit\n"
-         "                         (creates the SQLite file when it is missing)\n"
-         "  --working-day          print the first working day on or after today (--today or\n"
-         "                         the local date; weekends and FERIADO skipped) and exit\n"
-         "  --header-limit BYTES   largest request header (default 16384)\n"
-         "  --body-limit BYTES     largest request body (default 8388608)\n"
-         "  --request-memory-limit BYTES  most held for unanswered requests (268435456)\n"
-         "  --client-memory-limit BYTES   the same for one client address (67108864)\n"
-         "  --idle-timeout-ms MS   close a keep-alive connection idle this long (60000)\n"
-         "  --request-timeout-ms MS  a request must arrive whole within this (30000)\n"
-         "  --busy-timeout-ms MS   longest wait for another writer's lock (10000)\n"
-         "  --statement-timeout-ms MS  longest PostgreSQL statement (30000)\n"
-         "  --lock-release-ms MS   PostgreSQL: longest a frozen or vanished instance's\n"
-         "                         transaction keeps its locks (30000)\n"
-         "  --allow-origin ORIGIN,...  browser pages that may call, as scheme://host[:port]\n"
-         "                         (repeatable; default none: a request with an Origin is\n"
-         "                         refused)\n"
-         "  --server-name NAME,...  names clients reach this server by, besides its listen\n"
-         "                         address and loopback (repeatable); a request whose Host\n"
-         "                         header names anything else is refused\n"
-         "  --session-idle-s S     a session unused this long ends (28800: 8 hours)\n"
-         "  --session-lifetime-s S  a session ends this long after its sign-in (86400)\n"
-         "  --tls-certificate FILE  serve TLS (1.2 or later) with this PEM certificate (and\n"
-         "                         its intermediates); reloaded with the key on SIGHUP\n"
-         "  --tls-key FILE         the certificate's PEM private key, unencrypted, readable by\n"
-         "                         the service alone\n"
-         "  --insecure             allow listening on an address other than loopback without\n"
-         "                         sign-in or without TLS (warned at every start)\n"
-         "  --backup FILE          copy the SQLite database to FILE while it is served, and exit\n"
-         "  --restore FILE         put the backup FILE in place of the SQLite database (the\n"
-         "                         service stopped; refuses a newer schema), and exit\n"
-         "  --config FILE          read options from FILE first (name = value lines, the\n"
-         "                         names of the options above); the command line wins\n"
-         "  --help                 this text\n"
-         "  --version              the version of this program\n";
+         "       planner-server --help | --version\n";
+}
+
+std::string UsageText() {
+  std::string out = Synopsis();
+  constexpr size_t kHelpColumn = 25;
+  for (const OptionRow& row : kOptions) {
+    std::string head = "  --" + std::string(row.name);
+    if (!row.value.empty()) head += " " + std::string(row.value);
+    // A long name keeps two blanks before its text, as help2man reads the columns.
+    head += head.size() + 1 < kHelpColumn ? std::string(kHelpColumn - head.size(), ' ') : "  ";
+    std::string_view help = row.help;
+    for (bool first = true; !help.empty(); first = false) {
+      const size_t nl = help.find('\n');
+      out += first ? head : std::string(kHelpColumn, ' ');
+      out.append(help.substr(0, nl));
+      out += '\n';
+      help = nl == std::string_view::npos ? std::string_view() : help.substr(nl + 1);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+const char* ServerUsage() {
+  static const std::string text = UsageText();
+  return text.c_str();
 }
 
 namespace {
@@ -126,31 +286,6 @@ void CheckDbUrl(const std::string& url) {
   }
   throw UsageError("--db wants a URL, not a bare file name: did you mean sqlite:" + url + "?");
 }
-
-// The options a configuration file may set: those that take a value, bar --config.
-constexpr std::array<std::string_view, 20> kFileValueOptions = {"db",
-                                                                "listen",
-                                                                "today",
-                                                                "threads",
-                                                                "port-file",
-                                                                "header-limit",
-                                                                "body-limit",
-                                                                "request-memory-limit",
-                                                                "client-memory-limit",
-                                                                "idle-timeout-ms",
-                                                                "request-timeout-ms",
-                                                                "busy-timeout-ms",
-                                                                "statement-timeout-ms",
-                                                                "lock-release-ms",
-                                                                "session-idle-s",
-                                                                "session-lifetime-s",
-                                                                "allow-origin",
-                                                                "server-name",
-                                                                "tls-certificate",
-                                                                "tls-key"};
-
-// The flags a configuration file may set, as `name = true` or `false`.
-constexpr std::array<std::string_view, 2> kFileFlagOptions = {"create-db", "insecure"};
 
 std::string_view Trim(std::string_view s) {
   const size_t b = s.find_first_not_of(" \t\r");
@@ -179,12 +314,11 @@ std::vector<std::string> ConfigFileArguments(const std::string& text, const std:
     if (eq == std::string_view::npos) throw UsageError(where + "expected name = value");
     const std::string name(Trim(line.substr(0, eq)));
     const std::string value(Trim(line.substr(eq + 1)));
-    const bool flag =
-        std::find(kFileFlagOptions.begin(), kFileFlagOptions.end(), name) != kFileFlagOptions.end();
-    if (!flag && std::find(kFileValueOptions.begin(), kFileValueOptions.end(), name) ==
-                     kFileValueOptions.end()) {
+    const OptionRow* row = FindOption(name);
+    if (row == nullptr || !row->in_file) {
       throw UsageError(where + "unknown option \"" + name + "\"");
     }
+    const bool flag = row->value.empty();
     if (value.empty()) throw UsageError(where + name + " needs a value");
     if (flag) {
       if (value == "true") {
@@ -226,76 +360,18 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
   o.threads_reason = found.reason;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
-      return args[++i];
-    };
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--version") {
-      o.version = true;
-    } else if (a == "--db") {
-      o.db_url = value();
-    } else if (a == "--listen") {
-      ParseListen(value(), o.http);
-    } else if (a == "--today") {
-      const std::string& t = value();
-      try {
-        if (t.size() != 10) throw platform::EConvertError("not YYYY-MM-DD");
-        o.today = platform::FromIsoText(t);
-      } catch (const platform::EConvertError&) {
-        throw UsageError("--today wants a date YYYY-MM-DD, not \"" + t + "\"");
-      }
-    } else if (a == "--threads") {
-      o.http.threads = static_cast<int>(Number(a, value(), 1, 256));
-      o.threads_reason = "--threads";
-    } else if (a == "--port-file") {
-      o.port_file = value();
-    } else if (a == "--backup") {
-      o.backup_to = value();
-    } else if (a == "--restore") {
-      o.restore_from = value();
-    } else if (a == "--demo-data") {
-      o.demo_data = true;
-    } else if (a == "--working-day") {
-      o.working_day = true;
-    } else if (a == "--create-db") {
-      o.create_db = true;
-    } else if (a == "--header-limit") {
-      o.http.header_limit = static_cast<size_t>(Number(a, value(), 1024, 1 << 20));
-    } else if (a == "--body-limit") {
-      o.http.body_limit = static_cast<size_t>(Number(a, value(), 1024, 1LL << 30));
-    } else if (a == "--request-memory-limit") {
-      o.http.request_memory = static_cast<size_t>(Number(a, value(), 1 << 20, 1LL << 40));
-    } else if (a == "--client-memory-limit") {
-      o.http.client_memory = static_cast<size_t>(Number(a, value(), 1 << 20, 1LL << 40));
-    } else if (a == "--idle-timeout-ms") {
-      o.http.idle_timeout = std::chrono::milliseconds(Number(a, value(), 10, 86'400'000));
-    } else if (a == "--request-timeout-ms") {
-      o.http.request_timeout = std::chrono::milliseconds(Number(a, value(), 10, 3'600'000));
-    } else if (a == "--busy-timeout-ms") {
-      o.busy_timeout_ms = static_cast<int>(Number(a, value(), 0, 600'000));
-    } else if (a == "--statement-timeout-ms") {
-      o.statement_timeout_ms = static_cast<int>(Number(a, value(), 0, 86'400'000));
-    } else if (a == "--lock-release-ms") {
-      o.lock_release_ms = static_cast<int>(Number(a, value(), 1'000, 86'400'000));
-    } else if (a == "--session-idle-s") {
-      o.sessions.idle = std::chrono::seconds(Number(a, value(), 1, 31'536'000));
-    } else if (a == "--session-lifetime-s") {
-      o.sessions.lifetime = std::chrono::seconds(Number(a, value(), 1, 31'536'000));
-    } else if (a == "--tls-certificate") {
-      o.http.tls.certificate = value();
-    } else if (a == "--tls-key") {
-      o.http.tls.key = value();
-    } else if (a == "--insecure") {
-      o.insecure = true;
-    } else if (a == "--allow-origin") {
-      AppendList(value(), o.http.guard.allowed_origins);
-    } else if (a == "--server-name") {
-      AppendList(value(), o.http.guard.server_names);
-    } else {
+    const OptionRow* row = a == "-h"             ? FindOption("help")
+                           : a.starts_with("--") ? FindOption(a.substr(2))
+                                                 : nullptr;
+    if (row == nullptr || row->name == "config") {
       throw UsageError("unknown option \"" + a + "\"");
     }
+    if (row->value.empty()) {
+      row->apply(o, a, std::string());
+      continue;
+    }
+    if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+    row->apply(o, a, args[++i]);
   }
   if (o.help || o.version) return o;
   // A body the memory bounds could never take would be answered "try again" forever.
