@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kCalls = 3'000;
-constexpr int kRounds = 7;
+constexpr int kRounds = 11;
 const std::string kTarget = "/rpc/KDM05800.rdmPlanejEquip";
 const std::string kBody =
     R"({"jsonrpc":"2.0","id":1,"method":"GetPlanOper","params":["OP0001","2024-03-01T00:00:00"]})";

@@ -200,10 +200,11 @@ bool HttpClient::StillUsable() const {
   const int r = ::poll(&p, 1, 0);
   // Between requests an open connection has nothing to read: readable means the
   // server closed it (end of stream or reset) or sent something unasked.
-  if (r == 0 || !impl_->tls) return r == 0;
+  if (!impl_->tls) return r == 0;
+  if (r == 0 && !impl_->tls->HasBuffered()) return true;
   // Over TLS the server may also have sent records that carry no data (new session
-  // tickets): the read takes them and finds nothing to return.
-  if (impl_->tls->HasBuffered()) return false;
+  // tickets): the read takes them and finds nothing to return. Data, an end of the
+  // session or a failure: not usable.
   char byte;
   const TlsStep step = impl_->tls->Read(&byte, 1);
   return step.n < 0 && step.wait == POLLIN;

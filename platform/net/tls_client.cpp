@@ -149,6 +149,8 @@ void TlsClient::Handshake(int fd, const std::string& address, std::chrono::milli
         ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION | SSL_OP_IGNORE_UNEXPECTED_EOF);
     SSL_CTX_set_mode(ctx, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+    // A record comes in one recv with what follows it, not its header first.
+    SSL_CTX_set_read_ahead(ctx, 1);
     if (SSL_CTX_load_verify_locations(ctx, file.c_str(), nullptr) != 1) {
       SSL_CTX_free(ctx);
       ERR_clear_error();
@@ -223,6 +225,6 @@ TlsStep TlsClient::Read(char* data, size_t size) {
   return impl_->Step(SSL_read(impl_->ssl, data, static_cast<int>(std::min<size_t>(size, INT_MAX))));
 }
 
-bool TlsClient::HasBuffered() const { return impl_->ssl && SSL_pending(impl_->ssl) > 0; }
+bool TlsClient::HasBuffered() const { return impl_->ssl && SSL_has_pending(impl_->ssl) == 1; }
 
 }  // namespace platform

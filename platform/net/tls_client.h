@@ -52,7 +52,7 @@ class TlsClient {
   TlsStep Write(const char* data, size_t size);
   TlsStep Read(char* data, size_t size);
 
-  // Decrypted bytes held that a Read would return without touching the socket.
+  // Bytes held, decrypted or not, that a Read would take without touching the socket.
   bool HasBuffered() const;
 
  private:
