@@ -41,6 +41,16 @@ void PlanningClient::GetPlanEquipOper(const std::string& team, TDateTime date,
   LoadDataSet(connection_, "GetPlanEquipOper", {Variant(team), Variant(date)}, target);
 }
 
+void PlanningClient::GetHistPlanEquip(const std::string& team, TDateTime date,
+                                      const std::string& operator_filter,
+                                      const std::string& process_filter, const std::string& after,
+                                      TClientDataSet& target) {
+  LoadDataSet(connection_, "GetHistPlanEquip",
+              {Variant(team), Variant(date), Variant(operator_filter), Variant(process_filter),
+               Variant(after)},
+              target);
+}
+
 void PlanningClient::SetPlanOper(const Variant& delta) {
   CallServer(connection_, "SetPlanOper", {delta});
 }

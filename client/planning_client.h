@@ -50,6 +50,14 @@ class PlanningClient {
   void GetPlanEquipOper(const std::string& team, platform::TDateTime date,
                         platform::TClientDataSet& target);
 
+  // One page of the plan history of the team's month (kHistPlanEquipColumns), newest
+  // first: at most protocol::kHistoryPageRows rows, only those of `operator_filter` and
+  // `process_filter` (a process code) unless empty, and older than the history number
+  // `after` unless empty (the NRPLANHIST of the previous page's last row).
+  void GetHistPlanEquip(const std::string& team, platform::TDateTime date,
+                        const std::string& operator_filter, const std::string& process_filter,
+                        const std::string& after, platform::TClientDataSet& target);
+
   // Sends the whole change log (`delta`: the Delta of the operator plan). Returns once
   // the service has applied it; a refusal raises and nothing was applied.
   void SetPlanOper(const platform::Variant& delta);

@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
   }
 
   host::LogServiceConnections("planner-script");
+  host::LogDatabaseFailures("planner-script");
   bool defaults_only = false;  // no configuration file was read
   bool passed = false;
   try {

@@ -103,7 +103,9 @@ inline constexpr std::array kPlanEquipOperColumns{
     result_detail::kVrPercTempoEst,
 };
 
-// GetHistPlanEquip: the plan history of a team's month, newest first.
+// GetHistPlanEquip: the plan history of a team's month, newest first, a page of at most
+// kHistoryPageRows rows; a shorter page is the last.
+inline constexpr size_t kHistoryPageRows = 200;
 inline constexpr std::array kHistPlanEquipColumns{
     ResultColumn{column::kNrPlanHist, platform::FieldType::Integer, 0},
     ResultColumn{column::kDsMomento, platform::FieldType::String, 32},

@@ -4,6 +4,8 @@
 #include "framework/mko/hostcfg.h"
 #include "framework/mko/netconnection.h"
 #include "platform/data/field.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/speedbutton.h"
 #include "screen/builder.h"
 #include "screen/design.h"
 #include "screen/globals.h"
@@ -15,6 +17,9 @@ using platform::TObject;
 TfrmPlanejEquip::TfrmPlanejEquip(platform::TComponent* owner) : TfrmPadraoGrid(owner) {
   BuildDesign(*this);
   NameMonthCommands();
+  // No team is loaded yet; the command pass decides from the first load on.
+  sbtHistorico->SetEnabled(false);
+  mnuHistorico->SetEnabled(false);
   service_ = std::make_unique<client::PlanningClient>(*netPlanejEquip);
 }
 

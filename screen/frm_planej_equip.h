@@ -62,6 +62,7 @@ class PlanningClient;
 namespace screen {
 
 struct MatrixOperator;
+struct History;
 
 class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Components {
  public:
@@ -103,6 +104,16 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   void sbtComandoBClick(platform::TObject& Sender) override;
 
   // ---- handlers bound by this screen's design ----
+  // "Histórico de alterações" (sbtHistorico, mnuHistorico; enabled in browse state with
+  // a team loaded): the plan history of the loaded team and month (what the operator
+  // list was loaded for, whatever the filter panel holds now), newest first, read to its
+  // end (LoadHistory) under the wait animation (kind 6) and shown as a read-only table.
+  // On the team plan page the whole team's, with the operator of each change; on the
+  // operator page the operator list's current operator's. An empty history shows its
+  // message instead; one cut by the reading's bound says so first. One message, and
+  // nothing asked, without a team loaded. A refusal of the service propagates to the
+  // error display, the animation closed.
+  void sbtHistoricoClick(platform::TObject& Sender);
   // Every activation of the screen. A plan line still being changed is first settled
   // through the normal post path, under the operator and month it was begun with;
   // when that post is refused the activation stops there, the line left as it was.
@@ -279,6 +290,12 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   std::string MonthText(platform::TDateTime month) const;
   // Whether the operator list holds the operators of a team.
   bool TeamLoaded() const;
+  // sbtHistorico and mnuHistorico enabled exactly in browse state with a team loaded.
+  void EnableHistoryCommand();
+  // The plan history of `team` in `month`, of `operator_code` only unless empty: every
+  // page (GetHistPlanEquip) within ReadHistory's bound.
+  History LoadHistory(const std::string& team, const std::string& operator_code,
+                      platform::TDateTime month);
   // The team matrix of the team code as typed, for `month` (GetPlanEquipOper).
   std::vector<MatrixOperator> LoadTeamMatrix(platform::TDateTime month);
   // Settles a plan line still being changed (CheckBrowseMode: the normal post path when

@@ -29,6 +29,7 @@
 #include "screen/design.h"
 #include "screen/frm_planej_equip.h"
 #include "screen/globals.h"
+#include "screen/history_rows.h"
 #include "screen/month_copy.h"
 #include "screen/month_export.h"
 
@@ -250,6 +251,7 @@ void TfrmPlanejEquip::sbtComandoBClick(TObject& /*Sender*/) {
   }
   if (!path.has_extension()) path += ".xlsx";
 
+  const bool csv = EndsWithCsv(path);
   MonthExport data;
   data.team_code = team;
   data.team_name = edtNmEquip->Text();
@@ -271,6 +273,12 @@ void TfrmPlanejEquip::sbtComandoBClick(TObject& /*Sender*/) {
       data.team_plan.push_back(
           {TextOf(r[code]), TextOf(r[name]), NumberOf(r[est]), NumberOf(r[real])});
     }
+    // The CSV holds the team matrix alone.
+    if (!csv) {
+      History history = LoadHistory(team, "", month);
+      data.history = std::move(history.entries);
+      data.history_complete = history.complete;
+    }
   }
   // The operator's sheet is the plan the grid shows; a plan emptied after a failed load
   // is no plan of that operator, and is not written as one.
@@ -290,7 +298,7 @@ void TfrmPlanejEquip::sbtComandoBClick(TObject& /*Sender*/) {
   }
 
   try {
-    if (EndsWithCsv(path)) {
+    if (csv) {
       platform::sheet::SaveCsv(TeamMatrixSheet(data),
                                platform::sheet::CsvSeparators::ForDecimal(
                                    platform::DefaultFormatSettings().DecimalSeparator),

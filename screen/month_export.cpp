@@ -5,6 +5,7 @@
 
 #include "planning/hours_text.h"
 #include "planning/percent.h"
+#include "platform/core/format.h"
 #include "screen/command_texts.h"
 
 namespace screen {
@@ -152,6 +153,41 @@ Sheet OperatorSheet(const MonthExport& data, const std::vector<std::string>& tak
   return s;
 }
 
+Sheet HistorySheet(const MonthExport& data) {
+  Sheet s;
+  s.name = CommandText(texts::kSheetHistory);
+  s.column_widths = {28, 16, 12, 30, 14, 40, 12, 12};
+  const std::string team =
+      data.team_name.empty() ? data.team_code
+                             : CommandText(texts::kTeamWithName, {data.team_code, data.team_name});
+  s.rows.push_back({Cell::Text(HistoryTitle(team, data.month, true), Style::Title)});
+  s.rows.emplace_back();
+  Row heading;
+  for (const std::string& h : HistoryHeadings(true))
+    heading.push_back(Cell::Text(h, Style::Header));
+  s.rows.push_back(std::move(heading));
+  const platform::TFormatSettings& settings = platform::DefaultFormatSettings();
+  const auto percent = [](const std::optional<double>& v) {
+    return v ? Cell::Number(*v, Style::Percent) : Cell{};
+  };
+  for (const HistoryEntry& e : data.history) {
+    const std::string tree = e.tree_code.empty() || !data.show_tree_code
+                                 ? e.tree_code
+                                 : data.show_tree_code(e.tree_code);
+    s.rows.push_back({Cell::Text(HistoryMomentText(e.moment, settings)), Cell::Text(e.login),
+                      Cell::Text(HistoryChangeText(e.change)), Cell::Text(HistoryOperatorText(e)),
+                      Cell::Text(tree), Cell::Text(e.process_name), percent(e.before),
+                      percent(e.after)});
+  }
+  if (data.history.empty()) {
+    s.rows.push_back({Cell::Text(HistoryEmptyText(team, data.month, true))});
+  } else if (!data.history_complete) {
+    s.rows.push_back(
+        {Cell::Text(CommandText(texts::kHistoryCut, {std::to_string(data.history.size())}))});
+  }
+  return s;
+}
+
 }  // namespace
 
 Sheet TeamMatrixSheet(const MonthExport& data) {
@@ -175,8 +211,10 @@ Workbook MonthWorkbook(const MonthExport& data) {
   book.sheets.push_back(std::move(matrix));
   if (!data.operator_name.empty()) {
     book.sheets.push_back(
-        OperatorSheet(data, {CommandText(texts::kSheetTeam), CommandText(texts::kSheetOperators)}));
+        OperatorSheet(data, {CommandText(texts::kSheetTeam), CommandText(texts::kSheetOperators),
+                             CommandText(texts::kSheetHistory)}));
   }
+  book.sheets.push_back(HistorySheet(data));
   return book;
 }
 

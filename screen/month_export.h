@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/sheet/workbook.h"
+#include "screen/history_rows.h"
 #include "screen/month_copy.h"
 
 namespace screen {
@@ -39,9 +40,13 @@ struct MonthExport {
   std::vector<OperatorPlanRow> operator_plan;
   // Shows a process tree code with its picture.
   std::function<std::string(const std::string&)> show_tree_code;
+  // The team month's plan history, newest first; `history_complete` false when older
+  // changes were left out.
+  std::vector<HistoryEntry> history;
+  bool history_complete = true;
 };
 
-// The three sheets "Equipe", "Operadores" and the current operator's.
+// The sheets "Equipe", "Operadores", the current operator's and "Histórico".
 //   Equipe: code, process, estimated and realized hours (times, "[h]:mm:ss"), their
 //     difference realized − estimated in decimal hours (a formula, so it follows
 //     edits), a total row of sums, and a bar chart of estimated against realized.
@@ -50,6 +55,9 @@ struct MonthExport {
 //     code), the planned percentage (each line read as a whole number, as the service
 //     counts it) and the free one.
 //   The operator's: tree code, process, percentage and hours of each line.
+//   Histórico: the team month's changes with the columns of the history view (the
+//     operator's included), percentages as numbers; its empty message when there are
+//     none, and a last row saying so when older changes were left out.
 platform::sheet::Workbook MonthWorkbook(const MonthExport& data);
 
 // The operators-by-processes table alone (heading row, an operator a row), as CSV

@@ -54,6 +54,7 @@ void TfrmPlanejEquip::panFiltroEnter(TObject& /*Sender*/) {
   if (cdsPlanOper->Active()) cdsPlanOper->EmptyDataSet();
   pgcPadrao->SetActivePage(tshPlanOper);
   tshPadrao->SetEnabled(false);
+  EnableHistoryCommand();  // the list was emptied without a state change
 
   if (refused) std::rethrow_exception(refused);
 }

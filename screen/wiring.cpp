@@ -62,6 +62,8 @@ const std::array kWiring{
     WIRE("cdsPlanEquipESTIMADO", "OnGetText", cdsPlanEquipESTIMADOGetText),
     WIRE("cdsPlanEquipREALIZADO", "OnGetText", cdsPlanEquipREALIZADOGetText),
     WIRE("qryProcessoCDARVPROCESS", "OnGetText", qryProcessoCDARVPROCESSGetText),
+    WIRE("sbtHistorico", "OnClick", sbtHistoricoClick),
+    WIRE("mnuHistorico", "OnClick", sbtHistoricoClick),
     BASE("dtsPadrao", "OnStateChange", dtsPadraoStateChange),
     BASE("sbtExcluir", "OnClick", sbtExcluirClick),
     BASE("sbtVerificar", "OnClick", sbtVerificarClick),

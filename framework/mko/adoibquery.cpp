@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/core/exceptions.h"
+#include "platform/sql/sql_failure.h"
 #include "platform/sql/sql_text.h"
 
 namespace framework {
@@ -61,7 +62,14 @@ void TADOIBQuery::Open() {
     }
   }
 
-  platform::DataPacket packet = db.QueryPacket(SQLText(), params, options);
+  platform::DataPacket packet;
+  try {
+    packet = db.QueryPacket(SQLText(), params, options);
+  } catch (const platform::EDatabaseError& e) {
+    // The planner reads why in Portuguese; the database's words go to the log.
+    platform::LogDatabaseFailure("consulta " + Name() + ": " + e.what());
+    throw platform::EDatabaseError(platform::LookupFailureText(e.what()));
+  }
   const int max = settings_.ADOMaxRecords;
   if (max > 0 && packet.rows.size() > static_cast<size_t>(max)) {
     packet.rows.resize(static_cast<size_t>(max));

@@ -4,7 +4,10 @@
 
 #include "framework/mko/host_config.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/user_text.h"
 #include "platform/sql/database_url.h"
+#include "platform/sql/sql_failure.h"
+#include "platform/sql/sql_texts.h"
 
 namespace framework {
 
@@ -39,8 +42,10 @@ void TdtmDBGeral::Open(const std::string& url) {
   std::shared_ptr<platform::Database> db;
   try {
     db = platform::Database::Open(url, options);
-  } catch (const platform::EDatabaseError&) {
-    // The planner is told where and what to check; the URL is shown without its password.
+  } catch (const platform::EDatabaseError& e) {
+    // The planner is told where and what to check; the URL is shown without its password,
+    // the database's words go to the log.
+    platform::LogDatabaseFailure(std::string("banco de dados geral: ") + e.what());
     std::string shown;
     try {
       shown = " " + platform::ParseDatabaseUrl(url).safe_url;
@@ -48,9 +53,7 @@ void TdtmDBGeral::Open(const std::string& url) {
       shown.clear();  // a malformed URL is not shown at all
     }
     throw platform::EDatabaseError(
-        "Não foi possível abrir o banco de dados geral" + shown +
-        ". Verifique o endereço do banco ([database] url) na configuração do sistema e se o "
-        "banco está no ar, e abra o programa de novo.");
+        platform::FillText(platform::sql_texts::kCannotOpenGeneral, {shown}));
   }
   adcGeral->SetConnectionString(url);
   dtbGeral->SetConnectionString(url);

@@ -16,23 +16,62 @@
 namespace host::planner {
 namespace {
 
-// A drawn picture for commands the style has none for: a letter, or a magnifier.
-QIcon DrawnGlyph(const QString& letter) {
+// Drawn pictures for commands the style has none for.
+enum class Drawn { kMagnifier, kCopyMonth, kExport };
+
+QIcon DrawnGlyph(Drawn kind) {
   QPixmap pixmap(16, 16);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(40, 70, 140), 2));
-  if (letter.isEmpty()) {
-    p.drawEllipse(QRectF(2, 2, 8, 8));
-    p.drawLine(QPointF(9, 9), QPointF(14, 14));
-  } else {
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPixelSize(13);
-    p.setFont(f);
-    p.drawText(pixmap.rect(), Qt::AlignCenter, letter);
+  const QColor ink(40, 70, 140);
+  p.setPen(QPen(ink, kind == Drawn::kMagnifier ? 2 : 1.2));
+  switch (kind) {
+    case Drawn::kMagnifier:
+      p.drawEllipse(QRectF(2, 2, 8, 8));
+      p.drawLine(QPointF(9, 9), QPointF(14, 14));
+      break;
+    case Drawn::kCopyMonth:
+      // Two calendar pages, the month before behind this one.
+      p.setBrush(QColor(220, 228, 245));
+      p.drawRect(QRectF(1.5, 1.5, 9, 9));
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(5.5, 5.5, 9, 9));
+      p.fillRect(QRectF(6, 6, 8.5, 2.5), ink);
+      break;
+    case Drawn::kExport:
+      // A sheet's grid with an arrow leaving it.
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(1.5, 3.5, 9, 11));
+      p.drawLine(QPointF(1.5, 7.5), QPointF(10.5, 7.5));
+      p.drawLine(QPointF(1.5, 11), QPointF(10.5, 11));
+      p.drawLine(QPointF(6, 3.5), QPointF(6, 14.5));
+      p.setPen(QPen(QColor(30, 130, 60), 2));
+      p.drawLine(QPointF(8, 6), QPointF(14.5, 6));
+      p.drawLine(QPointF(12, 3), QPointF(14.5, 6));
+      p.drawLine(QPointF(12, 9), QPointF(14.5, 6));
+      break;
   }
+  return QIcon(pixmap);
+}
+
+// A command of the screen's own with no picture of its own: the first letter of its hint
+// in a framed square, so the toolbar never clips a caption.
+QIcon LetterGlyph(const std::string& hint) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink(40, 70, 140);
+  p.setPen(QPen(ink, 1.2));
+  p.setBrush(QColor(220, 228, 245));
+  p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2.5, 2.5);
+  QFont font = p.font();
+  font.setPixelSize(10);
+  font.setBold(true);
+  p.setFont(font);
+  const QString text = QString::fromStdString(hint).left(1).toUpper();
+  p.drawText(QRectF(1.5, 1.5, 13, 13), Qt::AlignCenter, text);
   return QIcon(pixmap);
 }
 
@@ -50,9 +89,16 @@ QIcon ToolbarGlyph(const platform::TSpeedButton& button) {
   for (const auto& [hint, pixmap] : kGlyphs) {
     if (button.Hint() == hint) return QApplication::style()->standardIcon(pixmap);
   }
-  if (button.Hint() == "Comando A") return DrawnGlyph(QStringLiteral("A"));
-  if (button.Hint() == "Comando B") return DrawnGlyph(QStringLiteral("B"));
-  if (button.Hint() == "Pesquisar") return DrawnGlyph(QString());
+  // The month commands ("Copiar mês anterior", "Exportar") by their names: their
+  // captions are too long for a toolbar button and stay in the tooltip.
+  if (button.Name() == "sbtComandoA") return DrawnGlyph(Drawn::kCopyMonth);
+  if (button.Name() == "sbtComandoB") return DrawnGlyph(Drawn::kExport);
+  if (button.Hint() == "Pesquisar") return DrawnGlyph(Drawn::kMagnifier);
+  // The screen's own commands sit on the toolbar after the print button.
+  if (button.Parent() != nullptr && button.Parent()->Name() == "panMenu" &&
+      !button.Hint().empty()) {
+    return LetterGlyph(button.Hint());
+  }
   return {};
 }
 

@@ -23,7 +23,8 @@ class TSpeedButton;
 namespace host::planner {
 
 // The host's pictures for the standard toolbar's commands and the search button, by
-// their hint; a null icon for the others (they show their caption).
+// their hint, and for the two month commands, by their names; a null icon for the
+// others (they show their caption).
 QIcon ToolbarGlyph(const platform::TSpeedButton& button);
 // The application's own picture, for its windows.
 QIcon AppIcon();

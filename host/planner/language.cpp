@@ -4,9 +4,11 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "host/planner/host_texts.h"
+
 namespace host::planner {
 
-QString AppName() { return QStringLiteral("Planejador"); }
+QString AppName() { return QString::fromUtf8(texts::kAppName); }
 
 bool LoadQtTranslations(const QLocale& locale) {
   // "qt_<locale>.qm" names Qt's catalogues (qtbase, ...) for that language; owned by the

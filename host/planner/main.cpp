@@ -24,6 +24,7 @@
 #include "host/planner/desktop_host.h"
 #include "host/planner/language.h"
 #include "host/planner/main_window.h"
+#include "host/planner/window_probe.h"
 #include "host/scenario.h"
 #include "host/scenario_file.h"
 #include "host/scenario_runner.h"
@@ -44,7 +45,8 @@ constexpr const char* kUsage =
     "  --screenshot OUT.png  after the scenario, saves the main window as shown\n"
     "  PLANNER_CONFIG        host configuration file (default: planner.ini beside this program)\n"
     "  PLANNER_SERVER        the planner-server a scenario starts\n"
-    "  PLANNER_PACKAGE_PATH  folders (':'-separated) searched first for the screen package\n";
+    "  PLANNER_PACKAGE_PATH  folders (':'-separated) searched first for the screen package\n"
+    "  PLANNER_PROBE         file the desktop application keeps what its window shows in\n";
 
 struct Arguments {
   bool help = false;
@@ -140,6 +142,11 @@ int RunDesktop(QApplication& qapp) {
     return 1;
   }
   host::planner::DesktopHost desktop(host::PackagePath(host::ProgramDir()));
+  // For a program that drives the window from outside: what it shows, in a file.
+  std::optional<host::planner::WindowProbe> probe;
+  if (const char* path = std::getenv("PLANNER_PROBE"); path && *path) {
+    probe.emplace(desktop.Window(), QString::fromLocal8Bit(path));
+  }
   return qapp.exec();
 }
 
@@ -178,6 +185,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
   host::LogServiceConnections("planner");
+  host::LogDatabaseFailures("planner");
   QApplication qapp(argc, argv);
   QApplication::setApplicationDisplayName(host::planner::AppName());
   QApplication::setWindowIcon(host::planner::AppIcon());

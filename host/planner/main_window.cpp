@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/planner/host_texts.h"
 #include "host/planner/language.h"
 
 namespace host::planner {
@@ -20,15 +21,15 @@ MainWindow::MainWindow(std::function<void()> open_screen, std::function<bool()> 
   setCentralWidget(area_);
   area_->setBackground(QColor(128, 128, 128));
 
-  QMenu* file = menuBar()->addMenu(QStringLiteral("&Arquivo"));
-  QAction* quit = file->addAction(QStringLiteral("Sai&r"));
+  QMenu* file = menuBar()->addMenu(QString::fromUtf8(texts::kFileMenu));
+  QAction* quit = file->addAction(QString::fromUtf8(texts::kQuit));
   connect(quit, &QAction::triggered, this, &QWidget::close);
 
-  QMenu* modules = menuBar()->addMenu(QStringLiteral("&Planejamento"));
-  open_screen_ = modules->addAction(QStringLiteral("Planejamento de Equipe"));
+  QMenu* modules = menuBar()->addMenu(QString::fromUtf8(texts::kPlanningMenu));
+  open_screen_ = modules->addAction(QString::fromUtf8(texts::kOpenScreen));
   connect(open_screen_, &QAction::triggered, this, [open = std::move(open_screen)] { open(); });
 
-  window_menu_ = menuBar()->addMenu(QStringLiteral("&Janela"));
+  window_menu_ = menuBar()->addMenu(QString::fromUtf8(texts::kWindowMenu));
   connect(window_menu_, &QMenu::aboutToShow, this, [this] { FillWindowMenu(); });
   connect(area_, &QMdiArea::subWindowActivated, this, &MainWindow::Remember);
   FillWindowMenu();
@@ -36,16 +37,17 @@ MainWindow::MainWindow(std::function<void()> open_screen, std::function<bool()> 
 
 void MainWindow::FillWindowMenu() {
   window_menu_->clear();
-  connect(window_menu_->addAction(QStringLiteral("Em &cascata")), &QAction::triggered, this,
+  connect(window_menu_->addAction(QString::fromUtf8(texts::kCascade)), &QAction::triggered, this,
           &MainWindow::Cascade);
-  connect(window_menu_->addAction(QStringLiteral("&Lado a lado")), &QAction::triggered, this,
+  connect(window_menu_->addAction(QString::fromUtf8(texts::kTile)), &QAction::triggered, this,
           &MainWindow::Tile);
   const QList<QMdiSubWindow*> windows = area_->subWindowList();
   if (!windows.isEmpty()) window_menu_->addSeparator();
   int n = 0;
   for (QMdiSubWindow* w : windows) {
     if (!w->isVisible()) continue;
-    QAction* a = window_menu_->addAction(QStringLiteral("&%1 %2").arg(++n).arg(w->windowTitle()));
+    QAction* a = window_menu_->addAction(
+        QString::fromUtf8(texts::kWindowEntry).arg(++n).arg(w->windowTitle()));
     a->setCheckable(true);
     a->setChecked(w == area_->activeSubWindow());
     connect(a, &QAction::triggered, area_, [this, w] {

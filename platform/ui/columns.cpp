@@ -31,6 +31,11 @@ TField* TColumn::Field() const {
 std::string TColumn::TitleCaption() const {
   if (has_title_) return title_;
   if (TField* f = Field()) return f->DisplayLabel();
+  // A persistent field names its column before its dataset first opens too.
+  TDataSet* ds = grid_.DataSet();
+  if (TField* f = ds && !field_name_.empty() ? ds->FindField(field_name_) : nullptr) {
+    return f->DisplayLabel();
+  }
   return field_name_;
 }
 
@@ -41,6 +46,13 @@ void TColumn::SetTitleCaption(std::string caption) {
 }
 
 void TColumn::SetWidth(int width) {
+  own_width_ = true;
+  width_ = width;
+  grid_.ColumnChanged(*this, "Width");
+}
+
+void TColumn::SetFittedWidth(int width) {
+  if (width_ == width) return;
   width_ = width;
   grid_.ColumnChanged(*this, "Width");
 }

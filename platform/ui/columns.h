@@ -41,7 +41,14 @@ class TColumn {
 
   // Pixels; 64 unless set.
   int Width() const { return width_; }
+  // The column's own width (the design's, or the user's drag): kept from then on.
   void SetWidth(int width);
+  // Whether SetWidth gave the column its width. A column without one is sized by the
+  // back end to what it shows (SetFittedWidth).
+  bool HasOwnWidth() const { return own_width_; }
+  // A width fitted to the title and the shown texts; the column still has none of its
+  // own, so the next fit may change it.
+  void SetFittedWidth(int width);
 
   // cbsEllipsis shows the edit button in the column's cells (OnEditButtonClick).
   TColumnButtonStyle ButtonStyle() const { return button_style_; }
@@ -60,6 +67,7 @@ class TColumn {
   std::string title_;
   bool has_title_ = false;
   int width_ = 64;
+  bool own_width_ = false;
   TColumnButtonStyle button_style_ = TColumnButtonStyle::cbsAuto;
   bool read_only_ = false;
   bool visible_ = true;

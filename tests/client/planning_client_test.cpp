@@ -128,6 +128,10 @@ TEST_F(ServiceClientTest, EachMethodSendsItsNameAndArgumentsInOrder) {
       {"GetVd_PlanOper",
        [&](TClientDataSet& t) { client.GetVd_PlanOper("OP1", march, "010203", t); },
        json::array({"OP1", "2024-03-01T00:00:00", "010203"})},
+      // Team, month, operator filter, process filter, page after.
+      {"GetHistPlanEquip",
+       [&](TClientDataSet& t) { client.GetHistPlanEquip("EQ1", march, "OP1", "", "412", t); },
+       json::array({"EQ1", "2024-03-01T00:00:00", "OP1", "", "412"})},
   };
   // Each method answers with rows of its own, as many as its place in the table.
   for (size_t i = 0; i < cases.size(); ++i) {

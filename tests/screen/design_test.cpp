@@ -45,6 +45,10 @@ std::vector<ComponentRow> ComponentRows() {
   for (const ControlSpec& c : Controls()) rows.push_back({c.name, c.inherited, c.member});
   for (const PageSpec& p : Pages()) rows.push_back({p.name, p.inherited, p.member});
   for (const MenuItemSpec& m : MenuItems()) rows.push_back({m.name, false, m.member});
+  for (const CommandSpec& c : Commands()) {
+    rows.push_back({c.button, false, c.button_member});
+    rows.push_back({c.item, false, c.item_member});
+  }
   for (const DataSetSpec& d : ClientDataSets()) rows.push_back({d.name, false, d.member});
   for (const FieldSpec& f : Fields()) rows.push_back({f.name, false, f.member});
   for (const DataSourceSpec& d : DataSources()) rows.push_back({d.name, false, d.member});
@@ -110,16 +114,23 @@ TEST(ScreenDesignWiring, EveryHandlerAppearsOnceOnItsComponentAndEvent) {
                                          "sbtVerificarClick"};
   std::set<std::string> seen_handlers;
   std::set<std::pair<std::string, std::string>> seen_events;
+  // A command's menu item runs its button's handler, bound after the button's.
+  std::map<std::string, std::string> button_of_item;
+  for (const CommandSpec& c : Commands()) button_of_item[std::string(c.item)] = c.button;
   for (const WiringSpec& w : Wiring()) {
     SCOPED_TRACE(std::string(w.handler));
-    EXPECT_TRUE(seen_handlers.emplace(w.handler).second) << "handler bound twice";
+    const auto item = button_of_item.find(std::string(w.component));
+    const bool command_item = item != button_of_item.end() && w.event == "OnClick";
+    EXPECT_EQ(seen_handlers.emplace(w.handler).second, !command_item) << "handler bound twice";
     EXPECT_TRUE(seen_events.emplace(w.component, w.event).second) << "event bound twice";
     EXPECT_EQ(w.by_base, by_base.count(std::string(w.handler)) == 1);
     // Handlers are named after their component (the screen's own are Form...).
-    const std::string prefix = w.component.empty() ? "Form" : std::string(w.component);
+    const std::string prefix = w.component.empty() ? "Form"
+                               : command_item      ? item->second
+                                                   : std::string(w.component);
     EXPECT_EQ(std::string(w.handler).rfind(prefix, 0), 0u);
   }
-  EXPECT_EQ(Wiring().size(), 48u);
+  EXPECT_EQ(Wiring().size(), 48u + 2 * Commands().size());
 }
 
 TEST(ScreenDesignFields, TheScratchCopyHasThePlanFieldsInOrder) {

@@ -150,7 +150,7 @@ std::string Text(const Cell& c) { return std::get<std::string>(c.value); }
 
 TEST(MonthExport, TeamSheetSumsAndChartsTheTeamPlan) {
   const auto book = MonthWorkbook(Sample());
-  ASSERT_EQ(book.sheets.size(), 3u);
+  ASSERT_EQ(book.sheets.size(), 4u);
   const auto& team = book.sheets[0];
   EXPECT_EQ(team.name, "Equipe");
   EXPECT_EQ(Text(team.rows[0][0]), "Planejamento da equipe 0000000012 - Montagem - Março/2024");
@@ -219,6 +219,58 @@ TEST(MonthExport, MatrixAndOperatorSheets) {
   EXPECT_EQ(MonthWorkbook(clash).sheets[2].name, "Equipe (2)");
 }
 
+// The team month's history as its own last sheet, in the columns of the history view,
+// the percentages as numbers; an empty or cut history says so.
+TEST(MonthExport, HistorySheet) {
+  MonthExport data = Sample();
+  data.history = {{"2024-03-15 14:05:09-03:00", "ana", "delete", "O1", "Ana", "P1", "010101",
+                   "Corte", 12.5, std::nullopt},
+                  {"2024-03-15 09:00:00-03:00", "local", "insert", "O2", "", "P2", "010102",
+                   "Dobra", std::nullopt, 30}};
+  const auto book = MonthWorkbook(data);
+  ASSERT_EQ(book.sheets.size(), 4u);
+  const auto& h = book.sheets[3];
+  EXPECT_EQ(h.name, "Histórico");
+  EXPECT_EQ(Text(h.rows[0][0]),
+            "Histórico de alterações - equipe 0000000012 - Montagem - Março/2024");
+  std::vector<std::string> heading;
+  for (const Cell& c : h.rows[2]) heading.push_back(Text(c));
+  EXPECT_EQ(heading, (std::vector<std::string>{"Quando", "Quem", "Alteração", "Operador",
+                                               "Processo", "Nome", "Antes (%)", "Depois (%)"}));
+  ASSERT_EQ(h.rows.size(), 5u);
+  const auto& del = h.rows[3];
+  EXPECT_EQ(Text(del[0]), "15/03/2024 14:05:09 -03:00");
+  EXPECT_EQ(Text(del[1]), "ana");
+  EXPECT_EQ(Text(del[2]), "exclusão");
+  EXPECT_EQ(Text(del[3]), "Ana");
+  EXPECT_EQ(Text(del[4]), "<010101>");
+  EXPECT_EQ(Text(del[5]), "Corte");
+  EXPECT_EQ(Number(del[6]), 12.5);
+  EXPECT_EQ(del[6].style, Style::Percent);
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(del[7].value));
+  const auto& ins = h.rows[4];
+  EXPECT_EQ(Text(ins[2]), "inclusão");
+  EXPECT_EQ(Text(ins[3]), "O2");  // no name recorded: the code
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(ins[6].value));
+  EXPECT_EQ(Number(ins[7]), 30);
+
+  MonthExport cut = data;
+  cut.history_complete = false;
+  EXPECT_EQ(Text(MonthWorkbook(cut).sheets[3].rows.back()[0]),
+            "São mostradas as 2 alterações mais recentes; as anteriores ficam de fora.");
+  MonthExport none = data;
+  none.history.clear();
+  none.operator_name.clear();
+  const auto bare = MonthWorkbook(none);
+  ASSERT_EQ(bare.sheets.size(), 3u);
+  EXPECT_EQ(Text(bare.sheets[2].rows.back()[0]),
+            "Nenhuma alteração no planejamento da equipe 0000000012 - Montagem em Março/2024.");
+  // An operator called like the history's sheet gets a name of her own.
+  MonthExport clash = data;
+  clash.operator_name = "Histórico";
+  EXPECT_EQ(MonthWorkbook(clash).sheets[2].name, "Histórico (2)");
+}
+
 // The team plan's hours are exported with the seconds the screen shows (113.6 h is
 // 113:35:59 there), so a spreadsheet, which rounds to the nearest second, never reads
 // another figure; differences and totals follow the shown values.
@@ -237,8 +289,8 @@ TEST(MonthExport, HoldsTheTeamPlanHoursAsTheScreenShowsThem) {
 }
 
 // Names come from tables other systems write: control characters and U+FFFF in the
-// team's, an operator's and a process's names still give a workbook whose every part
-// is XML, the operator's sheet named with blanks for them.
+// team's, an operator's and a process's names, the history's included, still give a
+// workbook whose every part is XML, the operator's sheet named with blanks for them.
 TEST(MonthExport, SavedWorkbookOpensWhateverTheNamesHold) {
   MonthExport data = Sample();
   data.team_name =
@@ -250,6 +302,8 @@ TEST(MonthExport, SavedWorkbookOpensWhateverTheNamesHold) {
   data.matrix[0].lines[0].process_name = "Solda\x1F";
   data.operator_name = "Ana\x01Souza";
   data.operator_plan[0].name = "Corte\x02";
+  data.history = {{"2024-03-15 14:05:09-03:00", "ana\x03", "change", "O1", "Ana\x01", "P1",
+                   "010101", "Solda\x1F", 10, 20}};
   testsupport::TempFolder dir;
   const auto file = dir.path() / "mes.xlsx";
   platform::sheet::SaveXlsx(MonthWorkbook(data), file);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plan_fixture.h"
+#include "protocol/result_columns.h"
 
 namespace server_test {
 namespace {
@@ -198,6 +199,8 @@ TEST_P(History, TeamMonthNewestFirstFilteredAndPaged) {
     after = std::to_string(last);
   }
   EXPECT_EQ(sizes, (std::vector<size_t>{200, 200, 50, 0}));
+  // The client reads pages until a short one: the page it counts on is the one served.
+  EXPECT_EQ(sizes[0], protocol::kHistoryPageRows);
 
   for (const char* bad : {"x", "-1", "0", "12a", " 12", "99999999999999999999"}) {
     SCOPED_TRACE(bad);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionButton>
 
 #include "platform/data/dataset.h"
@@ -96,6 +97,7 @@ void GridView::SyncColumns() {
     horizontalHeader()->resizeSection(lead + i, col.Width() + 1);
     horizontalHeader()->setSectionHidden(lead + i, !col.Visible());
   }
+  FitColumns();
   SyncEditor();
   viewport()->update();
 }
@@ -105,8 +107,32 @@ void GridView::SyncData() {
     Syncing s(host_.SyncDepth());
     model_->Reset();
   }
+  FitColumns();
   SyncEditor();
   viewport()->update();
+}
+
+void GridView::FitColumns() {
+  if (!model_->Alive()) return;
+  const QFontMetrics title(horizontalHeader()->font());
+  const QFontMetrics cell(ToQFont(grid_.Font()));
+  // The header's margins either side of the title, and the cell's text inset.
+  const int title_room = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 6;
+  constexpr int kCellRoom = 8;
+  const int lead = model_->Lead();
+  const int rows = model_->rowCount({});
+  for (int i = 0; i < grid_.Columns().Count(); ++i) {
+    TColumn& col = grid_.Columns()[i];
+    if (col.HasOwnWidth() || !col.Visible()) continue;
+    int width = title.horizontalAdvance(Q(col.TitleCaption())) + title_room;
+    const int button = col.ButtonStyle() == TColumnButtonStyle::cbsEllipsis ? kButtonWidth : 0;
+    for (int r = 0; r < rows; ++r) {
+      const QString text = model_->data(model_->index(r, lead + i), Qt::DisplayRole).toString();
+      width = std::max(width, cell.horizontalAdvance(text) + kCellRoom + button);
+    }
+    // The model's width excludes the column's line.
+    col.SetFittedWidth(std::min(width, kMaxFittedWidth) - 1);
+  }
 }
 
 QRect GridView::CurrentCell() const {

@@ -68,6 +68,11 @@ class GridView : public QTableView {
   void SyncColumns();
   // The shown rows again from the dataset, then the editor.
   void SyncData();
+  // Columns without a width of their own (none in the design, none dragged) take the
+  // width of their title or their widest shown text, whichever is wider, up to
+  // kMaxFittedWidth; the others keep theirs.
+  void FitColumns();
+  static constexpr int kMaxFittedWidth = 400;
 
   // The current cell in viewport coordinates, or an empty rectangle.
   QRect CurrentCell() const;

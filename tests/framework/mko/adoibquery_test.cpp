@@ -13,7 +13,9 @@
 #include "framework/mko/dtmdbgeral.h"
 #include "framework/mko/host_config.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/text_case.h"
 #include "platform/sql/database.h"
+#include "platform/sql/sql_failure.h"
 #include "tests/support/scratch_database.h"
 
 namespace {
@@ -191,6 +193,33 @@ TEST_P(AdoibQueryTest, DeepestLevelProcessesWithDisplayTextAndDataSource) {
   EXPECT_EQ(cd->AsString(), "P111");
   // read-only: the rows are the database's
   EXPECT_THROW(q.Query()->Edit(), platform::EDatabaseError);
+}
+
+// A lookup the database refuses reads in Portuguese, saying why; the database's own
+// words, with the query's name, go to the log.
+TEST_P(AdoibQueryTest, ARefusedLookupSaysWhyInPortugueseAndLogsTheDatabasesWords) {
+  std::vector<std::string> logged;
+  platform::SetDatabaseFailureLog([&logged](const std::string& s) { logged.push_back(s); });
+  TADOIBQuery bad(nullptr);
+  bad.SetName("qryNada");
+  bad.SetADOConnection(&connection_);
+  bad.SetSQL({"SELECT NADA FROM LUGAR_NENHUM"});
+  std::string shown;
+  try {
+    bad.Open();
+  } catch (const platform::EDatabaseError& e) {
+    shown = e.Message();
+  }
+  platform::SetDatabaseFailureLog({});
+  EXPECT_EQ(shown,
+            "Não foi possível consultar o banco de dados geral: uma tabela ou coluna que a tela "
+            "consulta não existe nesse banco. Tente de novo; se o erro continuar, avise o "
+            "suporte do sistema.");
+  EXPECT_FALSE(bad.Active());
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].rfind("consulta qryNada: ", 0), 0u) << logged[0];
+  EXPECT_NE(platform::AsciiUpperCase(logged[0]).find("LUGAR_NENHUM"), std::string::npos)
+      << logged[0];
 }
 
 TEST_P(AdoibQueryTest, FailuresAreClearErrorsAndLeaveTheQueryClosed) {

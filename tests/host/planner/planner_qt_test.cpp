@@ -9,15 +9,19 @@
 #include <string>
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
+#include "host/planner/desktop_host.h"
 #include "host/scenario.h"
 #include "host/scenario_runner.h"
 #include "platform/data/dataset.h"
@@ -27,6 +31,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/qt/qt_backend.h"
+#include "platform/ui/qt/qt_canvas.h"
 #include "platform/ui/qt/qt_dialogs.h"
 #include "platform/ui/qt/qt_script_dialogs.h"
 #include "tests/platform/ui/qt/qt_fixture.h"
@@ -59,6 +64,7 @@ class PlannerQtTest : public ::testing::Test {
     window_.resize(905, 640);
     ASSERT_TRUE(Activate(window_));
     backend_.SetMainWindow(&window_, area_);
+    backend_.SetGlyphProvider(planner::ToolbarGlyph);  // as the desktop host does
     platform::SetCallRunner([this](const std::function<void()>& work) { shown_.RunCall(work); });
     RunnerOptions options;
     options.server_executable = PLANNER_SERVER_EXE;
@@ -274,6 +280,97 @@ TEST_F(PlannerQtTest, AnUnregisteredTeamKeepsTheRealFocusInItsBox) {
   EXPECT_EQ(QApplication::focusWidget(), Line("edtCdEquip"))
       << QApplication::focusWidget()->metaObject()->className() << " in "
       << QApplication::focusWidget()->window()->metaObject()->className();
+}
+
+// Every title, cell text and toolbar caption fits where it is shown, at the window's
+// size of the desktop host: measured with the fonts the widgets draw with.
+class PlannerReadabilityTest : public PlannerQtTest {
+ protected:
+  // What does not fit in grid `name`'s header and shown cells, one line each.
+  std::string Clipped(const std::string& name) {
+    std::string out;
+    QTableView* view = View(name);
+    platform::TDBGrid& grid = Grid(name);
+    QHeaderView* header = view->horizontalHeader();
+    const QFontMetrics title(header->font());
+    const QFontMetrics cell(platform::qt::ToQFont(grid.Font()));
+    const int margin = 2 * view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int lead = grid.HasOption(platform::dgIndicator) ? 1 : 0;
+    for (int i = 0; i < grid.Columns().Count(); ++i) {
+      const platform::TColumn& col = grid.Columns()[i];
+      const int room = header->sectionSize(lead + i);
+      const QString caption = view->model()->headerData(lead + i, Qt::Horizontal).toString();
+      if (caption.toStdString() == col.FieldName())
+        out += name + ": raw title " + col.FieldName() + "\n";
+      if (title.horizontalAdvance(caption) + margin > room) {
+        out += name + ": title " + caption.toStdString() + " in " + std::to_string(room) + "\n";
+      }
+      const int button = col.ButtonStyle() == platform::TColumnButtonStyle::cbsEllipsis ? 16 : 0;
+      for (int r = 0; r < view->model()->rowCount(); ++r) {
+        const QString text = view->model()->index(r, lead + i).data().toString();
+        if (cell.horizontalAdvance(text) + 4 + button > room) {
+          out += name + ": " + text.toStdString() + " in " + std::to_string(room) + "\n";
+        }
+      }
+    }
+    return out;
+  }
+};
+
+TEST_F(PlannerReadabilityTest, TitlesCellsAndToolbarCaptionsFit) {
+  // Before the first load the titles are the fields' labels already.
+  EXPECT_EQ(Clipped("dbgTempPlanOper") + Clipped("dbgPlanOper") + Clipped("dbgPadrao"), "");
+
+  ASSERT_TRUE(Run(
+      "sql \"INSERT INTO PROCESSO VALUES ('P114','010104','Montagem de estruturas soldadas',3)\"\n"
+      "sql \"INSERT INTO PLANOPER VALUES ('OP2','2024-03-01','P114','0000000012',50)\"\n"));
+  LoadTeam();
+  ASSERT_TRUE(Run("expect cdsPlanEquip.RecordCount = 2"));
+  EXPECT_EQ(Clipped("dbgTempPlanOper") + Clipped("dbgPlanOper"), "");
+  auto* tabs = W("pgcPadrao")->findChild<QTabBar*>();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  ASSERT_EQ(View("dbgPadrao")->model()->rowCount(), 2);
+  EXPECT_EQ(Clipped("dbgPadrao"), "");
+
+  int buttons = 0;
+  for (QToolButton* b : W("sbtIncluir")->parentWidget()->findChildren<QToolButton*>()) {
+    if (!b->isVisible()) continue;
+    ++buttons;
+    if (b->toolButtonStyle() == Qt::ToolButtonIconOnly) {
+      EXPECT_FALSE(b->icon().isNull()) << b->toolTip().toStdString();
+      EXPECT_FALSE(b->toolTip().isEmpty());
+    } else {
+      EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 4, b->width())
+          << b->text().toStdString();
+    }
+  }
+  EXPECT_GE(buttons, 9);  // the whole toolbar was looked at
+
+  // The labels (captions, the screen's code, the description under the grids).
+  QWidget* screen = W("sbtIncluir")->window();
+  int labels = 0;
+  for (QLabel* label : screen->findChildren<QLabel*>()) {
+    if (!label->isVisible() || label->text().isEmpty() || label->wordWrap()) continue;
+    ++labels;
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+        << label->text().toStdString();
+  }
+  EXPECT_GE(labels, 4);  // Equipe, Mês, Ano, the screen's code
+}
+
+// A width the planner drags is kept when the grid loads again; an undragged column
+// follows what it shows.
+TEST_F(PlannerReadabilityTest, ADraggedWidthOutlastsTheNextLoad) {
+  LoadTeam();
+  QHeaderView* header = View("dbgPlanOper")->horizontalHeader();
+  const int percent = 1;  // after the process (no row indicator)
+  ASSERT_EQ(View("dbgPlanOper")->model()->headerData(percent, Qt::Horizontal).toString(),
+            "Estimado (%)");
+  header->resizeSection(percent, 150);
+  ClickCell("dbgTempPlanOper", 2, "NMOPERADOR");
+  ASSERT_TRUE(Run("expect cdsPlanOper.CDOPERADOR = \"OP2\""));
+  EXPECT_EQ(header->sectionSize(percent), 150);
+  EXPECT_EQ(Grid("dbgPlanOper").Columns()[1].Width(), 149);
 }
 
 }  // namespace
