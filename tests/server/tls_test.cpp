@@ -182,6 +182,31 @@ TEST_F(TlsTest, AKeptConnectionCarriesManyCalls) {
   EXPECT_EQ(client.OpenCount(), 1);
 }
 
+// The server ends an idle TLS connection without a word: the next call finds it ended
+// before writing and goes out once on a new connection.
+TEST_F(TlsTest, AConnectionTheServerEndedIsOpenedAgainForTheNextCall) {
+  TestDatabase data(Backend::SQLite);
+  const TestAuthority authority(dir_, "plant");
+  std::vector<std::string> options = TlsOptions(authority.Issue("s", {"127.0.0.1"}));
+  options.insert(options.end(), {"--idle-timeout-ms", "50"});
+  ServerProcess server(data.url(), "2024-03-15", options);
+  // The server's sockets: the listening one and its connections (SQLite needs none).
+  const auto sockets = [&] {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(server.pid()) + "/fd")) {
+      n += fs::read_symlink(fd.path(), ec).string().starts_with("socket:");
+    }
+    return n;
+  };
+  const int idle = sockets();
+  platform::HttpClient client(Client(server.port(), authority.File()));
+  ASSERT_EQ(client.Post(kTarget, kPing).status, 200);
+  ASSERT_TRUE(AwaitTrue([&] { return sockets() == idle; }, std::chrono::seconds(20)));
+  EXPECT_EQ(client.Post(kTarget, kPing).status, 200);
+  EXPECT_EQ(client.OpenCount(), 2);
+}
+
 TEST_F(TlsTest, SighupServesTheNewCertificateAndKeepsTheOldOneWhenTheNewFilesAreBad) {
   TestDatabase data(Backend::SQLite);
   const TestAuthority first(dir_, "first"), second(dir_, "second");
