@@ -51,6 +51,9 @@ TEST(ServerCommandLine, NetworkListenWithAccountsStillNeedsInsecure) {
   const std::vector<std::string> args{"--db", data.url(), "--listen", "192.0.2.1:0"};
   EXPECT_EQ(RunServerCommand(args, &out), 2) << out;
   EXPECT_NE(out.find("refusing to listen on 192.0.2.1"), std::string::npos) << out;
+  // What is missing is encryption alone: the accounts are there.
+  EXPECT_NE(out.find("has no encryption"), std::string::npos) << out;
+  EXPECT_EQ(out.find("no sign-in"), std::string::npos) << out;
   std::vector<std::string> insecure = args;
   insecure.push_back("--insecure");
   EXPECT_EQ(RunServerCommand(insecure, &out), 1) << out;
