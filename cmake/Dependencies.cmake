@@ -29,6 +29,9 @@ endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 
+# OpenSSL: TLS on the service's connections and on the hosts' connection to it.
+find_package(OpenSSL 3 REQUIRED)
+
 # libsodium: the argon2id hashes of account passwords (server/password_hash.*).
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 

@@ -16,6 +16,7 @@
 #include "host/probe.h"
 #include "host/scenario_commands.h"
 #include "host/service_accounts.h"
+#include "host/throwaway_tls.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/format.h"
 #include "platform/data/datasource.h"
@@ -295,19 +296,23 @@ void ScenarioRunner::Service(const Command& cmd) {
     return;
   }
   std::optional<std::string> today;
+  bool tls = false;
   for (const Token& t : cmd.args) {
-    if (t.text.starts_with("today=")) {
+    if (t.text == "tls" && !t.quoted) {
+      tls = true;
+    } else if (t.text.starts_with("today=")) {
       today = t.text.substr(6);
       if (!IsIsoDate(*today))
         throw ScriptError("today wants a date YYYY-MM-DD, not " + Quoted(*today));
     } else {
-      throw ScriptError("service takes today=YYYY-MM-DD, stop or start, not " + Quoted(t.text));
+      throw ScriptError("service takes today=YYYY-MM-DD and tls, stop or start, not " +
+                        Quoted(t.text));
     }
   }
-  FreshService(today);
+  FreshService(today, tls);
 }
 
-void ScenarioRunner::FreshService(const std::optional<std::string>& today) {
+void ScenarioRunner::FreshService(const std::optional<std::string>& today, bool tls) {
   platform::SetSessionToken("");
   passwords_.clear();
   db_.reset();
@@ -320,12 +325,23 @@ void ScenarioRunner::FreshService(const std::optional<std::string>& today) {
   s.db_url = "sqlite:" + db_file.string();
   s.today = today;
   s.work_dir = Temp().Path();
+  std::string authority_file;
+  if (tls) {
+    // An authority of this run alone, and a certificate for the loopback address.
+    const std::string stem = "service-" + std::to_string(services_started_);
+    const ThrowawayAuthority authority(Temp().Path(), stem);
+    const ServerCertificate cert = authority.Issue(stem, {"127.0.0.1"});
+    s.tls_certificate = cert.certificate;
+    s.tls_key = cert.key;
+    authority_file = authority.File().string();
+  }
   server_ = std::make_unique<ServerProcess>(s);
   server_->Start();
   db_ = platform::Database::Open(s.db_url);
   config_.Set("server.host", "127.0.0.1");
   config_.Set("server.port", std::to_string(server_->Port()));
   config_.Set("database.url", s.db_url);
+  config_.Set("server.tls_authority", authority_file);
   ApplyConfig();
 }
 
@@ -381,7 +397,8 @@ void ScenarioRunner::SignIn(const Command& cmd) {
     throw ScriptError("no password for " + Quoted(login) +
                       ": make the account with 'account' or set PLANNER_PASSWORD");
   }
-  platform::SetSessionToken(SignInToService(server_->Port(), login, password));
+  platform::SetSessionToken(SignInToService(server_->Port(), config_.TlsAuthorityFile(),
+                                            config_.TlsServerName(), login, password));
 }
 
 void ScenarioRunner::SignOut(const Command&) { platform::SetSessionToken(""); }

@@ -107,7 +107,7 @@ class ScenarioRunner {
   void Column(const Command& cmd);
   void EditButton(const Command& cmd);
 
-  void FreshService(const std::optional<std::string>& today);
+  void FreshService(const std::optional<std::string>& today, bool tls);
 
   // What an expectation finds, as text.
   std::string FoundGlobal(const std::string& name) const;

@@ -107,6 +107,10 @@ pid_t ServerProcess::Spawn(const std::filesystem::path& port_file) {
     args.push_back("--today");
     args.push_back(*settings_.today);
   }
+  if (!settings_.tls_certificate.empty()) {
+    args.insert(args.end(), {"--tls-certificate", settings_.tls_certificate.string(), "--tls-key",
+                             settings_.tls_key.string()});
+  }
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

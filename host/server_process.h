@@ -27,6 +27,9 @@ struct ServerSettings {
   std::optional<std::string> today;  // --today YYYY-MM-DD; else the server's local date
   // Folder for the port file and the server's log (server.log, appended over restarts).
   std::filesystem::path work_dir;
+  // With both: served over TLS (--tls-certificate, --tls-key).
+  std::filesystem::path tls_certificate;
+  std::filesystem::path tls_key;
   // How long a start may take before it counts as failed.
   std::chrono::milliseconds start_timeout{30'000};
 };

@@ -91,10 +91,14 @@ std::string AddServiceAccount(const std::filesystem::path& admin, const std::str
   return password;
 }
 
-std::string SignInToService(int port, const std::string& login, const std::string& password) {
+std::string SignInToService(int port, const std::string& tls_authority,
+                            const std::string& tls_server_name, const std::string& login,
+                            const std::string& password) {
   platform::HttpClientOptions options;
   options.host = "127.0.0.1";
   options.port = port;
+  options.tls_authority = tls_authority;
+  options.tls_server_name = tls_server_name;
   platform::HttpClient client(options);
   const nlohmann::json request = {
       {"jsonrpc", "2.0"}, {"id", 1}, {"method", "session.signIn"}, {"params", {login, password}}};

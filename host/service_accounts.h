@@ -17,8 +17,12 @@ std::string AddServiceAccount(const std::filesystem::path& admin, const std::str
                               const std::string& login, const std::string& role,
                               const std::vector<std::string>& teams);
 
-// Signs `login` in at the service on 127.0.0.1:`port` and returns the session token.
-// Throws platform::Exception with the service's message when it refuses.
-std::string SignInToService(int port, const std::string& login, const std::string& password);
+// Signs `login` in at the service on 127.0.0.1:`port` (over TLS when `tls_authority`
+// names the authority to trust, the certificate naming `tls_server_name` or, when empty,
+// 127.0.0.1) and returns the session token. Throws platform::Exception with the
+// service's message when it refuses.
+std::string SignInToService(int port, const std::string& tls_authority,
+                            const std::string& tls_server_name, const std::string& login,
+                            const std::string& password);
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "server/http_server.h"
 
 #include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -17,6 +18,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/version.h"
 #include "server/request_guard.h"
+#include "server/tls_context.h"
 
 namespace server {
 
@@ -24,8 +26,17 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
+namespace ssl = asio::ssl;
 
-class Session;
+// What the server asks of a connection, whatever its transport.
+class SessionBase {
+ public:
+  virtual ~SessionBase() = default;
+  virtual asio::any_io_executor Executor() = 0;
+  // Runs on the session's loop. An idle connection closes now; a request in progress
+  // is finished and answered first.
+  virtual void Shutdown() = 0;
+};
 
 class HttpServer::Impl {
  public:
@@ -40,6 +51,13 @@ class HttpServer::Impl {
         signals_(*contexts_.front()),
         watchdog_(*contexts_.front()) {
     for (auto& c : contexts_) guards_.emplace_back(c->get_executor());
+    // A certificate that cannot be used stops the start before the port is taken.
+    if (options_.tls.Enabled()) {
+      LoadedTls loaded = LoadServerTls(options_.tls);
+      tls_ = std::move(loaded.context);
+      log_.Write("TLS " + loaded.description);
+      for (const std::string& w : loaded.warnings) log_.Write("WARNING: " + w);
+    }
     try {
       const tcp::endpoint endpoint(asio::ip::make_address(options_.address), options_.port);
       acceptor_.open(endpoint.protocol());
@@ -54,9 +72,9 @@ class HttpServer::Impl {
     if (options_.handle_signals) {
       signals_.add(SIGTERM);
       signals_.add(SIGINT);
-      signals_.async_wait([this](const beast::error_code& ec, int) {
-        if (!ec) Stop();
-      });
+      // SIGHUP reloads the certificate; without one it keeps its usual meaning.
+      if (tls_) signals_.add(SIGHUP);
+      WaitForSignal();
     }
     // The error a peer's close gives, made once now: the sanitizers check a class on its
     // first use with the help of a descriptor, and that first close may come when the
@@ -86,6 +104,24 @@ class HttpServer::Impl {
     return 0;
   }
 
+  // Reads the certificate and key again for the connections accepted from now on; a
+  // file that fails leaves the current ones in use, and the log says why. On the first
+  // loop, as the acceptor that hands the context to new connections.
+  void ReloadTls() {
+    asio::post(*contexts_.front(), [this] {
+      if (!tls_ || stopping_) return;
+      try {
+        LoadedTls loaded = LoadServerTls(options_.tls);
+        tls_ = std::move(loaded.context);
+        log_.Write("TLS reloaded: " + loaded.description);
+        for (const std::string& w : loaded.warnings) log_.Write("WARNING: " + w);
+      } catch (const std::exception& e) {
+        log_.Write(std::string("TLS reload failed, still serving the earlier certificate: ") +
+                   e.what());
+      }
+    });
+  }
+
   // Everything here runs on the first loop, which owns the acceptor.
   void Stop() {
     asio::post(*contexts_.front(), [this] {
@@ -94,7 +130,7 @@ class HttpServer::Impl {
       acceptor_.close(ec);
       signals_.cancel(ec);
       for (auto& g : guards_) g.reset();
-      std::vector<std::shared_ptr<Session>> live;
+      std::vector<std::shared_ptr<SessionBase>> live;
       {
         std::lock_guard lock(mutex_);
         for (auto& [ptr, weak] : sessions_) {
@@ -113,8 +149,8 @@ class HttpServer::Impl {
     });
   }
 
-  void Register(const std::shared_ptr<Session>& s);
-  void Unregister(Session* s) {
+  void Register(const std::shared_ptr<SessionBase>& s);
+  void Unregister(SessionBase* s) {
     bool last = false;
     {
       std::lock_guard lock(mutex_);
@@ -125,7 +161,7 @@ class HttpServer::Impl {
       asio::post(*contexts_.front(), [this] { watchdog_.cancel(); });
     }
   }
-  static void ShutdownSession(const std::shared_ptr<Session>& s);
+  static void ShutdownSession(const std::shared_ptr<SessionBase>& s);
 
   const RpcHandler& handler_;
   CallLog& log_;
@@ -139,7 +175,7 @@ class HttpServer::Impl {
   // Before the workers: a session held by a call still queued there unregisters
   // itself when the workers go.
   std::mutex mutex_;
-  std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;
+  std::unordered_map<SessionBase*, std::weak_ptr<SessionBase>> sessions_;
 
   static std::vector<std::unique_ptr<asio::io_context>> MakeContexts(int threads) {
     std::vector<std::unique_ptr<asio::io_context>> list;
@@ -169,6 +205,15 @@ class HttpServer::Impl {
 
   void OnAccept(const beast::error_code& ec, tcp::socket socket);
 
+  void WaitForSignal() {
+    signals_.async_wait([this](const beast::error_code& ec, int signal) {
+      if (ec) return;
+      if (signal != SIGHUP) return Stop();
+      ReloadTls();
+      WaitForSignal();
+    });
+  }
+
   std::vector<std::unique_ptr<asio::io_context>> contexts_;
 
  public:
@@ -184,25 +229,35 @@ class HttpServer::Impl {
   bool accept_failing_ = false;
   size_t next_context_ = 0;
   uint16_t port_ = 0;
+  std::shared_ptr<ssl::context> tls_;  // null: plain connections
 };
 
 // A connection on one loop. Reads into one flat buffer and feeds the parser from it
 // (pipelined bytes simply stay there), writes each answer as one buffer, and keeps its
 // deadline in a field: the one timer is re-armed only when it fires, so a request costs
 // no timer calls.
-class Session : public std::enable_shared_from_this<Session> {
+//
+// Over TLS (kTls) the same, with three differences: the handshake comes first, under
+// the request time-out; an idle connection waits in a read (a record may already be
+// buffered by the TLS layer, which a wait for the socket would not see); and every write
+// goes through the loop.
+template <bool kTls>
+class Session final : public SessionBase, public std::enable_shared_from_this<Session<kTls>> {
+  using Stream = std::conditional_t<kTls, ssl::stream<tcp::socket>, tcp::socket>;
+
  public:
-  Session(tcp::socket&& socket, HttpServer::Impl& server)
-      : socket_(std::move(socket)),
+  Session(tcp::socket&& socket, HttpServer::Impl& server, std::shared_ptr<ssl::context> tls)
+      : tls_(std::move(tls)),
+        stream_(MakeStream(std::move(socket), tls_.get())),
         server_(server),
         buffer_(server.options_.header_limit + 64 * 1024),
-        timer_(socket_.get_executor()),
-        queue_timer_(socket_.get_executor()),
+        timer_(stream_.get_executor()),
+        queue_timer_(stream_.get_executor()),
         tick_(std::min(server.options_.idle_timeout, server.options_.request_timeout)) {
     beast::error_code ec;
     // Answers are first tried at once (Respond); asynchronous operations do not mind.
-    socket_.non_blocking(true, ec);
-    const tcp::endpoint remote = socket_.remote_endpoint(ec);
+    Socket().non_blocking(true, ec);
+    const tcp::endpoint remote = Socket().remote_endpoint(ec);
     peer_ = ec ? std::string("?") : remote.address().to_string();
     remote_ = ec ? peer_ : peer_ + ":" + std::to_string(remote.port());
     if (!ec) {
@@ -210,7 +265,7 @@ class Session : public std::enable_shared_from_this<Session> {
       slot_ = a.is_v4() ? RequestMemory::ClientSlot(ToView(a.to_v4().to_bytes()))
                         : RequestMemory::ClientSlot(ToView(a.to_v6().to_bytes()));
     }
-    const tcp::endpoint local = socket_.local_endpoint(ec);
+    const tcp::endpoint local = Socket().local_endpoint(ec);
     if (!ec) local_ = local.address().to_string();
   }
   template <class Bytes>
@@ -223,17 +278,19 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void Start() {
-    asio::dispatch(socket_.get_executor(), [self = shared_from_this()] {
+    asio::dispatch(stream_.get_executor(), [self = this->shared_from_this()] {
       self->ArmTimer(Clock::now() + self->tick_);
-      self->WaitForRequest();
+      if constexpr (kTls) {
+        self->Handshake();
+      } else {
+        self->WaitForRequest();
+      }
     });
   }
 
-  asio::any_io_executor Executor() { return socket_.get_executor(); }
+  asio::any_io_executor Executor() override { return stream_.get_executor(); }
 
-  // Runs on the session's loop. An idle connection closes now; a request in progress
-  // is finished and answered first.
-  void Shutdown() {
+  void Shutdown() override {
     stopping_ = true;
     if (!busy_) Close();
   }
@@ -241,13 +298,31 @@ class Session : public std::enable_shared_from_this<Session> {
  private:
   using Clock = std::chrono::steady_clock;
 
+  static Stream MakeStream(tcp::socket&& socket, ssl::context* tls) {
+    if constexpr (kTls) {
+      return Stream(std::move(socket), *tls);
+    } else {
+      (void)tls;
+      return std::move(socket);
+    }
+  }
+
+  tcp::socket& Socket() {
+    if constexpr (kTls) {
+      return stream_.next_layer();
+    } else {
+      return stream_;
+    }
+  }
+
   // What a passed deadline ends.
   enum class Phase {
-    kIdle,     // waiting for a request: closed quietly
-    kRequest,  // reading one: closed unanswered and logged
-    kCall,     // the call runs: no deadline
-    kWriting,  // an answer or a refusal: closed
-    kDraining  // after the last answer: closed
+    kHandshake,  // TLS, before the first request: closed and logged
+    kIdle,       // waiting for a request: closed quietly
+    kRequest,    // reading one: closed unanswered and logged
+    kCall,       // the call runs: no deadline
+    kWriting,    // an answer or a refusal: closed
+    kDraining    // after the last answer: closed
   };
 
   const HttpServerOptions& Options() const { return server_.options_; }
@@ -264,7 +339,7 @@ class Session : public std::enable_shared_from_this<Session> {
     armed_for_ = at;
     const unsigned generation = ++timer_generation_;
     timer_.expires_at(at);
-    timer_.async_wait([self = shared_from_this(), generation](const beast::error_code& ec) {
+    timer_.async_wait([self = this->shared_from_this(), generation](const beast::error_code& ec) {
       if (!ec && generation == self->timer_generation_) self->OnTimer();
     });
   }
@@ -276,7 +351,24 @@ class Session : public std::enable_shared_from_this<Session> {
     if (phase_ == Phase::kRequest) {
       server_.log_.Write(remote_ + " - - closed: request not complete in time");
     }
+    if (phase_ == Phase::kHandshake) {
+      server_.log_.Write(remote_ + " - - closed: TLS handshake not complete in time");
+    }
     Close();
+  }
+
+  void Handshake() {
+    SetDeadline(Phase::kHandshake, Options().request_timeout);
+    stream_.async_handshake(
+        ssl::stream_base::server, [self = this->shared_from_this()](const beast::error_code& ec) {
+          if (!ec) return self->WaitForRequest();
+          // A peer that left without a word (a port probe, a load
+          // balancer's check) is not worth a line; a refusal is.
+          if (ec != asio::error::eof && ec != ssl::error::stream_truncated && !self->closed_) {
+            self->server_.log_.Write(self->remote_ + " - - TLS handshake failed: " + ec.message());
+          }
+          self->Close();
+        });
   }
 
   void WaitForRequest() {
@@ -299,11 +391,15 @@ class Session : public std::enable_shared_from_this<Session> {
     buffer_.shrink_to_fit();
     if (out_.capacity() > kReadStep) std::string().swap(out_);
     SetDeadline(Phase::kIdle, Options().idle_timeout);
-    socket_.async_wait(tcp::socket::wait_read,
-                       [self = shared_from_this()](const beast::error_code& ec) {
-                         if (ec) return self->Close();
-                         self->Read();
-                       });
+    if constexpr (kTls) {
+      Read();
+    } else {
+      Socket().async_wait(tcp::socket::wait_read,
+                          [self = this->shared_from_this()](const beast::error_code& ec) {
+                            if (ec) return self->Close();
+                            self->Read();
+                          });
+    }
   }
 
   // One deadline for the whole request, from its first byte: a client that sends
@@ -320,14 +416,15 @@ class Session : public std::enable_shared_from_this<Session> {
       // Only a header can fill the buffer: a body is taken out of it as it is parsed.
       return Refuse(http::status::request_header_fields_too_large, "request header too large");
     }
-    socket_.async_read_some(buffer_.prepare(std::min<size_t>(room, kReadStep)),
-                            [self = shared_from_this()](const beast::error_code& ec, size_t n) {
-                              // A peer that left, or the deadline that closed the socket.
-                              if (ec) return self->Close();
-                              self->buffer_.commit(n);
-                              if (self->phase_ == Phase::kIdle) self->BeginRequest();
-                              self->Parse();
-                            });
+    stream_.async_read_some(
+        buffer_.prepare(std::min<size_t>(room, kReadStep)),
+        [self = this->shared_from_this()](const beast::error_code& ec, size_t n) {
+          // A peer that left, or the deadline that closed the socket.
+          if (ec) return self->Close();
+          self->buffer_.commit(n);
+          if (self->phase_ == Phase::kIdle) self->BeginRequest();
+          self->Parse();
+        });
   }
 
   // Feeds the parser what the buffer holds; reads more when it needs more.
@@ -360,8 +457,8 @@ class Session : public std::enable_shared_from_this<Session> {
         if (beast::iequals(parser_->get()[http::field::expect], "100-continue")) {
           // A client that waits for this before it sends the body.
           out_ = "HTTP/1.1 100 Continue\r\n\r\n";
-          asio::async_write(socket_, asio::buffer(out_),
-                            [self = shared_from_this()](const beast::error_code& e, size_t) {
+          asio::async_write(stream_, asio::buffer(out_),
+                            [self = this->shared_from_this()](const beast::error_code& e, size_t) {
                               if (e) return self->Close();
                               self->Parse();
                             });
@@ -515,7 +612,7 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     // 0 queued, 1 running, 2 given up (answered busy).
     auto state = std::make_shared<std::atomic<int>>(0);
-    auto self = shared_from_this();
+    auto self = this->shared_from_this();
     queue_timer_.expires_after(Options().queue_timeout);
     queue_timer_.async_wait([self, state](const beast::error_code& ec) {
       if (ec) return;
@@ -535,7 +632,7 @@ class Session : public std::enable_shared_from_this<Session> {
       ++self->server_.running_;
       CallRecord record;
       HttpResponse out = self->Run(request, record);
-      asio::post(self->socket_.get_executor(),
+      asio::post(self->stream_.get_executor(),
                  [self, request = std::move(request), out = std::move(out),
                   record = std::move(record)]() mutable {
                    self->queue_timer_.cancel();
@@ -590,12 +687,15 @@ class Session : public std::enable_shared_from_this<Session> {
     SetDeadline(Phase::kWriting, Options().request_timeout);
     // An answer usually fits the socket's buffer: sent now, the connection goes on
     // without a round through the loop; what does not fit waits for the socket.
-    beast::error_code ec;
-    const size_t sent = socket_.write_some(asio::buffer(out_), ec);
-    if (ec && ec != asio::error::would_block) return Close();
-    if (sent == out_.size()) return Written(keep);
-    asio::async_write(socket_, asio::buffer(out_) + sent,
-                      [self = shared_from_this(), keep](const beast::error_code& e, size_t) {
+    size_t sent = 0;
+    if constexpr (!kTls) {
+      beast::error_code ec;
+      sent = stream_.write_some(asio::buffer(out_), ec);
+      if (ec && ec != asio::error::would_block) return Close();
+      if (sent == out_.size()) return Written(keep);
+    }
+    asio::async_write(stream_, asio::buffer(out_) + sent,
+                      [self = this->shared_from_this(), keep](const beast::error_code& e, size_t) {
                         if (e) return self->Close();
                         self->Written(keep);
                       });
@@ -606,8 +706,8 @@ class Session : public std::enable_shared_from_this<Session> {
     // A pipelined request waiting in the buffer goes through the loop, so a client that
     // sends many at once does not make a chain of calls on this stack.
     if (buffer_.size() > 0) {
-      return asio::post(socket_.get_executor(),
-                        [self = shared_from_this()] { self->WaitForRequest(); });
+      return asio::post(stream_.get_executor(),
+                        [self = this->shared_from_this()] { self->WaitForRequest(); });
     }
     WaitForRequest();
   }
@@ -669,8 +769,8 @@ class Session : public std::enable_shared_from_this<Session> {
     server_.log_.Write(remote_ + " - - " + std::to_string(static_cast<int>(status)) + " " +
                        std::string(detail.empty() ? std::string_view(why) : detail));
     SetDeadline(Phase::kWriting, Options().request_timeout);
-    asio::async_write(socket_, asio::buffer(out_),
-                      [self = shared_from_this()](const beast::error_code& ec, size_t) {
+    asio::async_write(stream_, asio::buffer(out_),
+                      [self = this->shared_from_this()](const beast::error_code& ec, size_t) {
                         if (ec) return self->Close();
                         self->LingeringClose();
                       });
@@ -679,20 +779,31 @@ class Session : public std::enable_shared_from_this<Session> {
   // Closing a socket with unread input makes the peer's stack reset the connection,
   // which can destroy the answer before the client reads it. So: stop sending, then
   // read and discard (never keep) what is still coming, for a short while.
+  // Over TLS the close is announced (close_notify) first, so the client can tell the
+  // end from a cut; whatever comes after it is discarded unread.
   void LingeringClose() {
     busy_ = false;
-    beast::error_code ec;
-    socket_.shutdown(tcp::socket::shutdown_send, ec);
     SetDeadline(Phase::kDraining, std::chrono::seconds(2));
-    Drain();
+    if constexpr (kTls) {
+      stream_.async_shutdown([self = this->shared_from_this()](const beast::error_code&) {
+        if (self->closed_) return;
+        beast::error_code ec;
+        self->Socket().shutdown(tcp::socket::shutdown_send, ec);
+        self->Drain();
+      });
+    } else {
+      beast::error_code ec;
+      Socket().shutdown(tcp::socket::shutdown_send, ec);
+      Drain();
+    }
   }
 
   void Drain() {
-    socket_.async_read_some(asio::buffer(discard_),
-                            [self = shared_from_this()](const beast::error_code& ec, size_t) {
-                              if (ec) return self->Close();
-                              self->Drain();
-                            });
+    Socket().async_read_some(asio::buffer(discard_), [self = this->shared_from_this()](
+                                                         const beast::error_code& ec, size_t) {
+      if (ec) return self->Close();
+      self->Drain();
+    });
   }
 
   void Close() {
@@ -700,13 +811,14 @@ class Session : public std::enable_shared_from_this<Session> {
     if (closed_) return;
     closed_ = true;
     beast::error_code ec;
-    socket_.shutdown(tcp::socket::shutdown_both, ec);
-    socket_.close(ec);
+    Socket().shutdown(tcp::socket::shutdown_both, ec);
+    Socket().close(ec);
     timer_.cancel();
     GiveBack();
   }
 
-  tcp::socket socket_;
+  std::shared_ptr<ssl::context> tls_;  // kept for the connection's life: a reload drops it
+  Stream stream_;
   HttpServer::Impl& server_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
@@ -737,12 +849,12 @@ class Session : public std::enable_shared_from_this<Session> {
   bool closed_ = false;
 };
 
-void HttpServer::Impl::Register(const std::shared_ptr<Session>& s) {
+void HttpServer::Impl::Register(const std::shared_ptr<SessionBase>& s) {
   std::lock_guard lock(mutex_);
   sessions_.emplace(s.get(), s);
 }
 
-void HttpServer::Impl::ShutdownSession(const std::shared_ptr<Session>& s) {
+void HttpServer::Impl::ShutdownSession(const std::shared_ptr<SessionBase>& s) {
   asio::post(s->Executor(), [s] { s->Shutdown(); });
 }
 
@@ -768,9 +880,15 @@ void HttpServer::Impl::OnAccept(const beast::error_code& ec, tcp::socket socket)
   }
   beast::error_code opt;
   socket.set_option(tcp::no_delay(true), opt);
-  auto session = std::make_shared<Session>(std::move(socket), *this);
-  Register(session);
-  session->Start();
+  if (tls_) {
+    auto session = std::make_shared<Session<true>>(std::move(socket), *this, tls_);
+    Register(session);
+    session->Start();
+  } else {
+    auto session = std::make_shared<Session<false>>(std::move(socket), *this, nullptr);
+    Register(session);
+    session->Start();
+  }
   Accept();
 }
 
@@ -780,5 +898,6 @@ HttpServer::~HttpServer() = default;
 uint16_t HttpServer::Port() const { return impl_->Port(); }
 int HttpServer::Run() { return impl_->Run(); }
 void HttpServer::Stop() { impl_->Stop(); }
+void HttpServer::ReloadTls() { impl_->ReloadTls(); }
 
 }  // namespace server

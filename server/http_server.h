@@ -27,6 +27,8 @@
 //     counted at its declared length from its header on) are bounded in total by
 //     request_memory and for each client address by client_memory: a request that
 //     would pass either is answered 503 with Retry-After, unread, and closed.
+// Over TLS (options.tls) the certificate and key are read when the server is made (a bad
+// file throws there) and again by ReloadTls() or SIGHUP.
 // Stop() (also SIGTERM and SIGINT when handle_signals is set) stops accepting, lets
 // calls in progress finish and answer within `grace`, closes idle connections, and
 // makes Run() return.
@@ -41,6 +43,7 @@
 #include "server/request_guard.h"
 #include "server/request_memory.h"
 #include "server/rpc_handler.h"
+#include "server/tls_context.h"
 
 namespace server {
 
@@ -62,6 +65,9 @@ struct HttpServerOptions {
   std::chrono::milliseconds grace{10'000};
   bool handle_signals = false;
   RequestGuardOptions guard;
+  // With a certificate every connection is TLS (1.2 or later), and with handle_signals
+  // SIGHUP reloads both files; without one, plain HTTP as ever.
+  TlsFiles tls;
 };
 
 class HttpServer {
@@ -84,6 +90,12 @@ class HttpServer {
 
   // Safe from any thread, also before Run().
   void Stop();
+
+  // Reads the certificate and key files again (what SIGHUP does): connections accepted
+  // afterwards get the new ones, those open keep theirs. A file that fails to load
+  // leaves the current ones in use, and the log says why. Nothing without TLS. Safe from
+  // any thread.
+  void ReloadTls();
 
   class Impl;  // defined with the transport; public so its sessions can name it
 

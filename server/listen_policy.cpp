@@ -18,6 +18,7 @@ ListenDecision DecideListen(const std::string& address, const ListenSecurity& se
   if (!IsAddress(address) || IsLoopbackAddress(address)) return {};
   if (security.accounts && security.tls) return {};
   const std::string where = address.find(':') != std::string::npos ? "[" + address + "]" : address;
+  const std::string loopback = "Listen on a loopback address (127.0.0.1, ::1), or pass --insecure";
   if (security.accounts) {
     // Calls need a sign-in, but passwords and tokens would travel in the clear.
     if (security.insecure) {
@@ -28,8 +29,21 @@ ListenDecision DecideListen(const std::string& address, const ListenSecurity& se
     return {false, "refusing to listen on " + where +
                        ": that address is reachable from the network, and this server has no "
                        "encryption, so passwords, session tokens and plans would travel readable "
-                       "on it. Listen on a loopback address (127.0.0.1, ::1), or pass --insecure "
-                       "to serve the network unencrypted anyway"};
+                       "on it. Give it a certificate (--tls-certificate, --tls-key). " +
+                       loopback + " to serve the network unencrypted anyway"};
+  }
+  if (security.tls) {
+    // Encrypted, but open to anyone: the database has no account yet.
+    if (security.insecure) {
+      return {true, "WARNING: serving " + where +
+                        " without sign-in (--insecure): anyone who reaches this address can "
+                        "read and change every team's plan"};
+    }
+    return {false, "refusing to listen on " + where +
+                       ": that address is reachable from the network, and this server has no "
+                       "sign-in (its database has no account), so anyone reaching it could read "
+                       "and change every team's plan. Add accounts with planner-admin. " +
+                       loopback + " to serve the network without sign-in anyway"};
   }
   if (security.insecure) {
     return {true, "WARNING: serving " + where +
@@ -39,8 +53,9 @@ ListenDecision DecideListen(const std::string& address, const ListenSecurity& se
   return {false, "refusing to listen on " + where +
                      ": that address is reachable from the network, and this server has no "
                      "sign-in or encryption, so anyone reaching it could read and change every "
-                     "team's plan. Listen on a loopback address (127.0.0.1, ::1), or pass "
-                     "--insecure to serve the network openly anyway"};
+                     "team's plan. Add accounts with planner-admin and give it a certificate "
+                     "(--tls-certificate, --tls-key). " +
+                     loopback + " to serve the network openly anyway"};
 }
 
 }  // namespace server

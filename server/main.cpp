@@ -120,16 +120,20 @@ int Serve(const server::ServerOptions& o) {
   if (!o.backup_to.empty() || !o.restore_from.empty()) return CopyDatabase(o);
   server::CallLog log(stderr);
   // Checked before the database is opened and again once its accounts are known: without
-  // encryption a network listen needs --insecure either way.
+  // TLS a network listen needs --insecure either way.
   const auto listen_allowed = [&](bool accounts) {
     server::ListenSecurity security;
     security.insecure = o.insecure;
     security.accounts = accounts;
+    security.tls = o.http.tls.Enabled();
     const server::ListenDecision listen = server::DecideListen(o.http.address, security);
     if (!listen.allowed) std::fprintf(stderr, "planner-server: %s\n", listen.message.c_str());
     return listen;
   };
-  if (!o.demo_data && !o.working_day && !listen_allowed(false).allowed) return 2;
+  // Before the database is known, only a refusal whatever its accounts: no TLS.
+  if (!o.demo_data && !o.working_day && !o.http.tls.Enabled() && !listen_allowed(true).allowed) {
+    return 2;
+  }
   server::PoolOptions pool_options;
   pool_options.busy_timeout = std::chrono::milliseconds(o.busy_timeout_ms);
   pool_options.statement_timeout = std::chrono::milliseconds(o.statement_timeout_ms);
@@ -178,7 +182,8 @@ int Serve(const server::ServerOptions& o) {
   server::HttpServer listener(handler, log, http);
   if (!o.port_file.empty()) WritePortFile(o.port_file, listener.Port());
   log.Write(std::string("planner-server ") + platform::ProgramVersion() + " listening on " +
-            http.address + ":" + std::to_string(listener.Port()) + ", database " + pool.SafeUrl() +
+            http.address + ":" + std::to_string(listener.Port()) +
+            (http.tls.Enabled() ? " over TLS" : "") + ", database " + pool.SafeUrl() +
             " schema version " + std::to_string(schema_version) + ", " +
             std::to_string(http.threads) + " threads (" + o.threads_reason + "), " + files +
             (today ? ", today " + platform::ToIsoText(*today).substr(0, 10) : std::string()) +

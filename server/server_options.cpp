@@ -76,7 +76,8 @@ const std::array kOptions{
     OptionRow{
         "listen", "HOST:PORT", true,
         "address to serve on (default 127.0.0.1:8211; port 0 = any);\n"
-        "an address other than loopback needs --insecure",
+        "an address other than loopback needs accounts and TLS,\n"
+        "or --insecure",
         [](ServerOptions& o, const std::string&, const std::string& v) { ParseListen(v, o.http); }},
     OptionRow{"today", "YYYY-MM-DD", true, "the service's current date (default: the local date)",
               [](ServerOptions& o, const std::string&, const std::string& v) {
@@ -224,9 +225,20 @@ const std::array kOptions{
               [](ServerOptions& o, const std::string& a, const std::string& v) {
                 o.directory.timeout = std::chrono::milliseconds(Number(a, v, 100, 600'000));
               }},
+    OptionRow{"tls-certificate", "FILE", true,
+              "serve TLS (1.2 or later) with this PEM certificate (and\n"
+              "its intermediates); reloaded with the key on SIGHUP",
+              [](ServerOptions& o, const std::string&, const std::string& v) {
+                o.http.tls.certificate = v;
+              }},
+    OptionRow{
+        "tls-key", "FILE", true,
+        "the certificate's PEM private key, unencrypted, readable\n"
+        "by the service alone",
+        [](ServerOptions& o, const std::string&, const std::string& v) { o.http.tls.key = v; }},
     OptionRow{"insecure", "", true,
-              "allow listening on an address other than loopback, open\n"
-              "to anyone who reaches it (warned at every start)",
+              "allow listening on an address other than loopback without\n"
+              "sign-in or without TLS (warned at every start)",
               [](ServerOptions& o, const std::string&, const std::string&) { o.insecure = true; }},
     OptionRow{"backup", "FILE", false,
               "copy the SQLite database to FILE while it is served, and exit",
@@ -442,6 +454,9 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
     throw UsageError(
         "--body-limit is above --client-memory-limit or --request-memory-limit: "
         "a body that large could never be taken");
+  }
+  if (o.http.tls.certificate.empty() != o.http.tls.key.empty()) {
+    throw UsageError("--tls-certificate and --tls-key go together");
   }
   if (o.db_url.empty()) throw UsageError("--db URL is required");
   if (!o.directory_bind_password_file.empty()) {

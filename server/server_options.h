@@ -28,7 +28,7 @@ struct ServerOptions {
   // empty database.
   bool create_db = false;
   bool help = false;
-  // --insecure: serve a non-loopback address without sign-in or encryption (warned).
+  // --insecure: serve a non-loopback address without sign-in or without TLS (warned).
   bool insecure = false;
   bool version = false;  // --version: print the version and exit
   std::string config_file;

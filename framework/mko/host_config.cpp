@@ -132,6 +132,20 @@ int HostConfig::CallTimeoutMs() const {
   return PositiveInt("server", "call_timeout_ms", kDefaultCallMs, 3'600'000);
 }
 
+std::string HostConfig::TlsAuthorityFile() const {
+  const std::string file = Value("server", "tls_authority");
+  if (file.empty()) return file;
+  return (fs::path(base_dir_) / file).lexically_normal().string();
+}
+
+std::string HostConfig::TlsServerName() const {
+  const std::string name = Value("server", "tls_server_name");
+  if (!name.empty() && Value("server", "tls_authority").empty()) {
+    BadValue("server", "tls_server_name", name, "sem tls_authority não há o que verificar");
+  }
+  return name;
+}
+
 std::string HostConfig::DatabaseUrl() const {
   const std::string url = Value("database", "url", kDefaultDatabase);
   if (url.empty()) BadValue("database", "url", url, "vazio");

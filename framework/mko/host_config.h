@@ -1,6 +1,7 @@
 // HostConfig: the host's configuration, read from planner.ini beside the executable or
 // from the file named by PLANNER_CONFIG.
 //   [server]   host=127.0.0.1  port=8211  connect_timeout_ms=3000  call_timeout_ms=30000
+//              tls_authority=  tls_server_name=  (TLS when an authority is given)
 //   [database] url=sqlite:var/planner.db
 //   [pictures] 13=99.99.99;0;_
 //   [locale]   date_separator, time_separator, decimal_separator, thousand_separator,
@@ -58,6 +59,12 @@ class HostConfig {
   int ServerPort() const;          // 1..65535
   int ConnectTimeoutMs() const;    // > 0
   int CallTimeoutMs() const;       // > 0
+  // tls_authority: the PEM file of the authority the server's certificate must chain
+  // to, made absolute against the configuration's folder; "" (the default): no TLS.
+  std::string TlsAuthorityFile() const;
+  // tls_server_name: the name the server's certificate must have; "" (the default):
+  // the host's. Given without tls_authority it throws: it would check nothing.
+  std::string TlsServerName() const;
 
   // [database] url, a relative SQLite path made absolute against the configuration's
   // folder, so the host finds the same database whatever its working directory.

@@ -47,6 +47,8 @@ void TNetConnection::DoConnect() {
   const HostConfig& config = CurrentHostConfig();
   SetConnectTimeout(std::chrono::milliseconds(config.ConnectTimeoutMs()));
   SetCallTimeout(std::chrono::milliseconds(config.CallTimeoutMs()));
+  SetTlsAuthority(config.TlsAuthorityFile());
+  SetTlsServerName(config.TlsServerName());
   platform::TSocketConnection::DoConnect();
 }
 

@@ -64,8 +64,9 @@ class TNetConnection : public platform::TSocketConnection {
   TNetDispatch AppServer() { return TNetDispatch(*this); }
 
  protected:
-  // Takes the connect and call time-outs of the host configuration ([server]
-  // connect_timeout_ms, call_timeout_ms) before each connect; a bad setting raises.
+  // Takes the connect and call time-outs and the TLS settings of the host configuration
+  // ([server] connect_timeout_ms, call_timeout_ms, tls_authority, tls_server_name)
+  // before each connect; a bad setting raises.
   void DoConnect() override;
 
  private:

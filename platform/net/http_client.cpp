@@ -24,7 +24,9 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/user_text.h"
 #include "platform/core/version.h"
+#include "platform/net/fd_wait.h"
 #include "platform/net/net_texts.h"
+#include "platform/net/tls_client.h"
 
 namespace platform {
 
@@ -84,6 +86,9 @@ struct HttpClient::Impl {
   asio::io_context ioc{1};
   std::optional<beast::tcp_stream> stream;
   beast::flat_buffer buffer;
+  std::unique_ptr<TlsClient> tls;  // with an authority; kept across connections
+
+  int Fd() { return stream->socket().native_handle(); }
 
   // Runs the queued asynchronous operation to completion on this thread.
   void RunOnce() {
@@ -115,6 +120,7 @@ bool HttpClient::IsOpen() const { return impl_->stream.has_value(); }
 
 void HttpClient::Close() noexcept {
   if (!impl_->stream) return;
+  if (impl_->tls) impl_->tls->End();
   error_code ignored;
   impl_->stream->socket().shutdown(tcp::socket::shutdown_both, ignored);
   impl_->stream->socket().close(ignored);
@@ -168,6 +174,19 @@ void HttpClient::Open() {
   impl_->stream->expires_never();
   // Requests wait in poll with their own deadline (Post), never in a blocking call.
   impl_->stream->socket().non_blocking(true, ec);
+  if (!options_.tls_authority.empty()) {
+    if (!impl_->tls) {
+      impl_->tls = std::make_unique<TlsClient>(TlsClientOptions{
+          options_.tls_authority,
+          options_.tls_server_name.empty() ? options_.host : options_.tls_server_name});
+    }
+    try {
+      impl_->tls->Handshake(impl_->Fd(), address, options_.connect_timeout, deadline);
+    } catch (...) {
+      Close();
+      throw;
+    }
+  }
   ++open_count_;
 }
 
@@ -176,30 +195,22 @@ bool HttpClient::StillUsable() const {
   // Bytes left over from an earlier answer mean the stream is out of step.
   if (impl_->buffer.size() != 0) return false;
   pollfd p{};
-  p.fd = impl_->stream->socket().native_handle();
+  p.fd = impl_->Fd();
   p.events = POLLIN;
   const int r = ::poll(&p, 1, 0);
   // Between requests an open connection has nothing to read: readable means the
   // server closed it (end of stream or reset) or sent something unasked.
-  return r == 0;
+  if (!impl_->tls) return r == 0;
+  if (r == 0 && !impl_->tls->HasBuffered()) return true;
+  // Over TLS the server may also have sent records that carry no data (new session
+  // tickets): the read takes them and finds nothing to return. Data, an end of the
+  // session or a failure: not usable.
+  char byte;
+  const TlsStep step = impl_->tls->Read(&byte, 1);
+  return step.n < 0 && step.wait == POLLIN;
 }
 
 namespace {
-
-// Waits until `fd` is ready for `events` or `deadline` has passed (false then). A poll
-// failure other than an interruption counts as ready: the next call reports it.
-bool WaitReady(int fd, short events, Clock::time_point deadline) {
-  for (;;) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    pollfd p{};
-    p.fd = fd;
-    p.events = events;
-    const int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1 << 30)));
-    if (r > 0) return true;
-    if (r < 0 && errno != EINTR) return true;
-  }
-}
 
 bool HasLineBreak(const std::string& text) {
   return text.find_first_of("\r\n") != std::string::npos;
@@ -239,24 +250,35 @@ struct Sent {
   int failure = 0;  // the errno of a failed send, when neither whole nor timed out
 };
 
-// Writes `wire` to the non-blocking socket `fd` until all of it is out, the deadline
-// passes or a send fails.
-Sent SendAll(int fd, const std::string& wire, Clock::time_point deadline) {
+// One send or recv on the connection: on the socket itself, or through its TLS session.
+// A step that must wait says for what.
+TlsStep Transfer(int fd, TlsClient* tls, bool write, char* data, size_t size) {
+  if (tls) return write ? tls->Write(data, size) : tls->Read(data, size);
+  const ssize_t n = write ? ::send(fd, data, size, MSG_NOSIGNAL) : ::recv(fd, data, size, 0);
+  if (n >= 0) return {n, 0, 0};
+  if (errno == EAGAIN || errno == EWOULDBLOCK)
+    return {-1, static_cast<short>(write ? POLLOUT : POLLIN), 0};
+  return {-1, 0, errno};
+}
+
+// Writes `wire` to the non-blocking socket `fd` (through `tls` when given) until all of
+// it is out, the deadline passes or a send fails.
+Sent SendAll(int fd, TlsClient* tls, const std::string& wire, Clock::time_point deadline) {
   Sent sent;
   while (sent.written < wire.size()) {
-    const ssize_t n =
-        ::send(fd, wire.data() + sent.written, wire.size() - sent.written, MSG_NOSIGNAL);
-    if (n > 0) {
-      sent.written += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
+    const TlsStep n = Transfer(fd, tls, true, const_cast<char*>(wire.data()) + sent.written,
+                               wire.size() - sent.written);
+    if (n.n > 0) {
+      sent.written += static_cast<size_t>(n.n);
+    } else if (n.n < 0 && n.error == EINTR) {
       continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!WaitReady(fd, POLLOUT, deadline)) {
+    } else if (n.n < 0 && n.wait != 0) {
+      if (!WaitReady(fd, n.wait, deadline)) {
         sent.timed_out = true;
         break;
       }
     } else {
-      sent.failure = n < 0 ? errno : EPIPE;
+      sent.failure = n.n < 0 ? n.error : EPIPE;
       break;
     }
   }
@@ -297,14 +319,15 @@ error_code ParseBuffered(AnswerParser& parser, beast::flat_buffer& buffer, size_
   return ec;
 }
 
-// Reads from the non-blocking socket `fd` into `buffer` and the parser until the answer
-// is whole, the deadline passes, the connection ends or a read fails.
-ReadFault ReadAnswer(int fd, AnswerParser& parser, beast::flat_buffer& buffer,
+// Reads from the non-blocking socket `fd` (through `tls` when given) into `buffer` and
+// the parser until the answer is whole, the deadline passes, the connection ends or a
+// read fails.
+ReadFault ReadAnswer(int fd, TlsClient* tls, AnswerParser& parser, beast::flat_buffer& buffer,
                      Clock::time_point deadline, size_t max_body) {
   ReadFault fault;
   // Nothing of the answer can be there the moment the request is out: the first read
   // waits for it in poll instead of finding the socket empty first.
-  bool wait_first = buffer.size() == 0;
+  bool wait_first = buffer.size() == 0 && !(tls && tls->HasBuffered());
   for (;;) {
     fault.ec = ParseBuffered(parser, buffer, max_body);
     if (fault.ec || parser.is_done()) break;
@@ -316,7 +339,8 @@ ReadFault ReadAnswer(int fd, AnswerParser& parser, beast::flat_buffer& buffer,
       }
     }
     const auto room = buffer.prepare(16 * 1024);
-    const ssize_t n = ::recv(fd, room.data(), room.size(), 0);
+    const TlsStep step = Transfer(fd, tls, false, static_cast<char*>(room.data()), room.size());
+    const ssize_t n = step.n;
     if (n > 0) {
       buffer.commit(static_cast<size_t>(n));
     } else if (n == 0) {
@@ -326,18 +350,18 @@ ReadFault ReadAnswer(int fd, AnswerParser& parser, beast::flat_buffer& buffer,
       if (parser.is_header_done() && parser.need_eof()) parser.put_eof(pec);
       if (!parser.is_done()) fault.closed_early = true;
       break;
-    } else if (errno == EINTR) {
+    } else if (step.error == EINTR) {
       continue;
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      if (!WaitReady(fd, POLLIN, deadline)) {
+    } else if (step.wait != 0) {
+      if (!WaitReady(fd, step.wait, deadline)) {
         fault.timed_out = true;
         break;
       }
-    } else if (errno == ECONNRESET) {
+    } else if (step.error == ECONNRESET) {
       fault.closed_early = true;
       break;
     } else {
-      fault.ec = error_code(errno, boost::system::system_category());
+      fault.ec = error_code(step.error, boost::system::system_category());
       break;
     }
   }
@@ -360,7 +384,7 @@ ReadFault ReadAnswer(int fd, AnswerParser& parser, beast::flat_buffer& buffer,
 
 void HttpClient::Send(const std::string& wire, bool reused, Clock::time_point deadline) {
   for (;;) {
-    const Sent sent = SendAll(impl_->stream->socket().native_handle(), wire, deadline);
+    const Sent sent = SendAll(impl_->Fd(), impl_->tls.get(), wire, deadline);
     if (sent.written == wire.size()) return;
     Close();
     // The server dropped the idle connection and nothing of this request reached it:
@@ -381,8 +405,8 @@ HttpResponse HttpClient::Receive(Clock::time_point deadline) {
   parser.header_limit(kMaxHeaderBytes);
   parser.body_limit(options_.max_body_bytes);
   parser.eager(true);
-  const ReadFault fault = ReadAnswer(impl_->stream->socket().native_handle(), parser, impl_->buffer,
-                                     deadline, options_.max_body_bytes);
+  const ReadFault fault = ReadAnswer(impl_->Fd(), impl_->tls.get(), parser, impl_->buffer, deadline,
+                                     options_.max_body_bytes);
   if (fault) {
     Close();
     FailReading(fault, Address(), options_);

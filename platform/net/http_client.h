@@ -19,6 +19,11 @@ struct HttpClientOptions {
   std::chrono::milliseconds connect_timeout{3000};
   std::chrono::milliseconds request_timeout{30000};
   size_t max_body_bytes = size_t{256} << 20;
+  // TLS when an authority is given: the server's certificate must chain to the PEM
+  // certificate(s) of this file and name tls_server_name (empty: `host`). The connect
+  // time-out then bounds the handshake too.
+  std::string tls_authority;
+  std::string tls_server_name;
 };
 
 struct HttpResponse {
@@ -42,8 +47,10 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  // Opens the TCP connection (closing any open one first). Throws ESocketError with a
-  // message naming the address when resolving or connecting fails or times out.
+  // Opens the TCP connection (closing any open one first), and over TLS completes the
+  // handshake. Throws ESocketError with a message naming the address when resolving,
+  // connecting or the handshake fails or times out, or the server's certificate is not
+  // the one expected.
   void Open();
 
   // Closes the connection, if open. Never throws.

@@ -46,6 +46,42 @@ inline constexpr std::string_view kNotTheService =
 inline constexpr std::string_view kNotConnected =
     "A tela não está conectada ao serviço de planejamento. Feche-a e abra-a de novo.";
 
+// The encrypted connection (TLS), checked before any request is sent.
+// {0} the authority file as configured; {1} the system's reason.
+inline constexpr std::string_view kTlsAuthorityUnreadable =
+    "O arquivo da autoridade certificadora do serviço de planejamento ({0}) não pôde ser "
+    "lido ({1}). Corrija [server] tls_authority na configuração do sistema e abra a tela de "
+    "novo.";
+// {0} the authority file as configured.
+inline constexpr std::string_view kTlsAuthorityInvalid =
+    "O arquivo da autoridade certificadora do serviço de planejamento ({0}) não contém um "
+    "certificado válido. Corrija [server] tls_authority na configuração do sistema e abra a "
+    "tela de novo.";
+// {1} the time-out in milliseconds.
+inline constexpr std::string_view kTlsTimedOut =
+    "A conexão segura com o serviço de planejamento em {0} não se completou em {1} ms. "
+    "Verifique se o serviço usa conexão segura (TLS) e tente de novo.";
+// {1} the server name the certificate must have ([server] tls_server_name or host).
+inline constexpr std::string_view kTlsWrongServer =
+    "O certificado do serviço de planejamento em {0} não é do servidor {1}: a conexão foi "
+    "recusada. Verifique o nome do servidor na configuração do sistema; se estiver certo, "
+    "avise o suporte do sistema.";
+inline constexpr std::string_view kTlsUntrusted =
+    "O certificado do serviço de planejamento em {0} não foi emitido pela autoridade "
+    "certificadora configurada: a conexão foi recusada. Avise o suporte do sistema.";
+inline constexpr std::string_view kTlsOutOfValidity =
+    "O certificado do serviço de planejamento em {0} está vencido ou ainda não é válido: a "
+    "conexão foi recusada. Confira a data deste computador; se estiver certa, avise o "
+    "suporte do sistema.";
+// {1} the verification's reason, as the TLS library says it.
+inline constexpr std::string_view kTlsNotVerified =
+    "O certificado do serviço de planejamento em {0} não pôde ser verificado ({1}): a "
+    "conexão foi recusada. Avise o suporte do sistema.";
+// {1} the TLS library's reason.
+inline constexpr std::string_view kTlsFailed =
+    "Não foi possível estabelecer a conexão segura com o serviço de planejamento em {0} "
+    "({1}). Verifique se o serviço usa conexão segura (TLS) e tente de novo.";
+
 // A call. Once a request has gone out, whether the service did what it asked cannot be
 // known: the planner reads the plan again before repeating a change.
 inline constexpr std::string_view kSendTimedOut =

@@ -63,6 +63,18 @@ void TSocketConnection::SetServerName(const std::string& name) {
   server_name_ = name;
 }
 
+void TSocketConnection::SetTlsAuthority(const std::string& file) {
+  if (file == tls_authority_) return;
+  CheckNotConnected("TlsAuthority");
+  tls_authority_ = file;
+}
+
+void TSocketConnection::SetTlsServerName(const std::string& name) {
+  if (name == tls_server_name_) return;
+  CheckNotConnected("TlsServerName");
+  tls_server_name_ = name;
+}
+
 void TSocketConnection::SetConnectTimeout(std::chrono::milliseconds timeout) {
   if (timeout.count() <= 0) throw EConvertError("The connect time-out must be positive");
   connect_timeout_ = timeout;
@@ -89,6 +101,8 @@ HttpClientOptions TSocketConnection::Options() const {
   options.connect_timeout = connect_timeout_;
   options.request_timeout = call_timeout_;
   options.max_body_bytes = max_response_bytes_;
+  options.tls_authority = tls_authority_;
+  options.tls_server_name = tls_server_name_;
   return options;
 }
 

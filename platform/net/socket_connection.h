@@ -68,6 +68,15 @@ class TSocketConnection : public TComponent {
   std::chrono::milliseconds CallTimeout() const { return call_timeout_; }
   void SetCallTimeout(std::chrono::milliseconds timeout);
 
+  // TLS: with an authority file (PEM) the connection is encrypted, and the server's
+  // certificate must chain to that authority and name TlsServerName (empty: Host); a
+  // mismatch fails the connect with ESocketError saying which. Empty (the default):
+  // plain HTTP. Changed only while not connected, as Host.
+  const std::string& TlsAuthority() const { return tls_authority_; }
+  void SetTlsAuthority(const std::string& file);
+  const std::string& TlsServerName() const { return tls_server_name_; }
+  void SetTlsServerName(const std::string& name);
+
   // Largest answer body accepted; a larger one fails the call with ESocketError without
   // being buffered. Must be positive.
   size_t MaxResponseBytes() const { return max_response_bytes_; }
@@ -138,6 +147,8 @@ class TSocketConnection : public TComponent {
   std::string host_;
   int port_ = 0;
   std::string server_name_;
+  std::string tls_authority_;
+  std::string tls_server_name_;
   std::chrono::milliseconds connect_timeout_ = kDefaultConnectTimeout;
   std::chrono::milliseconds call_timeout_ = kDefaultCallTimeout;
   size_t max_response_bytes_ = kDefaultMaxResponseBytes;

@@ -135,6 +135,23 @@ TEST(ServerCommandLine, BackupAndRestoreAreOneSqliteCommandAtATime) {
   EXPECT_TRUE(ParseServerOptions({"--db", "postgresql://u@h/d", "--working-day"}).working_day);
 }
 
+TEST(ServerCommandLine, TlsCertificateAndKeyGoTogether) {
+  const server::ServerOptions o = ParseServerOptions(
+      {"--db", "sqlite:a.db", "--tls-certificate", "c.pem", "--tls-key", "k.pem"});
+  EXPECT_EQ(o.http.tls.certificate, "c.pem");
+  EXPECT_EQ(o.http.tls.key, "k.pem");
+  for (const Args& args : {Args{"--db", "sqlite:a.db", "--tls-certificate", "c.pem"},
+                           Args{"--db", "sqlite:a.db", "--tls-key", "k.pem"}}) {
+    try {
+      ParseServerOptions(args);
+      ADD_FAILURE() << args[2] << " alone accepted";
+    } catch (const UsageError& e) {
+      EXPECT_NE(std::string(e.what()).find("go together"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_FALSE(ParseServerOptions({"--db", "sqlite:a.db"}).http.tls.Enabled());
+}
+
 }  // namespace
 
 namespace {

@@ -111,6 +111,35 @@ TEST(HostConfigTest, SqliteUrls) {
   }
 }
 
+// The authority is a file beside the configuration unless given whole; the name to
+// check is the host's unless given, and means nothing without an authority.
+TEST(HostConfigTest, TlsSettings) {
+  const struct {
+    std::string authority, server_name;
+    std::string file, name;  // expected
+  } cases[] = {
+      {"", "", "", ""},
+      {"tls/ca.pem", "", "/opt/p/tls/ca.pem", ""},
+      {"../ca.pem", "planner.example", "/opt/ca.pem", "planner.example"},
+      {"/etc/planner/ca.pem", "10.1.2.3", "/etc/planner/ca.pem", "10.1.2.3"},
+  };
+  for (const auto& c : cases) {
+    HostConfig config("/opt/p");
+    if (!c.authority.empty()) config.Set("server.tls_authority", c.authority);
+    if (!c.server_name.empty()) config.Set("server.tls_server_name", c.server_name);
+    EXPECT_EQ(config.TlsAuthorityFile(), c.file) << c.authority;
+    EXPECT_EQ(config.TlsServerName(), c.name) << c.authority;
+  }
+  HostConfig unchecked;
+  unchecked.Set("server.tls_server_name", "planner.example");
+  try {
+    unchecked.TlsServerName();
+    ADD_FAILURE() << "a server name without an authority accepted";
+  } catch (const platform::Exception& e) {
+    EXPECT_NE(e.Message().find("tls_server_name"), std::string::npos) << e.Message();
+  }
+}
+
 TEST(HostConfigTest, UnusableValuesAreReportedByName) {
   const struct {
     std::string dotted;
