@@ -77,6 +77,21 @@ constexpr std::array kTexts{
     Entry{texts::kLines, "linhas"},
     Entry{texts::kOperator, "operador"},
     Entry{texts::kOperators, "operadores"},
+    Entry{texts::kUndoCaption, "&Desfazer"},
+    Entry{texts::kRedoCaption, "&Refazer"},
+    Entry{texts::kUndoWhat, "&Desfazer {0}"},
+    Entry{texts::kRedoWhat, "&Refazer {0}"},
+    Entry{texts::kUndoRefused,
+          "Não foi possível desfazer {0}: {1}\n\nNada foi alterado. As alterações desta "
+          "tela não podem mais ser desfeitas nem refeitas: o planejamento mudou desde então."},
+    Entry{texts::kRedoRefused,
+          "Não foi possível refazer {0}: {1}\n\nNada foi alterado. As alterações desta "
+          "tela não podem mais ser desfeitas nem refeitas: o planejamento mudou desde então."},
+    Entry{texts::kStepInsert, "a inclusão de {0} para {1}"},
+    Entry{texts::kStepUpdate, "a alteração de {0} de {1}"},
+    Entry{texts::kStepDelete, "a exclusão de {0} de {1}"},
+    Entry{texts::kStepChanges, "{0} alterações de {1}"},
+    Entry{texts::kStepCopy, "a cópia de {0} para {1}"},
 };
 
 std::string_view Lookup(std::string_view key) {

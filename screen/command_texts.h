@@ -62,6 +62,17 @@ inline constexpr std::string_view kLine = "LINHA";
 inline constexpr std::string_view kLines = "LINHAS";
 inline constexpr std::string_view kOperator = "OPERADOR";
 inline constexpr std::string_view kOperators = "OPERADORES";
+inline constexpr std::string_view kUndoCaption = "DESFAZER_TITULO";
+inline constexpr std::string_view kRedoCaption = "REFAZER_TITULO";
+inline constexpr std::string_view kUndoWhat = "DESFAZER_O_QUE";
+inline constexpr std::string_view kRedoWhat = "REFAZER_O_QUE";
+inline constexpr std::string_view kUndoRefused = "DESFAZER_RECUSADO";
+inline constexpr std::string_view kRedoRefused = "REFAZER_RECUSADO";
+inline constexpr std::string_view kStepInsert = "PASSO_INCLUSAO";
+inline constexpr std::string_view kStepUpdate = "PASSO_ALTERACAO";
+inline constexpr std::string_view kStepDelete = "PASSO_EXCLUSAO";
+inline constexpr std::string_view kStepChanges = "PASSO_ALTERACOES";
+inline constexpr std::string_view kStepCopy = "PASSO_COPIA";
 }  // namespace texts
 
 // The text of `key` with "{i}" replaced by the i-th of `args`. Throws

@@ -53,7 +53,10 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
                                               : platform::TColumnButtonStyle::cbsNone);
   cdsPlanOperCDARVPROCESS->SetReadOnly(!process_open);
 
-  if (state == platform::dsInactive) return;
+  if (state == platform::dsInactive) {
+    UpdateUndoCommands();
+    return;
+  }
   if (browsing) {
     tshPadrao->SetEnabled(true);
   } else {
@@ -63,6 +66,7 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
   }
   mnuPlanOper->SetEnabled(tshPlanOper->Enabled());
   mnuPlanEquip->SetEnabled(tshPadrao->Enabled());
+  UpdateUndoCommands();
 }
 
 }  // namespace screen

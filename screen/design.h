@@ -77,6 +77,10 @@ struct Components {
   platform::TMenuItem* mnuPlanEquip = nullptr;
   platform::TMenuItem* mnuLinha4 = nullptr;
   // The screen's own commands (CommandSpec rows), each a toolbar button and a menu item.
+  platform::TSpeedButton* sbtDesfazer = nullptr;
+  platform::TMenuItem* mnuDesfazer = nullptr;
+  platform::TSpeedButton* sbtRefazer = nullptr;
+  platform::TMenuItem* mnuRefazer = nullptr;
   // Client datasets and their fields.
   platform::TClientDataSet* cdsData = nullptr;
   platform::TClientDataSet* cdsDiasUteis = nullptr;
@@ -307,6 +311,8 @@ struct CommandSpec {
   Member item_member = {};
   std::string_view caption = {};  // the menu item's, '&' marking its access key
   platform::TShortCut shortcut = {};
+  // The shortcut is also a standard command's, never enabled at the same time.
+  bool shares_shortcut = false;
 };
 std::span<const CommandSpec> Commands();
 

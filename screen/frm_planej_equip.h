@@ -26,6 +26,7 @@
 #include "framework/frm/frmpadrgrid.h"
 #include "platform/core/datetime.h"
 #include "screen/design.h"
+#include "screen/undo.h"
 
 namespace platform {
 class TClientDataSet;
@@ -101,6 +102,14 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // place the planner chooses in the save dialog. A cancelled dialog writes nothing; a
   // file that cannot be written is said in one message and leaves no partial file.
   void sbtComandoBClick(platform::TObject& Sender) override;
+  // "Desfazer" (sbtDesfazer, mnuDesfazer, Ctrl+Z while browsing): takes back the last
+  // step of the history (a save, a delete, a copy as one step) with one SetPlanOper of
+  // its inverse, whole or not at all; the service refuses it when another planner
+  // changed those lines since, and then nothing changes and the history is forgotten.
+  // "Refazer" (sbtRefazer, mnuRefazer, Ctrl+Y): does the last step undone again, the
+  // same way. The history is of the team and month loaded; loading another forgets it.
+  void sbtDesfazerClick(platform::TObject& Sender);
+  void sbtRefazerClick(platform::TObject& Sender);
 
   // ---- handlers bound by this screen's design ----
   // Every activation of the screen. A plan line still being changed is first settled
@@ -299,8 +308,30 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // Sends the operator plan's change log. A save the service could not learn the
   // outcome of (it may be stored) leaves no change pending to go again with the next
   // save: the log is dropped and the operator's and the team's plans are read again, as
-  // stored, before the service's message reaches the planner.
-  void SendPlanChanges();
+  // stored, before the service's message reaches the planner. Answers the packet the
+  // service accepted.
+  platform::Variant SendPlanChanges();
+
+  // Undo and redo (screen/undo_commands.cpp).
+  // A save or delete the service accepted becomes the next step to undo, named after
+  // its line and the current operator.
+  void RecordSave(const platform::ChangePacket& delta);
+  // A step of several operators' packets the service accepted (a copy, a bulk change).
+  void RecordStep(std::string what, std::vector<platform::ChangePacket> deltas);
+  // Captions, hints and enabling of Desfazer and Refazer: enabled in browse state, with
+  // a team loaded that the history is of and no refused change waiting in the plan.
+  void UpdateUndoCommands();
+  // Sends the next step to undo (its inverse) or to redo (itself) in one SetPlanOper,
+  // under the wait animation; nothing without such a step. Accepted: the history moves
+  // and the views are read again, on the step's operator when it has one. Refused by
+  // the service: the history is forgotten, the views are read again and the refusal
+  // shown with the step's words and the service's message. A call that could not be
+  // made propagates with the history kept, or forgotten when its outcome is unknown.
+  void SendStep(bool undo);
+  // Reads the operator list's current operator's plan and the team plan again after a
+  // change the screen sent itself; a failure empties the views not of the selection
+  // and propagates. With `operator_code` the list first moves to that operator.
+  void ReloadAfterChange(const std::string& operator_code = {});
 
   // What a view's rows were loaded for: the operator (the plan only), the team code
   // and the planning date. Unset while the view holds no rows of a load as delivered.
@@ -331,6 +362,7 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   void MergeAcceptedChanges();
 
   std::unique_ptr<client::PlanningClient> service_;
+  UndoHistory undo_;
   bool settling_plan_line_ = false;
   LoadedFor list_for_, plan_for_, team_plan_for_;
   uint64_t operator_moves_ = 0;  // runs of cdsTempPlanOperAfterScroll

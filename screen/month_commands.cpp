@@ -188,11 +188,14 @@ void TfrmPlanejEquip::sbtComandoAClick(TObject& /*Sender*/) {
   const std::string team = edtCdEquip->Text();
   size_t copied_lines = 0, copied_operators = 0;
   std::string refused, interrupted;
+  std::vector<platform::ChangePacket> accepted;  // one undo step
   {
     framework::ShowAviShowing wait(platform::Application->MainForm(), framework::TShowAvi::saCopia);
     for (const MatrixOperator& op : plan.copies) {
       try {
-        Service().SetPlanOper(platform::Variant(CopyDelta(op, team, month, fields)));
+        platform::ChangePacket delta = CopyDelta(op, team, month, fields);
+        Service().SetPlanOper(platform::Variant(delta));
+        accepted.push_back(std::move(delta));
         copied_lines += op.lines.size();
         ++copied_operators;
       } catch (const framework::EServiceFailure& e) {
@@ -204,6 +207,8 @@ void TfrmPlanejEquip::sbtComandoAClick(TObject& /*Sender*/) {
       }
     }
   }
+
+  RecordStep(CommandText(texts::kStepCopy, {from, to}), std::move(accepted));
 
   // The views show what the service holds now; the summary comes after them, and a
   // failed reload reaches the error display after the summary.

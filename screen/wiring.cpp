@@ -65,6 +65,10 @@ const std::array kWiring{
     BASE("dtsPadrao", "OnStateChange", dtsPadraoStateChange),
     BASE("sbtExcluir", "OnClick", sbtExcluirClick),
     BASE("sbtVerificar", "OnClick", sbtVerificarClick),
+    WIRE("sbtDesfazer", "OnClick", sbtDesfazerClick),
+    WIRE("mnuDesfazer", "OnClick", sbtDesfazerClick),
+    WIRE("sbtRefazer", "OnClick", sbtRefazerClick),
+    WIRE("mnuRefazer", "OnClick", sbtRefazerClick),
 };
 
 #undef WIRE

@@ -49,6 +49,10 @@ std::vector<ComponentRow> ComponentRows() {
   for (const FieldSpec& f : Fields()) rows.push_back({f.name, false, f.member});
   for (const DataSourceSpec& d : DataSources()) rows.push_back({d.name, false, d.member});
   for (const QuerySpec& q : Queries()) rows.push_back({q.name, false, q.member});
+  for (const CommandSpec& c : Commands()) {
+    rows.push_back({c.button, false, c.button_member});
+    rows.push_back({c.item, false, c.item_member});
+  }
   rows.push_back({Connection().name, false, Connection().member});
   return rows;
 }
@@ -108,18 +112,27 @@ TEST(ScreenDesignMessages, MonthNamesOfTheSelectorMatchTheMessageTable) {
 TEST(ScreenDesignWiring, EveryHandlerAppearsOnceOnItsComponentAndEvent) {
   const std::set<std::string> by_base = {"FormCreate", "dtsPadraoStateChange", "sbtExcluirClick",
                                          "sbtVerificarClick"};
+  // A command's menu item runs its button's handler.
+  std::map<std::string_view, std::string_view> item_button;
+  for (const CommandSpec& c : Commands()) item_button.emplace(c.item, c.button);
   std::set<std::string> seen_handlers;
   std::set<std::pair<std::string, std::string>> seen_events;
   for (const WiringSpec& w : Wiring()) {
     SCOPED_TRACE(std::string(w.handler));
-    EXPECT_TRUE(seen_handlers.emplace(w.handler).second) << "handler bound twice";
+    const auto item = item_button.find(w.component);
+    const bool command_item = item != item_button.end();
+    if (!command_item) {
+      EXPECT_TRUE(seen_handlers.emplace(w.handler).second) << "handler bound twice";
+    }
     EXPECT_TRUE(seen_events.emplace(w.component, w.event).second) << "event bound twice";
     EXPECT_EQ(w.by_base, by_base.count(std::string(w.handler)) == 1);
     // Handlers are named after their component (the screen's own are Form...).
-    const std::string prefix = w.component.empty() ? "Form" : std::string(w.component);
+    const std::string prefix = w.component.empty() ? "Form"
+                               : command_item      ? std::string(item->second)
+                                                   : std::string(w.component);
     EXPECT_EQ(std::string(w.handler).rfind(prefix, 0), 0u);
   }
-  EXPECT_EQ(Wiring().size(), 48u);
+  EXPECT_EQ(Wiring().size(), 52u);
 }
 
 TEST(ScreenDesignFields, TheScratchCopyHasThePlanFieldsInOrder) {
