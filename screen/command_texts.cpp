@@ -92,6 +92,15 @@ constexpr std::array kTexts{
     Entry{texts::kStepDelete, "a exclusão de {0} de {1}"},
     Entry{texts::kStepChanges, "{0} alterações de {1}"},
     Entry{texts::kStepCopy, "a cópia de {0} para {1}"},
+    Entry{texts::kFillNoLine,
+          "Escolha uma linha do planejamento do operador para preencher com o tempo que "
+          "resta."},
+    Entry{texts::kFillOutsideWindow,
+          "O planejamento só pode ser alterado no mês atual, em dia útil: {0} está fora do "
+          "período de planejamento."},
+    Entry{texts::kFillNothingFree,
+          "Não há tempo livre para {0}: as outras linhas de {1} já somam 100% ou mais."},
+    Entry{texts::kFillAlreadyAll, "{0} já tem todo o tempo livre de {1}: {2}%."},
 };
 
 std::string_view Lookup(std::string_view key) {

@@ -73,6 +73,10 @@ inline constexpr std::string_view kStepUpdate = "PASSO_ALTERACAO";
 inline constexpr std::string_view kStepDelete = "PASSO_EXCLUSAO";
 inline constexpr std::string_view kStepChanges = "PASSO_ALTERACOES";
 inline constexpr std::string_view kStepCopy = "PASSO_COPIA";
+inline constexpr std::string_view kFillNoLine = "PREENCHE_SEM_LINHA";
+inline constexpr std::string_view kFillOutsideWindow = "PREENCHE_FORA_PERIODO";
+inline constexpr std::string_view kFillNothingFree = "PREENCHE_NADA_LIVRE";
+inline constexpr std::string_view kFillAlreadyAll = "PREENCHE_JA_TUDO";
 }  // namespace texts
 
 // The text of `key` with "{i}" replaced by the i-th of `args`. Throws

@@ -4,6 +4,8 @@
 #include "platform/data/datasource.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/dbnavigator.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/speedbutton.h"
 #include "screen/frm_planej_equip.h"
 #include "screen/globals.h"
 
@@ -29,6 +31,8 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
   sbtExcluir->SetEnabled(on_plan && !editing && HabilitaBotoes() && boHabPlanej);
   sbtComandoA->SetEnabled(browsing);
   sbtComandoB->SetEnabled(browsing);
+  // Fills a line of the plan, as an edit would change it.
+  sbtPreencher->SetEnabled(sbtAlterar->Enabled());
   sbtGravar->SetEnabled(editing);
   sbtCancelar->SetEnabled(editing);
 
@@ -37,6 +41,7 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
   mnuExcluir->SetEnabled(sbtExcluir->Enabled());
   mnuComandoA->SetEnabled(sbtComandoA->Enabled());
   mnuComandoB->SetEnabled(sbtComandoB->Enabled());
+  mnuPreencher->SetEnabled(sbtPreencher->Enabled());
   mnuGravar->SetEnabled(sbtGravar->Enabled());
   mnuCancelar->SetEnabled(sbtCancelar->Enabled());
 

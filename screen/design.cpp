@@ -134,12 +134,14 @@ constexpr std::array kMenuItems{
   .button = #button_m, .button_member = &Components::button_m, .item = #item_m, \
   .item_member = &Components::item_m
 
-constexpr std::array<CommandSpec, 2> kCommands{
+constexpr std::array<CommandSpec, 3> kCommands{
     // Ctrl+Z is Cancelar's while a line is edited, and undoes while browsing.
     CommandSpec{COMMAND(sbtDesfazer, mnuDesfazer), .caption = "&Desfazer",
                 .shortcut = {'Z', platform::ssCtrl}, .shares_shortcut = true},
     CommandSpec{COMMAND(sbtRefazer, mnuRefazer), .caption = "&Refazer",
                 .shortcut = {'Y', platform::ssCtrl}},
+    CommandSpec{COMMAND(sbtPreencher, mnuPreencher), .caption = "Pree&ncher o restante",
+                .shortcut = {'R', platform::ssCtrl | platform::ssShift}},
 };
 
 #undef COMMAND

@@ -81,6 +81,8 @@ struct Components {
   platform::TMenuItem* mnuDesfazer = nullptr;
   platform::TSpeedButton* sbtRefazer = nullptr;
   platform::TMenuItem* mnuRefazer = nullptr;
+  platform::TSpeedButton* sbtPreencher = nullptr;
+  platform::TMenuItem* mnuPreencher = nullptr;
   // Client datasets and their fields.
   platform::TClientDataSet* cdsData = nullptr;
   platform::TClientDataSet* cdsDiasUteis = nullptr;

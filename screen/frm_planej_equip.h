@@ -110,6 +110,13 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // same way. The history is of the team and month loaded; loading another forgets it.
   void sbtDesfazerClick(platform::TObject& Sender);
   void sbtRefazerClick(platform::TObject& Sender);
+  // "Preencher o restante" (sbtPreencher, mnuPreencher, Ctrl+Shift+R): the plan's
+  // current line takes what is still free for the operator, its edit budget (100 less
+  // the other lines, each read as a whole number), through an edit and the normal post
+  // path (checks, SetPlanOper, reload, a step of the undo history). One message and no
+  // change on the placeholder row or without a line, outside the planning window, when
+  // nothing is free or the line already has it all.
+  void sbtPreencherClick(platform::TObject& Sender);
 
   // ---- handlers bound by this screen's design ----
   // Every activation of the screen. A plan line still being changed is first settled

@@ -69,6 +69,8 @@ const std::array kWiring{
     WIRE("mnuDesfazer", "OnClick", sbtDesfazerClick),
     WIRE("sbtRefazer", "OnClick", sbtRefazerClick),
     WIRE("mnuRefazer", "OnClick", sbtRefazerClick),
+    WIRE("sbtPreencher", "OnClick", sbtPreencherClick),
+    WIRE("mnuPreencher", "OnClick", sbtPreencherClick),
 };
 
 #undef WIRE
