@@ -92,6 +92,15 @@ constexpr std::array kTexts{
     Entry{texts::kStepDelete, "a exclusão de {0} de {1}"},
     Entry{texts::kStepChanges, "{0} alterações de {1}"},
     Entry{texts::kStepCopy, "a cópia de {0} para {1}"},
+    Entry{texts::kCopyOtherTitle, "Copiar de outro mês"},
+    Entry{texts::kCopyOtherNoMonth, "Não há meses anteriores de onde copiar."},
+    Entry{texts::kCopyOtherMonth, "Mês"},
+    Entry{texts::kCopyOtherNoTeam,
+          "Não há operadores carregados: informe a equipe e entre na lista de operadores "
+          "para copiar de outro mês."},
+    Entry{texts::kCopyOtherOutsideWindow,
+          "O planejamento de outro mês só pode ser copiado para o mês atual, em dia útil: "
+          "{0} está fora do período de planejamento."},
     Entry{texts::kFillNoLine,
           "Escolha uma linha do planejamento do operador para preencher com o tempo que "
           "resta."},

@@ -33,6 +33,7 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
   sbtComandoB->SetEnabled(browsing);
   // Fills a line of the plan, as an edit would change it.
   sbtPreencher->SetEnabled(sbtAlterar->Enabled());
+  sbtCopiarOutro->SetEnabled(browsing);
   sbtGravar->SetEnabled(editing);
   sbtCancelar->SetEnabled(editing);
 
@@ -42,6 +43,7 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
   mnuComandoA->SetEnabled(sbtComandoA->Enabled());
   mnuComandoB->SetEnabled(sbtComandoB->Enabled());
   mnuPreencher->SetEnabled(sbtPreencher->Enabled());
+  mnuCopiarOutro->SetEnabled(sbtCopiarOutro->Enabled());
   mnuGravar->SetEnabled(sbtGravar->Enabled());
   mnuCancelar->SetEnabled(sbtCancelar->Enabled());
 

@@ -134,7 +134,7 @@ constexpr std::array kMenuItems{
   .button = #button_m, .button_member = &Components::button_m, .item = #item_m, \
   .item_member = &Components::item_m
 
-constexpr std::array<CommandSpec, 3> kCommands{
+constexpr std::array<CommandSpec, 4> kCommands{
     // Ctrl+Z is Cancelar's while a line is edited, and undoes while browsing.
     CommandSpec{COMMAND(sbtDesfazer, mnuDesfazer), .caption = "&Desfazer",
                 .shortcut = {'Z', platform::ssCtrl}, .shares_shortcut = true},
@@ -142,6 +142,8 @@ constexpr std::array<CommandSpec, 3> kCommands{
                 .shortcut = {'Y', platform::ssCtrl}},
     CommandSpec{COMMAND(sbtPreencher, mnuPreencher), .caption = "Pree&ncher o restante",
                 .shortcut = {'R', platform::ssCtrl | platform::ssShift}},
+    CommandSpec{COMMAND(sbtCopiarOutro, mnuCopiarOutro), .caption = "Copiar de &outro mês",
+                .shortcut = {'C', platform::ssCtrl | platform::ssShift}},
 };
 
 #undef COMMAND

@@ -83,6 +83,8 @@ struct Components {
   platform::TMenuItem* mnuRefazer = nullptr;
   platform::TSpeedButton* sbtPreencher = nullptr;
   platform::TMenuItem* mnuPreencher = nullptr;
+  platform::TSpeedButton* sbtCopiarOutro = nullptr;
+  platform::TMenuItem* mnuCopiarOutro = nullptr;
   // Client datasets and their fields.
   platform::TClientDataSet* cdsData = nullptr;
   platform::TClientDataSet* cdsDiasUteis = nullptr;

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,11 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // place the planner chooses in the save dialog. A cancelled dialog writes nothing; a
   // file that cannot be written is said in one message and leaves no partial file.
   void sbtComandoBClick(platform::TObject& Sender) override;
+  // "Copiar de outro mês" (sbtCopiarOutro, mnuCopiarOutro, Ctrl+Shift+C): the copy of
+  // "Copiar mês anterior" from a month the planner picks in a search list of the months
+  // before the selected one (back to the year selector's lowest year, the nearest
+  // first); a cancelled list copies nothing. The same checks, preview and writing.
+  void sbtCopiarOutroClick(platform::TObject& Sender);
   // "Desfazer" (sbtDesfazer, mnuDesfazer, Ctrl+Z while browsing): takes back the last
   // step of the history (a save, a delete, a copy as one step) with one SetPlanOper of
   // its inverse, whole or not at all; the service refuses it when another planner
@@ -295,6 +301,11 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   std::string MonthText(platform::TDateTime month) const;
   // Whether the operator list holds the operators of a team.
   bool TeamLoaded() const;
+  // The month copy of both commands, from the previous month or from one the planner
+  // chooses (ChooseSourceMonth), before the window check passed.
+  void CopyMonth(bool choose_source);
+  // The source month the planner picks for a copy into `month`; nothing when cancelled.
+  std::optional<platform::TDateTime> ChooseSourceMonth(platform::TDateTime month);
   // The team matrix of the team code as typed, for `month` (GetPlanEquipOper).
   std::vector<MatrixOperator> LoadTeamMatrix(platform::TDateTime month);
   // Settles a plan line still being changed (CheckBrowseMode: the normal post path when

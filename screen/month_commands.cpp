@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 #include "client/planning_client.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/mask.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/speedbutton.h"
+#include "platform/ui/spinedit.h"
 #include "protocol/result_columns.h"
 #include "screen/command_texts.h"
 #include "screen/design.h"
@@ -115,9 +117,26 @@ std::vector<MatrixOperator> TfrmPlanejEquip::LoadTeamMatrix(TDateTime month) {
   return ReadTeamMatrix(matrix->Data().AsDataPacket());
 }
 
-void TfrmPlanejEquip::sbtComandoAClick(TObject& /*Sender*/) {
+void TfrmPlanejEquip::sbtComandoAClick(TObject& /*Sender*/) { CopyMonth(false); }
+
+void TfrmPlanejEquip::sbtCopiarOutroClick(TObject& /*Sender*/) { CopyMonth(true); }
+
+std::optional<TDateTime> TfrmPlanejEquip::ChooseSourceMonth(TDateTime month) {
+  const std::vector<TDateTime> months = SourceMonths(month, static_cast<int>(speAno->MinValue()));
+  platform::SearchListRequest request;
+  request.title = CommandText(texts::kCopyOtherTitle);
+  request.empty_message = CommandText(texts::kCopyOtherNoMonth);
+  request.columns = {CommandText(texts::kCopyOtherMonth)};
+  request.rows.reserve(months.size());
+  for (const TDateTime m : months) request.rows.push_back({MonthText(m)});
+  const std::optional<size_t> chosen = Dialogs().SearchList(request);
+  if (!chosen || *chosen >= months.size()) return std::nullopt;
+  return months[*chosen];
+}
+
+void TfrmPlanejEquip::CopyMonth(bool choose_source) {
   if (!TeamLoaded()) {
-    Inform(CommandText(texts::kCopyNoTeam));
+    Inform(CommandText(choose_source ? texts::kCopyOtherNoTeam : texts::kCopyNoTeam));
     return;
   }
   // A line still being typed belongs to the month as it is; the command runs in browse
@@ -128,10 +147,16 @@ void TfrmPlanejEquip::sbtComandoAClick(TObject& /*Sender*/) {
   const TDateTime month = DataPlanej();
   AtualizaJanelaPlanej();
   if (!boHabPlanej) {
-    Inform(CommandText(texts::kCopyOutsideWindow, {MonthText(month)}));
+    Inform(CommandText(choose_source ? texts::kCopyOtherOutsideWindow : texts::kCopyOutsideWindow,
+                       {MonthText(month)}));
     return;
   }
-  const TDateTime previous = planning::PlanningDateOf(month - 1);
+  TDateTime previous = planning::PlanningDateOf(month - 1);
+  if (choose_source) {
+    const std::optional<TDateTime> source = ChooseSourceMonth(month);
+    if (!source) return;
+    previous = *source;
+  }
   const std::string to = MonthText(month), from = MonthText(previous);
 
   std::vector<MatrixOperator> before, now;

@@ -71,6 +71,8 @@ const std::array kWiring{
     WIRE("mnuRefazer", "OnClick", sbtRefazerClick),
     WIRE("sbtPreencher", "OnClick", sbtPreencherClick),
     WIRE("mnuPreencher", "OnClick", sbtPreencherClick),
+    WIRE("sbtCopiarOutro", "OnClick", sbtCopiarOutroClick),
+    WIRE("mnuCopiarOutro", "OnClick", sbtCopiarOutroClick),
 };
 
 #undef WIRE
