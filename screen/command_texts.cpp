@@ -110,6 +110,32 @@ constexpr std::array kTexts{
     Entry{texts::kFillNothingFree,
           "Não há tempo livre para {0}: as outras linhas de {1} já somam 100% ou mais."},
     Entry{texts::kFillAlreadyAll, "{0} já tem todo o tempo livre de {1}: {2}%."},
+    Entry{texts::kBulkNoTeam,
+          "Não há operadores carregados: informe a equipe e entre na lista de operadores para "
+          "aplicar um planejamento a vários operadores."},
+    Entry{texts::kBulkOutsideWindow,
+          "Um planejamento só pode ser aplicado a vários operadores no mês atual, em dia útil: {0} "
+          "está fora do período de planejamento."},
+    Entry{texts::kBulkNoLines,
+          "{0} não tem linhas planejadas em {1} para aplicar a outros operadores."},
+    Entry{texts::kBulkChooseTitle, "Aplicar a vários operadores"},
+    Entry{texts::kBulkChooseColumn, "O que aplicar a todos os operadores da equipe"},
+    Entry{texts::kBulkAllLines, "As linhas de {0}: {1}"},
+    Entry{texts::kBulkOneLine, "A linha {0} {1}: {2}%"},
+    Entry{texts::kBulkWhatAll, "as linhas de {0}"},
+    Entry{texts::kBulkWhatOne, "a linha {0} {1} ({2}%)"},
+    Entry{texts::kBulkPreview, "Aplicar {0} aos operadores da equipe em {1}: {2} para {3}."},
+    Entry{texts::kBulkNothing, "Nenhum operador da equipe pode receber {0} em {1}."},
+    Entry{texts::kBulkAlreadyPlanned, "- {0}: já tem todos esses processos em {1}"},
+    Entry{texts::kBulkOverHundred, "- {0}: passaria de 100% ({1}%)"},
+    Entry{texts::kBulkLinePlanned, "- {0}, processo {1} {2}: já planejado em {3}"},
+    Entry{texts::kBulkAsk, "Confirma a aplicação?"},
+    Entry{texts::kBulkDone, "Aplicado em {0}: {1} para {2}."},
+    Entry{texts::kBulkNone, "Nada foi aplicado em {0}."},
+    Entry{texts::kBulkInterrupted, "A aplicação foi interrompida em {0}: {1}"},
+    Entry{texts::kStepBulk, "a aplicação {0} a {1}"},
+    Entry{texts::kStepBulkAll, "das linhas de {0}"},
+    Entry{texts::kStepBulkOne, "da linha {0} {1} ({2}%)"},
 };
 
 std::string_view Lookup(std::string_view key) {

@@ -82,6 +82,27 @@ inline constexpr std::string_view kFillNoLine = "PREENCHE_SEM_LINHA";
 inline constexpr std::string_view kFillOutsideWindow = "PREENCHE_FORA_PERIODO";
 inline constexpr std::string_view kFillNothingFree = "PREENCHE_NADA_LIVRE";
 inline constexpr std::string_view kFillAlreadyAll = "PREENCHE_JA_TUDO";
+inline constexpr std::string_view kBulkNoTeam = "APLICA_SEM_EQUIPE";
+inline constexpr std::string_view kBulkOutsideWindow = "APLICA_FORA_PERIODO";
+inline constexpr std::string_view kBulkNoLines = "APLICA_SEM_LINHAS";
+inline constexpr std::string_view kBulkChooseTitle = "APLICA_TITULO";
+inline constexpr std::string_view kBulkChooseColumn = "APLICA_O_QUE";
+inline constexpr std::string_view kBulkAllLines = "APLICA_TODAS_LINHAS";
+inline constexpr std::string_view kBulkOneLine = "APLICA_UMA_LINHA";
+inline constexpr std::string_view kBulkWhatAll = "APLICA_O_QUE_TODAS";
+inline constexpr std::string_view kBulkWhatOne = "APLICA_O_QUE_UMA";
+inline constexpr std::string_view kBulkPreview = "APLICA_PREVIA";
+inline constexpr std::string_view kBulkNothing = "APLICA_NADA";
+inline constexpr std::string_view kBulkAlreadyPlanned = "APLICA_JA_PLANEJADO";
+inline constexpr std::string_view kBulkOverHundred = "APLICA_MAIS_DE_CEM";
+inline constexpr std::string_view kBulkLinePlanned = "APLICA_LINHA_PLANEJADA";
+inline constexpr std::string_view kBulkAsk = "APLICA_CONFIRMA";
+inline constexpr std::string_view kBulkDone = "APLICA_FEITA";
+inline constexpr std::string_view kBulkNone = "APLICA_NENHUMA";
+inline constexpr std::string_view kBulkInterrupted = "APLICA_INTERROMPIDA";
+inline constexpr std::string_view kStepBulk = "PASSO_APLICACAO";
+inline constexpr std::string_view kStepBulkAll = "PASSO_APLICACAO_TODAS";
+inline constexpr std::string_view kStepBulkOne = "PASSO_APLICACAO_UMA";
 }  // namespace texts
 
 // The text of `key` with "{i}" replaced by the i-th of `args`. Throws

@@ -34,6 +34,7 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
   // Fills a line of the plan, as an edit would change it.
   sbtPreencher->SetEnabled(sbtAlterar->Enabled());
   sbtCopiarOutro->SetEnabled(browsing);
+  sbtAplicarVarios->SetEnabled(browsing);
   sbtGravar->SetEnabled(editing);
   sbtCancelar->SetEnabled(editing);
 
@@ -44,6 +45,7 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
   mnuComandoB->SetEnabled(sbtComandoB->Enabled());
   mnuPreencher->SetEnabled(sbtPreencher->Enabled());
   mnuCopiarOutro->SetEnabled(sbtCopiarOutro->Enabled());
+  mnuAplicarVarios->SetEnabled(sbtAplicarVarios->Enabled());
   mnuGravar->SetEnabled(sbtGravar->Enabled());
   mnuCancelar->SetEnabled(sbtCancelar->Enabled());
 

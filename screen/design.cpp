@@ -134,7 +134,7 @@ constexpr std::array kMenuItems{
   .button = #button_m, .button_member = &Components::button_m, .item = #item_m, \
   .item_member = &Components::item_m
 
-constexpr std::array<CommandSpec, 4> kCommands{
+constexpr std::array<CommandSpec, 5> kCommands{
     // Ctrl+Z is Cancelar's while a line is edited, and undoes while browsing.
     CommandSpec{COMMAND(sbtDesfazer, mnuDesfazer), .caption = "&Desfazer",
                 .shortcut = {'Z', platform::ssCtrl}, .shares_shortcut = true},
@@ -144,6 +144,9 @@ constexpr std::array<CommandSpec, 4> kCommands{
                 .shortcut = {'R', platform::ssCtrl | platform::ssShift}},
     CommandSpec{COMMAND(sbtCopiarOutro, mnuCopiarOutro), .caption = "Copiar de &outro mês",
                 .shortcut = {'C', platform::ssCtrl | platform::ssShift}},
+    CommandSpec{COMMAND(sbtAplicarVarios, mnuAplicarVarios),
+                .caption = "Aplicar a &vários operadores",
+                .shortcut = {'M', platform::ssCtrl | platform::ssShift}},
 };
 
 #undef COMMAND

@@ -85,6 +85,8 @@ struct Components {
   platform::TMenuItem* mnuPreencher = nullptr;
   platform::TSpeedButton* sbtCopiarOutro = nullptr;
   platform::TMenuItem* mnuCopiarOutro = nullptr;
+  platform::TSpeedButton* sbtAplicarVarios = nullptr;
+  platform::TMenuItem* mnuAplicarVarios = nullptr;
   // Client datasets and their fields.
   platform::TClientDataSet* cdsData = nullptr;
   platform::TClientDataSet* cdsDiasUteis = nullptr;

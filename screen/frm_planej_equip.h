@@ -123,6 +123,14 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // change on the placeholder row or without a line, outside the planning window, when
   // nothing is free or the line already has it all.
   void sbtPreencherClick(platform::TObject& Sender);
+  // "Aplicar a vários operadores" (sbtAplicarVarios, mnuAplicarVarios, Ctrl+Shift+M):
+  // the planner picks in a search list what to apply, the current operator's lines or
+  // one of them, to every other operator of the loaded team. After the same
+  // team and window checks as the month copy, the team matrix is read and a preview
+  // says what each would get and who and what is left out and why (PlanApplyToMany);
+  // confirmed, each operator goes to the service on its own (SendPerOperator), the
+  // views are read again and a summary names what was written and what was refused.
+  void sbtAplicarVariosClick(platform::TObject& Sender);
 
   // ---- handlers bound by this screen's design ----
   // Every activation of the screen. A plan line still being changed is first settled
@@ -304,6 +312,23 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // The month copy of both commands, from the previous month or from one the planner
   // chooses (ChooseSourceMonth), before the window check passed.
   void CopyMonth(bool choose_source);
+  // What sending several operators' lines did: lines and operators written, the
+  // refusals ("\n- name: reason" each), and where a call that could not be made stopped.
+  struct PerOperatorOutcome {
+    size_t lines = 0, operators = 0;
+    std::string refused;
+    std::string stopped_at, stop_reason;
+    std::vector<platform::ChangePacket> accepted;  // one undo step
+  };
+  // Sends each operator's lines (inserts into `month`) as its own SetPlanOper under the
+  // wait animation (kind 7): a refusal is noted with the service's reason and the next
+  // operator tried; a call that cannot be made stops there.
+  PerOperatorOutcome SendPerOperator(const std::vector<MatrixOperator>& operators,
+                                     platform::TDateTime month);
+  // Reads the current operator's plan and the team plan again, then shows `summary`; a
+  // failed reload empties the views not of the selection and reaches the error display
+  // after the summary.
+  void ReloadThenInform(const std::string& summary);
   // The source month the planner picks for a copy into `month`; nothing when cancelled.
   std::optional<platform::TDateTime> ChooseSourceMonth(platform::TDateTime month);
   // The team matrix of the team code as typed, for `month` (GetPlanEquipOper).

@@ -27,6 +27,7 @@
 #include "platform/ui/speedbutton.h"
 #include "platform/ui/spinedit.h"
 #include "protocol/result_columns.h"
+#include "screen/command_helpers.h"
 #include "screen/command_texts.h"
 #include "screen/design.h"
 #include "screen/frm_planej_equip.h"
@@ -47,45 +48,11 @@ void Inform(const std::string& text) {
   Dialogs().ShowMessage(platform::MessageKind::Information, text);
 }
 
-// The operator plan's columns in its order, as the design defines them.
-std::vector<platform::FieldDef> PlanOperFields() {
-  std::vector<platform::FieldDef> fields;
-  for (const design::FieldSpec& f : design::Fields()) {
-    if (f.dataset != "cdsPlanOper") continue;
-    const int size = f.type != platform::FieldType::String ? 0
-                     : f.size > 0                          ? f.size
-                                                           : design::kDefaultStringSize;
-    fields.push_back({std::string(f.column), f.type, size});
-  }
-  return fields;
-}
-
-// Column `name` of a packet; throws platform::Exception when it is missing.
-size_t PacketColumn(const platform::DataPacket& p, std::string_view name) {
-  for (size_t i = 0; i < p.fields.size(); ++i) {
-    if (p.fields[i].name == name) return i;
-  }
-  throw platform::Exception(CommandText(texts::kAnswerWithoutColumn, {name}));
-}
-
-std::string TextOf(const platform::Variant& v) { return v.IsNull() ? std::string() : v.AsString(); }
-double NumberOf(const platform::Variant& v) { return v.IsNull() ? 0.0 : v.AsDouble(); }
-
 bool EndsWithCsv(const std::filesystem::path& path) {
   std::string ext = path.extension().string();
   for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   return ext == ".csv";
 }
-
-// A process tree code as the screen shows it, with its picture.
-std::string ShowTreeCode(const std::string& code) {
-  if (code.empty()) return code;
-  return platform::FormatMaskText(
-      framework::DBPict(static_cast<framework::TPictType>(design::kProcessTreePicture)), code);
-}
-
-std::string Lines(size_t n) { return CountText(n, texts::kLine, texts::kLines); }
-std::string Operators(size_t n) { return CountText(n, texts::kOperator, texts::kOperators); }
 
 }  // namespace
 
@@ -207,50 +174,59 @@ void TfrmPlanejEquip::CopyMonth(bool choose_source) {
                               left_out + "\n\n" + CommandText(texts::kCopyAsk);
   if (!Dialogs().Confirm(preview)) return;
 
+  PerOperatorOutcome sent = SendPerOperator(plan.copies, month);
+  RecordStep(CommandText(texts::kStepCopy, {from, to}), std::move(sent.accepted));
+  std::string summary =
+      sent.lines > 0
+          ? CommandText(texts::kCopyDone, {to, Lines(sent.lines), Operators(sent.operators)})
+          : CommandText(texts::kCopyNone, {to});
+  if (!sent.refused.empty()) summary += "\n\n" + CommandText(texts::kCopyRefused) + sent.refused;
+  if (!sent.stopped_at.empty()) {
+    summary += "\n\n" + CommandText(texts::kCopyInterrupted, {sent.stopped_at, sent.stop_reason});
+  }
+  ReloadThenInform(summary);
+}
+
+TfrmPlanejEquip::PerOperatorOutcome TfrmPlanejEquip::SendPerOperator(
+    const std::vector<MatrixOperator>& operators, TDateTime month) {
   // One call per operator: the service judges each operator-month on its own, so one
-  // refusal leaves the others copied.
+  // refusal leaves the others written.
   const std::vector<platform::FieldDef> fields = PlanOperFields();
   const std::string team = edtCdEquip->Text();
-  size_t copied_lines = 0, copied_operators = 0;
-  std::string refused, interrupted;
-  std::vector<platform::ChangePacket> accepted;  // one undo step
+  PerOperatorOutcome out;
   {
     framework::ShowAviShowing wait(platform::Application->MainForm(), framework::TShowAvi::saCopia);
-    for (const MatrixOperator& op : plan.copies) {
+    for (const MatrixOperator& op : operators) {
       try {
         platform::ChangePacket delta = CopyDelta(op, team, month, fields);
         Service().SetPlanOper(platform::Variant(delta));
-        accepted.push_back(std::move(delta));
-        copied_lines += op.lines.size();
-        ++copied_operators;
+        out.accepted.push_back(std::move(delta));
+        out.lines += op.lines.size();
+        ++out.operators;
       } catch (const framework::EServiceFailure& e) {
-        refused += "\n- " + op.name + ": " + e.what();
+        out.refused += "\n- " + op.name + ": " + e.what();
       } catch (const platform::Exception& e) {
         // The service cannot be reached: the operators after this one are not tried.
-        interrupted = CommandText(texts::kCopyInterrupted, {op.name, e.what()});
+        out.stopped_at = op.name;
+        out.stop_reason = e.what();
         break;
       }
     }
   }
+  return out;
+}
 
-  RecordStep(CommandText(texts::kStepCopy, {from, to}), std::move(accepted));
-
+void TfrmPlanejEquip::ReloadThenInform(const std::string& summary) {
   // The views show what the service holds now; the summary comes after them, and a
   // failed reload reaches the error display after the summary.
   std::exception_ptr reload_failure;
   try {
     cdsTempPlanOperAfterScroll(*cdsTempPlanOper);
-    LoadTeamPlan(team, month);
+    LoadTeamPlan(edtCdEquip->Text(), DataPlanej());
   } catch (...) {
     DropViewsNotOfSelection();
     reload_failure = std::current_exception();
   }
-  std::string summary =
-      copied_lines > 0
-          ? CommandText(texts::kCopyDone, {to, Lines(copied_lines), Operators(copied_operators)})
-          : CommandText(texts::kCopyNone, {to});
-  if (!refused.empty()) summary += "\n\n" + CommandText(texts::kCopyRefused) + refused;
-  if (!interrupted.empty()) summary += "\n\n" + interrupted;
   Inform(summary);
   if (reload_failure) std::rethrow_exception(reload_failure);
 }

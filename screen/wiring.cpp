@@ -73,6 +73,8 @@ const std::array kWiring{
     WIRE("mnuPreencher", "OnClick", sbtPreencherClick),
     WIRE("sbtCopiarOutro", "OnClick", sbtCopiarOutroClick),
     WIRE("mnuCopiarOutro", "OnClick", sbtCopiarOutroClick),
+    WIRE("sbtAplicarVarios", "OnClick", sbtAplicarVariosClick),
+    WIRE("mnuAplicarVarios", "OnClick", sbtAplicarVariosClick),
 };
 
 #undef WIRE

@@ -132,7 +132,7 @@ TEST(ScreenDesignWiring, EveryHandlerAppearsOnceOnItsComponentAndEvent) {
                                                    : std::string(w.component);
     EXPECT_EQ(std::string(w.handler).rfind(prefix, 0), 0u);
   }
-  EXPECT_EQ(Wiring().size(), 56u);
+  EXPECT_EQ(Wiring().size(), 58u);
 }
 
 TEST(ScreenDesignFields, TheScratchCopyHasThePlanFieldsInOrder) {
