@@ -46,6 +46,79 @@ std::vector<MatrixLine> ShownLines(platform::TClientDataSet& plan) {
   return lines;
 }
 
+// What an apply-to-many takes: every line of the operator or one of them, in words for
+// the preview and for the undo step.
+struct Choice {
+  std::vector<MatrixLine> lines;
+  std::string what, step;
+};
+
+// The planner's pick among every line of `who` (`all`, not empty) and each of them;
+// nothing when cancelled.
+std::optional<Choice> ChooseWhatToApply(const std::vector<MatrixLine>& all,
+                                        const std::string& who) {
+  std::vector<Choice> choices;
+  platform::SearchListRequest request;
+  request.title = CommandText(texts::kBulkChooseTitle);
+  request.columns = {CommandText(texts::kBulkChooseColumn)};
+  choices.push_back(
+      {all, CommandText(texts::kBulkWhatAll, {who}), CommandText(texts::kStepBulkAll, {who})});
+  request.rows.push_back({CommandText(texts::kBulkAllLines, {who, Lines(all.size())})});
+  for (const MatrixLine& l : all) {
+    const std::string tree = ShowTreeCode(l.tree_code), percent = platform::FloatToStr(l.percent);
+    choices.push_back({{l},
+                       CommandText(texts::kBulkWhatOne, {tree, l.process_name, percent}),
+                       CommandText(texts::kStepBulkOne, {tree, l.process_name, percent})});
+    request.rows.push_back({CommandText(texts::kBulkOneLine, {tree, l.process_name, percent})});
+  }
+  const std::optional<size_t> picked = platform::Application->Dialogs().SearchList(request);
+  if (!picked || *picked >= choices.size()) return std::nullopt;
+  return choices[*picked];
+}
+
+// Who and what the plan leaves out, one entry each ("Bruno: passaria de 100% (120%)").
+std::vector<std::string> LeftOut(const BulkPlan& plan, const std::string& month) {
+  std::vector<std::string> out;
+  out.reserve(plan.skipped.size() + plan.skipped_lines.size());
+  for (const BulkSkippedOperator& s : plan.skipped) {
+    out.push_back(
+        s.reason == BulkSkip::AlreadyPlanned
+            ? CommandText(texts::kBulkAlreadyPlanned, {s.name, month})
+            : CommandText(texts::kBulkOverHundred, {s.name, std::to_string(s.would_reach)}));
+  }
+  for (const SkippedLine& s : plan.skipped_lines) {
+    out.push_back(
+        CommandText(texts::kBulkLinePlanned,
+                    {s.operator_name, ShowTreeCode(s.line.tree_code), s.line.process_name, month}));
+  }
+  return out;
+}
+
+// A message names up to this many entries of a list; a longer list goes to a read-only
+// table (scrollable, with a filter) and the message says how many there are.
+constexpr size_t kEntriesInMessage = 10;
+
+// The part of a message for `entries` under `heading_key` ("\n\nFicam de fora:\n- ...");
+// `table` gets them when they are too many for the message. Empty without entries.
+std::string ListPart(const std::vector<std::string>& entries, std::string_view heading_key,
+                     std::string_view title_key, std::optional<platform::TableRequest>& table) {
+  if (entries.empty()) return {};
+  std::string heading = CommandText(heading_key);
+  if (entries.size() > kEntriesInMessage) {
+    if (!heading.empty() && heading.back() == ':') heading.pop_back();
+    table.emplace();
+    table->title = CommandText(title_key);
+    table->columns = {CommandText(texts::kBulkListColumn)};
+    table->rows.reserve(entries.size());
+    for (const std::string& e : entries) table->rows.push_back({e});
+    return "\n\n" +
+           CommandText(texts::kBulkListed, {heading + ":", std::to_string(entries.size())});
+  }
+  std::string part = "\n\n" + heading;
+  for (const std::string& e : entries) part += "\n- " + e;
+  return part;
+}
+
 }  // namespace
 
 void TfrmPlanejEquip::sbtPreencherClick(TObject& /*Sender*/) {
@@ -102,74 +175,43 @@ void TfrmPlanejEquip::sbtAplicarVariosClick(TObject& /*Sender*/) {
     Inform(CommandText(texts::kBulkNoLines, {source_name, to}));
     return;
   }
-
-  // What to apply: every line of the operator, or one of them.
-  struct Choice {
-    std::vector<MatrixLine> lines;
-    std::string what, step;
-  };
-  std::vector<Choice> choices;
-  platform::SearchListRequest request;
-  request.title = CommandText(texts::kBulkChooseTitle);
-  request.columns = {CommandText(texts::kBulkChooseColumn)};
-  choices.push_back({all, CommandText(texts::kBulkWhatAll, {source_name}),
-                     CommandText(texts::kStepBulkAll, {source_name})});
-  request.rows.push_back({CommandText(texts::kBulkAllLines, {source_name, Lines(all.size())})});
-  for (const MatrixLine& l : all) {
-    const std::string tree = ShowTreeCode(l.tree_code), percent = platform::FloatToStr(l.percent);
-    choices.push_back({{l},
-                       CommandText(texts::kBulkWhatOne, {tree, l.process_name, percent}),
-                       CommandText(texts::kStepBulkOne, {tree, l.process_name, percent})});
-    request.rows.push_back({CommandText(texts::kBulkOneLine, {tree, l.process_name, percent})});
-  }
-  const std::optional<size_t> picked = platform::Application->Dialogs().SearchList(request);
-  if (!picked || *picked >= choices.size()) return;
-  const Choice& choice = choices[*picked];
+  const std::optional<Choice> choice = ChooseWhatToApply(all, source_name);
+  if (!choice) return;
 
   std::vector<MatrixOperator> team;
   {
     framework::ShowAviShowing wait(platform::Application->MainForm(), framework::TShowAvi::saCarga);
     team = LoadTeamMatrix(month);
   }
-  const BulkPlan plan = PlanApplyToMany(choice.lines, team, source);
-
-  std::string left_out;
-  if (!plan.skipped.empty() || !plan.skipped_lines.empty()) {
-    left_out = "\n\n" + CommandText(texts::kCopyLeftOut);
-    for (const BulkSkippedOperator& s : plan.skipped) {
-      left_out += "\n" + (s.reason == BulkSkip::AlreadyPlanned
-                              ? CommandText(texts::kBulkAlreadyPlanned, {s.name, to})
-                              : CommandText(texts::kBulkOverHundred,
-                                            {s.name, std::to_string(s.would_reach)}));
-    }
-    for (const SkippedLine& s : plan.skipped_lines) {
-      left_out += "\n" + CommandText(texts::kBulkLinePlanned,
-                                     {s.operator_name, ShowTreeCode(s.line.tree_code),
-                                      s.line.process_name, to});
-    }
-  }
+  const BulkPlan plan = PlanApplyToMany(choice->lines, team, source);
+  std::optional<platform::TableRequest> left_out_table;
+  const std::string left_out =
+      ListPart(LeftOut(plan, to), texts::kCopyLeftOut, texts::kBulkLeftOutTitle, left_out_table);
+  // A list too long for the question is shown first, to read before answering.
+  if (left_out_table) platform::Application->Dialogs().ShowTable(*left_out_table);
   if (plan.applies.empty()) {
-    Inform(CommandText(texts::kBulkNothing, {choice.what, to}) + left_out);
+    Inform(CommandText(texts::kBulkNothing, {choice->what, to}) + left_out);
     return;
   }
   const std::string preview =
       CommandText(texts::kBulkPreview,
-                  {choice.what, to, Lines(plan.LineCount()), Operators(plan.applies.size())}) +
+                  {choice->what, to, Lines(plan.LineCount()), Operators(plan.applies.size())}) +
       left_out + "\n\n" + CommandText(texts::kBulkAsk);
   if (!platform::Application->Dialogs().Confirm(preview)) return;
 
   PerOperatorOutcome sent = SendPerOperator(plan.applies, month);
-  RecordStep(CommandText(texts::kStepBulk, {choice.step, Operators(sent.operators)}),
+  RecordStep(CommandText(texts::kStepBulk, {choice->step, Operators(sent.operators)}),
              std::move(sent.accepted));
+  std::optional<platform::TableRequest> refused_table;
   std::string summary =
-      sent.lines > 0
-          ? CommandText(texts::kBulkDone, {to, Lines(sent.lines), Operators(sent.operators)})
-          : CommandText(texts::kBulkNone, {to});
-  if (!sent.refused.empty()) summary += "\n\n" + CommandText(texts::kCopyRefused) + sent.refused;
+      (sent.lines > 0
+           ? CommandText(texts::kBulkDone, {to, Lines(sent.lines), Operators(sent.operators)})
+           : CommandText(texts::kBulkNone, {to})) +
+      ListPart(sent.refused, texts::kCopyRefused, texts::kBulkRefusedTitle, refused_table);
   if (!sent.stopped_at.empty()) {
     summary += "\n\n" + CommandText(texts::kBulkInterrupted, {sent.stopped_at, sent.stop_reason});
   }
-  ReloadThenInform(summary);
+  ReloadThenInform(summary, refused_table ? &*refused_table : nullptr);
 }
 
 }  // namespace screen

@@ -48,6 +48,7 @@ class TDBGrid;
 class TColumn;
 class TMenuItem;
 struct TRect;
+struct TableRequest;
 }  // namespace platform
 
 namespace framework {
@@ -313,10 +314,10 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // chooses (ChooseSourceMonth), before the window check passed.
   void CopyMonth(bool choose_source);
   // What sending several operators' lines did: lines and operators written, the
-  // refusals ("\n- name: reason" each), and where a call that could not be made stopped.
+  // refusals ("name: reason" each), and where a call that could not be made stopped.
   struct PerOperatorOutcome {
     size_t lines = 0, operators = 0;
-    std::string refused;
+    std::vector<std::string> refused;
     std::string stopped_at, stop_reason;
     std::vector<platform::ChangePacket> accepted;  // one undo step
   };
@@ -325,10 +326,10 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // operator tried; a call that cannot be made stops there.
   PerOperatorOutcome SendPerOperator(const std::vector<MatrixOperator>& operators,
                                      platform::TDateTime month);
-  // Reads the current operator's plan and the team plan again, then shows `summary`; a
-  // failed reload empties the views not of the selection and reaches the error display
-  // after the summary.
-  void ReloadThenInform(const std::string& summary);
+  // Reads the current operator's plan and the team plan again, then shows `summary`
+  // and, when given, `table` (a list too long for the message); a failed reload empties
+  // the views not of the selection and reaches the error display after them.
+  void ReloadThenInform(const std::string& summary, const platform::TableRequest* table = nullptr);
   // The source month the planner picks for a copy into `month`; nothing when cancelled.
   std::optional<platform::TDateTime> ChooseSourceMonth(platform::TDateTime month);
   // The team matrix of the team code as typed, for `month` (GetPlanEquipOper).

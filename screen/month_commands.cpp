@@ -180,7 +180,10 @@ void TfrmPlanejEquip::CopyMonth(bool choose_source) {
       sent.lines > 0
           ? CommandText(texts::kCopyDone, {to, Lines(sent.lines), Operators(sent.operators)})
           : CommandText(texts::kCopyNone, {to});
-  if (!sent.refused.empty()) summary += "\n\n" + CommandText(texts::kCopyRefused) + sent.refused;
+  if (!sent.refused.empty()) {
+    summary += "\n\n" + CommandText(texts::kCopyRefused);
+    for (const std::string& r : sent.refused) summary += "\n- " + r;
+  }
   if (!sent.stopped_at.empty()) {
     summary += "\n\n" + CommandText(texts::kCopyInterrupted, {sent.stopped_at, sent.stop_reason});
   }
@@ -204,7 +207,7 @@ TfrmPlanejEquip::PerOperatorOutcome TfrmPlanejEquip::SendPerOperator(
         out.lines += op.lines.size();
         ++out.operators;
       } catch (const framework::EServiceFailure& e) {
-        out.refused += "\n- " + op.name + ": " + e.what();
+        out.refused.push_back(op.name + ": " + e.what());
       } catch (const platform::Exception& e) {
         // The service cannot be reached: the operators after this one are not tried.
         out.stopped_at = op.name;
@@ -216,7 +219,8 @@ TfrmPlanejEquip::PerOperatorOutcome TfrmPlanejEquip::SendPerOperator(
   return out;
 }
 
-void TfrmPlanejEquip::ReloadThenInform(const std::string& summary) {
+void TfrmPlanejEquip::ReloadThenInform(const std::string& summary,
+                                       const platform::TableRequest* table) {
   // The views show what the service holds now; the summary comes after them, and a
   // failed reload reaches the error display after the summary.
   std::exception_ptr reload_failure;
@@ -228,6 +232,7 @@ void TfrmPlanejEquip::ReloadThenInform(const std::string& summary) {
     reload_failure = std::current_exception();
   }
   Inform(summary);
+  if (table != nullptr) Dialogs().ShowTable(*table);
   if (reload_failure) std::rethrow_exception(reload_failure);
 }
 
