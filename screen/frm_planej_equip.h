@@ -362,11 +362,13 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   void RecordSave(const platform::ChangePacket& delta);
   // A step of several operators' packets the service accepted (a copy, a bulk change).
   void RecordStep(std::string what, std::vector<platform::ChangePacket> deltas);
-  // Captions, hints and enabling of Desfazer and Refazer: enabled in browse state, with
-  // a team loaded that the history is of and no refused change waiting in the plan.
+  // Captions, hints and enabling of Desfazer and Refazer: enabled in browse state,
+  // inside the planning window, with a team loaded that the history is of and no
+  // refused change waiting in the plan.
   void UpdateUndoCommands();
   // Sends the next step to undo (its inverse) or to redo (itself) in one SetPlanOper,
-  // under the wait animation; nothing without such a step. Accepted: the history moves
+  // under the wait animation; nothing without such a step or while the command is not
+  // enabled (UpdateUndoCommands, asked afresh). Accepted: the history moves
   // and the views are read again, on the step's operator when it has one. Refused by
   // the service: the history is forgotten, the views are read again and the refusal
   // shown with the step's words and the service's message. A call that could not be

@@ -80,9 +80,11 @@ void TfrmPlanejEquip::UpdateUndoCommands() {
   if (sbtDesfazer == nullptr) return;  // before the design's commands are built
   if (list_for_.set) undo_.Follow(list_for_.team, list_for_.month);
   const platform::TDataSetState plan_state = cdsPlanOper->State();
+  // Outside the planning window the service refuses every change: an undo sent there
+  // would only forget the history.
   const bool here = dtsPadrao->State() == platform::dsBrowse && plan_state != platform::dsEdit &&
-                    plan_state != platform::dsInsert && TeamLoaded() && list_for_.set &&
-                    undo_.IsFor(list_for_.team, list_for_.month) &&
+                    plan_state != platform::dsInsert && boHabPlanej && TeamLoaded() &&
+                    list_for_.set && undo_.IsFor(list_for_.team, list_for_.month) &&
                     (!cdsPlanOper->Active() || cdsPlanOper->ChangeCount() == 0);
   const struct {
     platform::TSpeedButton* button;
@@ -119,6 +121,9 @@ void TfrmPlanejEquip::ReloadAfterChange(const std::string& operator_code) {
 }
 
 void TfrmPlanejEquip::SendStep(bool undo) {
+  AtualizaJanelaPlanej();
+  UpdateUndoCommands();
+  if (!(undo ? sbtDesfazer : sbtRefazer)->Enabled()) return;  // the commands' own rule
   const UndoStep* next = undo ? undo_.NextUndo() : undo_.NextRedo();
   if (next == nullptr) return;
   const UndoStep step = *next;
