@@ -248,8 +248,8 @@ void BuildMenus(TfrmPlanejEquip& form) {
 
 void BuildCommands(TfrmPlanejEquip& form) {
   for (const CommandSpec& entry : Commands()) {
-    const auto command =
-        form.AddCommand(Str(entry.button), Str(entry.item), Str(entry.caption), entry.shortcut);
+    const auto command = form.AddCommand(Str(entry.button), Str(entry.item), Str(entry.caption),
+                                         entry.shortcut, entry.shares_shortcut);
     Keep(form, entry.button_member, *command.button);
     Keep(form, entry.item_member, *command.item);
   }

@@ -4,6 +4,8 @@
 #include "platform/data/datasource.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/dbnavigator.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/speedbutton.h"
 #include "screen/frm_planej_equip.h"
 #include "screen/globals.h"
 
@@ -29,6 +31,10 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
   sbtExcluir->SetEnabled(on_plan && !editing && HabilitaBotoes() && boHabPlanej);
   sbtComandoA->SetEnabled(browsing);
   sbtComandoB->SetEnabled(browsing);
+  // Fills a line of the plan, as an edit would change it.
+  sbtPreencher->SetEnabled(sbtAlterar->Enabled());
+  sbtCopiarOutro->SetEnabled(browsing);
+  sbtAplicarVarios->SetEnabled(browsing);
   sbtGravar->SetEnabled(editing);
   sbtCancelar->SetEnabled(editing);
 
@@ -38,6 +44,9 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
   mnuComandoA->SetEnabled(sbtComandoA->Enabled());
   mnuComandoB->SetEnabled(sbtComandoB->Enabled());
   EnableHistoryCommand();
+  mnuPreencher->SetEnabled(sbtPreencher->Enabled());
+  mnuCopiarOutro->SetEnabled(sbtCopiarOutro->Enabled());
+  mnuAplicarVarios->SetEnabled(sbtAplicarVarios->Enabled());
   mnuGravar->SetEnabled(sbtGravar->Enabled());
   mnuCancelar->SetEnabled(sbtCancelar->Enabled());
 
@@ -54,7 +63,10 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
                                               : platform::TColumnButtonStyle::cbsNone);
   cdsPlanOperCDARVPROCESS->SetReadOnly(!process_open);
 
-  if (state == platform::dsInactive) return;
+  if (state == platform::dsInactive) {
+    UpdateUndoCommands();
+    return;
+  }
   if (browsing) {
     tshPadrao->SetEnabled(true);
   } else {
@@ -64,6 +76,7 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
   }
   mnuPlanOper->SetEnabled(tshPlanOper->Enabled());
   mnuPlanEquip->SetEnabled(tshPadrao->Enabled());
+  UpdateUndoCommands();
 }
 
 }  // namespace screen

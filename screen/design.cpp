@@ -134,9 +134,21 @@ constexpr std::array kMenuItems{
   .button = #button_m, .button_member = &Components::button_m, .item = #item_m, \
   .item_member = &Components::item_m
 
-constexpr std::array<CommandSpec, 1> kCommands{
+constexpr std::array<CommandSpec, 6> kCommands{
     CommandSpec{COMMAND(sbtHistorico, mnuHistorico), .caption = "&Histórico de alterações",
                 .shortcut = {'H', platform::ssCtrl | platform::ssShift}},
+    // Ctrl+Z is Cancelar's while a line is edited, and undoes while browsing.
+    CommandSpec{COMMAND(sbtDesfazer, mnuDesfazer), .caption = "&Desfazer",
+                .shortcut = {'Z', platform::ssCtrl}, .shares_shortcut = true},
+    CommandSpec{COMMAND(sbtRefazer, mnuRefazer), .caption = "&Refazer",
+                .shortcut = {'Y', platform::ssCtrl}},
+    CommandSpec{COMMAND(sbtPreencher, mnuPreencher), .caption = "Pree&ncher o restante",
+                .shortcut = {'R', platform::ssCtrl | platform::ssShift}},
+    CommandSpec{COMMAND(sbtCopiarOutro, mnuCopiarOutro), .caption = "Copiar de &outro mês",
+                .shortcut = {'C', platform::ssCtrl | platform::ssShift}},
+    CommandSpec{COMMAND(sbtAplicarVarios, mnuAplicarVarios),
+                .caption = "Aplicar a &vários operadores",
+                .shortcut = {'M', platform::ssCtrl | platform::ssShift}},
 };
 
 #undef COMMAND

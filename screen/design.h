@@ -79,6 +79,16 @@ struct Components {
   // The screen's own commands (CommandSpec rows), each a toolbar button and a menu item.
   platform::TSpeedButton* sbtHistorico = nullptr;
   platform::TMenuItem* mnuHistorico = nullptr;
+  platform::TSpeedButton* sbtDesfazer = nullptr;
+  platform::TMenuItem* mnuDesfazer = nullptr;
+  platform::TSpeedButton* sbtRefazer = nullptr;
+  platform::TMenuItem* mnuRefazer = nullptr;
+  platform::TSpeedButton* sbtPreencher = nullptr;
+  platform::TMenuItem* mnuPreencher = nullptr;
+  platform::TSpeedButton* sbtCopiarOutro = nullptr;
+  platform::TMenuItem* mnuCopiarOutro = nullptr;
+  platform::TSpeedButton* sbtAplicarVarios = nullptr;
+  platform::TMenuItem* mnuAplicarVarios = nullptr;
   // Client datasets and their fields.
   platform::TClientDataSet* cdsData = nullptr;
   platform::TClientDataSet* cdsDiasUteis = nullptr;
@@ -309,6 +319,8 @@ struct CommandSpec {
   Member item_member = {};
   std::string_view caption = {};  // the menu item's, '&' marking its access key
   platform::TShortCut shortcut = {};
+  // The shortcut is also a standard command's, never enabled at the same time.
+  bool shares_shortcut = false;
 };
 std::span<const CommandSpec> Commands();
 

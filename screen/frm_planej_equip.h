@@ -20,12 +20,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/frm/frmpadrgrid.h"
 #include "platform/core/datetime.h"
 #include "screen/design.h"
+#include "screen/undo.h"
 
 namespace platform {
 class TClientDataSet;
@@ -46,6 +48,7 @@ class TDBGrid;
 class TColumn;
 class TMenuItem;
 struct TRect;
+struct TableRequest;
 }  // namespace platform
 
 namespace framework {
@@ -102,6 +105,34 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // place the planner chooses in the save dialog. A cancelled dialog writes nothing; a
   // file that cannot be written is said in one message and leaves no partial file.
   void sbtComandoBClick(platform::TObject& Sender) override;
+  // "Copiar de outro mês" (sbtCopiarOutro, mnuCopiarOutro, Ctrl+Shift+C): the copy of
+  // "Copiar mês anterior" from a month the planner picks in a search list of the months
+  // before the selected one (back to the year selector's lowest year, the nearest
+  // first); a cancelled list copies nothing. The same checks, preview and writing.
+  void sbtCopiarOutroClick(platform::TObject& Sender);
+  // "Desfazer" (sbtDesfazer, mnuDesfazer, Ctrl+Z while browsing): takes back the last
+  // step of the history (a save, a delete, a copy as one step) with one SetPlanOper of
+  // its inverse, whole or not at all; the service refuses it when another planner
+  // changed those lines since, and then nothing changes and the history is forgotten.
+  // "Refazer" (sbtRefazer, mnuRefazer, Ctrl+Y): does the last step undone again, the
+  // same way. The history is of the team and month loaded; loading another forgets it.
+  void sbtDesfazerClick(platform::TObject& Sender);
+  void sbtRefazerClick(platform::TObject& Sender);
+  // "Preencher o restante" (sbtPreencher, mnuPreencher, Ctrl+Shift+R): the plan's
+  // current line takes what is still free for the operator, its edit budget (100 less
+  // the other lines, each read as a whole number), through an edit and the normal post
+  // path (checks, SetPlanOper, reload, a step of the undo history). One message and no
+  // change on the placeholder row or without a line, outside the planning window, when
+  // nothing is free or the line already has it all.
+  void sbtPreencherClick(platform::TObject& Sender);
+  // "Aplicar a vários operadores" (sbtAplicarVarios, mnuAplicarVarios, Ctrl+Shift+M):
+  // the planner picks in a search list what to apply, the current operator's lines or
+  // one of them, to every other operator of the loaded team. After the same
+  // team and window checks as the month copy, the team matrix is read and a preview
+  // says what each would get and who and what is left out and why (PlanApplyToMany);
+  // confirmed, each operator goes to the service on its own (SendPerOperator), the
+  // views are read again and a summary names what was written and what was refused.
+  void sbtAplicarVariosClick(platform::TObject& Sender);
 
   // ---- handlers bound by this screen's design ----
   // "Histórico de alterações" (sbtHistorico, mnuHistorico; enabled in browse state with
@@ -296,6 +327,28 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // page (GetHistPlanEquip) within ReadHistory's bound.
   History LoadHistory(const std::string& team, const std::string& operator_code,
                       platform::TDateTime month);
+  // The month copy of both commands, from the previous month or from one the planner
+  // chooses (ChooseSourceMonth), before the window check passed.
+  void CopyMonth(bool choose_source);
+  // What sending several operators' lines did: lines and operators written, the
+  // refusals ("name: reason" each), and where a call that could not be made stopped.
+  struct PerOperatorOutcome {
+    size_t lines = 0, operators = 0;
+    std::vector<std::string> refused;
+    std::string stopped_at, stop_reason;
+    std::vector<platform::ChangePacket> accepted;  // one undo step
+  };
+  // Sends each operator's lines (inserts into `month`) as its own SetPlanOper under the
+  // wait animation (kind 7): a refusal is noted with the service's reason and the next
+  // operator tried; a call that cannot be made stops there.
+  PerOperatorOutcome SendPerOperator(const std::vector<MatrixOperator>& operators,
+                                     platform::TDateTime month);
+  // Reads the current operator's plan and the team plan again, then shows `summary`
+  // and, when given, `table` (a list too long for the message); a failed reload empties
+  // the views not of the selection and reaches the error display after them.
+  void ReloadThenInform(const std::string& summary, const platform::TableRequest* table = nullptr);
+  // The source month the planner picks for a copy into `month`; nothing when cancelled.
+  std::optional<platform::TDateTime> ChooseSourceMonth(platform::TDateTime month);
   // The team matrix of the team code as typed, for `month` (GetPlanEquipOper).
   std::vector<MatrixOperator> LoadTeamMatrix(platform::TDateTime month);
   // Settles a plan line still being changed (CheckBrowseMode: the normal post path when
@@ -316,8 +369,32 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // Sends the operator plan's change log. A save the service could not learn the
   // outcome of (it may be stored) leaves no change pending to go again with the next
   // save: the log is dropped and the operator's and the team's plans are read again, as
-  // stored, before the service's message reaches the planner.
-  void SendPlanChanges();
+  // stored, before the service's message reaches the planner. Answers the packet the
+  // service accepted.
+  platform::Variant SendPlanChanges();
+
+  // Undo and redo (screen/undo_commands.cpp).
+  // A save or delete the service accepted becomes the next step to undo, named after
+  // its line and the current operator.
+  void RecordSave(const platform::ChangePacket& delta);
+  // A step of several operators' packets the service accepted (a copy, a bulk change).
+  void RecordStep(std::string what, std::vector<platform::ChangePacket> deltas);
+  // Captions, hints and enabling of Desfazer and Refazer: enabled in browse state,
+  // inside the planning window, with a team loaded that the history is of and no
+  // refused change waiting in the plan.
+  void UpdateUndoCommands();
+  // Sends the next step to undo (its inverse) or to redo (itself) in one SetPlanOper,
+  // under the wait animation; nothing without such a step or while the command is not
+  // enabled (UpdateUndoCommands, asked afresh). Accepted: the history moves
+  // and the views are read again, on the step's operator when it has one. Refused by
+  // the service: the history is forgotten, the views are read again and the refusal
+  // shown with the step's words and the service's message. A call that could not be
+  // made propagates with the history kept, or forgotten when its outcome is unknown.
+  void SendStep(bool undo);
+  // Reads the operator list's current operator's plan and the team plan again after a
+  // change the screen sent itself; a failure empties the views not of the selection
+  // and propagates. With `operator_code` the list first moves to that operator.
+  void ReloadAfterChange(const std::string& operator_code = {});
 
   // What a view's rows were loaded for: the operator (the plan only), the team code
   // and the planning date. Unset while the view holds no rows of a load as delivered.
@@ -348,6 +425,7 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   void MergeAcceptedChanges();
 
   std::unique_ptr<client::PlanningClient> service_;
+  UndoHistory undo_;
   bool settling_plan_line_ = false;
   LoadedFor list_for_, plan_for_, team_plan_for_;
   uint64_t operator_moves_ = 0;  // runs of cdsTempPlanOperAfterScroll

@@ -109,6 +109,8 @@ void TfrmPlanejEquip::pgcPadraoEnter(TObject& /*Sender*/) {
       throw;
     }
     list_for_ = team;
+    undo_.Follow(team.team, date);
+    UpdateUndoCommands();
     LoadTeamPlan(team.team, date);
   } catch (...) {
     // What this load brought in stays; what is left of another team or month goes.

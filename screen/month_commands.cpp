@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 #include "client/planning_client.h"
@@ -24,7 +25,9 @@
 #include "platform/ui/mask.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/speedbutton.h"
+#include "platform/ui/spinedit.h"
 #include "protocol/result_columns.h"
+#include "screen/command_helpers.h"
 #include "screen/command_texts.h"
 #include "screen/design.h"
 #include "screen/frm_planej_equip.h"
@@ -46,37 +49,11 @@ void Inform(const std::string& text) {
   Dialogs().ShowMessage(platform::MessageKind::Information, text);
 }
 
-// The operator plan's columns in its order, as the design defines them.
-std::vector<platform::FieldDef> PlanOperFields() {
-  std::vector<platform::FieldDef> fields;
-  for (const design::FieldSpec& f : design::Fields()) {
-    if (f.dataset != "cdsPlanOper") continue;
-    const int size = f.type != platform::FieldType::String ? 0
-                     : f.size > 0                          ? f.size
-                                                           : design::kDefaultStringSize;
-    fields.push_back({std::string(f.column), f.type, size});
-  }
-  return fields;
-}
-
-std::string TextOf(const platform::Variant& v) { return v.IsNull() ? std::string() : v.AsString(); }
-double NumberOf(const platform::Variant& v) { return v.IsNull() ? 0.0 : v.AsDouble(); }
-
 bool EndsWithCsv(const std::filesystem::path& path) {
   std::string ext = path.extension().string();
   for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   return ext == ".csv";
 }
-
-// A process tree code as the screen shows it, with its picture.
-std::string ShowTreeCode(const std::string& code) {
-  if (code.empty()) return code;
-  return platform::FormatMaskText(
-      framework::DBPict(static_cast<framework::TPictType>(design::kProcessTreePicture)), code);
-}
-
-std::string Lines(size_t n) { return CountText(n, texts::kLine, texts::kLines); }
-std::string Operators(size_t n) { return CountText(n, texts::kOperator, texts::kOperators); }
 
 }  // namespace
 
@@ -108,9 +85,26 @@ std::vector<MatrixOperator> TfrmPlanejEquip::LoadTeamMatrix(TDateTime month) {
   return ReadTeamMatrix(matrix->Data().AsDataPacket());
 }
 
-void TfrmPlanejEquip::sbtComandoAClick(TObject& /*Sender*/) {
+void TfrmPlanejEquip::sbtComandoAClick(TObject& /*Sender*/) { CopyMonth(false); }
+
+void TfrmPlanejEquip::sbtCopiarOutroClick(TObject& /*Sender*/) { CopyMonth(true); }
+
+std::optional<TDateTime> TfrmPlanejEquip::ChooseSourceMonth(TDateTime month) {
+  const std::vector<TDateTime> months = SourceMonths(month, static_cast<int>(speAno->MinValue()));
+  platform::SearchListRequest request;
+  request.title = CommandText(texts::kCopyOtherTitle);
+  request.empty_message = CommandText(texts::kCopyOtherNoMonth);
+  request.columns = {CommandText(texts::kCopyOtherMonth)};
+  request.rows.reserve(months.size());
+  for (const TDateTime m : months) request.rows.push_back({MonthText(m)});
+  const std::optional<size_t> chosen = Dialogs().SearchList(request);
+  if (!chosen || *chosen >= months.size()) return std::nullopt;
+  return months[*chosen];
+}
+
+void TfrmPlanejEquip::CopyMonth(bool choose_source) {
   if (!TeamLoaded()) {
-    Inform(CommandText(texts::kCopyNoTeam));
+    Inform(CommandText(choose_source ? texts::kCopyOtherNoTeam : texts::kCopyNoTeam));
     return;
   }
   // A line still being typed belongs to the month as it is; the command runs in browse
@@ -121,10 +115,16 @@ void TfrmPlanejEquip::sbtComandoAClick(TObject& /*Sender*/) {
   const TDateTime month = DataPlanej();
   AtualizaJanelaPlanej();
   if (!boHabPlanej) {
-    Inform(CommandText(texts::kCopyOutsideWindow, {MonthText(month)}));
+    Inform(CommandText(choose_source ? texts::kCopyOtherOutsideWindow : texts::kCopyOutsideWindow,
+                       {MonthText(month)}));
     return;
   }
-  const TDateTime previous = planning::PlanningDateOf(month - 1);
+  TDateTime previous = planning::PlanningDateOf(month - 1);
+  if (choose_source) {
+    const std::optional<TDateTime> source = ChooseSourceMonth(month);
+    if (!source) return;
+    previous = *source;
+  }
   const std::string to = MonthText(month), from = MonthText(previous);
 
   std::vector<MatrixOperator> before, now;
@@ -175,46 +175,65 @@ void TfrmPlanejEquip::sbtComandoAClick(TObject& /*Sender*/) {
                               left_out + "\n\n" + CommandText(texts::kCopyAsk);
   if (!Dialogs().Confirm(preview)) return;
 
+  PerOperatorOutcome sent = SendPerOperator(plan.copies, month);
+  RecordStep(CommandText(texts::kStepCopy, {from, to}), std::move(sent.accepted));
+  std::string summary =
+      sent.lines > 0
+          ? CommandText(texts::kCopyDone, {to, Lines(sent.lines), Operators(sent.operators)})
+          : CommandText(texts::kCopyNone, {to});
+  if (!sent.refused.empty()) {
+    summary += "\n\n" + CommandText(texts::kCopyRefused);
+    for (const std::string& r : sent.refused) summary += "\n- " + r;
+  }
+  if (!sent.stopped_at.empty()) {
+    summary += "\n\n" + CommandText(texts::kCopyInterrupted, {sent.stopped_at, sent.stop_reason});
+  }
+  ReloadThenInform(summary);
+}
+
+TfrmPlanejEquip::PerOperatorOutcome TfrmPlanejEquip::SendPerOperator(
+    const std::vector<MatrixOperator>& operators, TDateTime month) {
   // One call per operator: the service judges each operator-month on its own, so one
-  // refusal leaves the others copied.
+  // refusal leaves the others written.
   const std::vector<platform::FieldDef> fields = PlanOperFields();
   const std::string team = edtCdEquip->Text();
-  size_t copied_lines = 0, copied_operators = 0;
-  std::string refused, interrupted;
+  PerOperatorOutcome out;
   {
     framework::ShowAviShowing wait(platform::Application->MainForm(), framework::TShowAvi::saCopia);
-    for (const MatrixOperator& op : plan.copies) {
+    for (const MatrixOperator& op : operators) {
       try {
-        Service().SetPlanOper(platform::Variant(CopyDelta(op, team, month, fields)));
-        copied_lines += op.lines.size();
-        ++copied_operators;
+        platform::ChangePacket delta = CopyDelta(op, team, month, fields);
+        Service().SetPlanOper(platform::Variant(delta));
+        out.accepted.push_back(std::move(delta));
+        out.lines += op.lines.size();
+        ++out.operators;
       } catch (const framework::EServiceFailure& e) {
-        refused += "\n- " + op.name + ": " + e.what();
+        out.refused.push_back(op.name + ": " + e.what());
       } catch (const platform::Exception& e) {
         // The service cannot be reached: the operators after this one are not tried.
-        interrupted = CommandText(texts::kCopyInterrupted, {op.name, e.what()});
+        out.stopped_at = op.name;
+        out.stop_reason = e.what();
         break;
       }
     }
   }
+  return out;
+}
 
+void TfrmPlanejEquip::ReloadThenInform(const std::string& summary,
+                                       const platform::TableRequest* table) {
   // The views show what the service holds now; the summary comes after them, and a
   // failed reload reaches the error display after the summary.
   std::exception_ptr reload_failure;
   try {
     cdsTempPlanOperAfterScroll(*cdsTempPlanOper);
-    LoadTeamPlan(team, month);
+    LoadTeamPlan(edtCdEquip->Text(), DataPlanej());
   } catch (...) {
     DropViewsNotOfSelection();
     reload_failure = std::current_exception();
   }
-  std::string summary =
-      copied_lines > 0
-          ? CommandText(texts::kCopyDone, {to, Lines(copied_lines), Operators(copied_operators)})
-          : CommandText(texts::kCopyNone, {to});
-  if (!refused.empty()) summary += "\n\n" + CommandText(texts::kCopyRefused) + refused;
-  if (!interrupted.empty()) summary += "\n\n" + interrupted;
   Inform(summary);
+  if (table != nullptr) Dialogs().ShowTable(*table);
   if (reload_failure) std::rethrow_exception(reload_failure);
 }
 

@@ -54,6 +54,23 @@ size_t CopyPlan::LineCount() const {
   return n;
 }
 
+std::vector<platform::TDateTime> SourceMonths(platform::TDateTime month, int first_year) {
+  int year = 0, mon = 0, day = 0;
+  platform::DecodeDate(month, year, mon, day);
+  std::vector<platform::TDateTime> out;
+  if (year < first_year) return out;
+  out.reserve(static_cast<size_t>((year - first_year) * 12 + mon));
+  for (;;) {
+    if (--mon == 0) {
+      mon = 12;
+      --year;
+    }
+    if (year < first_year) break;
+    out.push_back(platform::EncodeDate(year, mon, 1));
+  }
+  return out;
+}
+
 CopyPlan PlanMonthCopy(const std::vector<MatrixOperator>& previous,
                        const std::vector<MatrixOperator>& current,
                        const std::function<bool(const std::string& process)>& deepest) {

@@ -63,6 +63,10 @@ struct CopyPlan {
   size_t LineCount() const;
 };
 
+// The months a copy may take its plan from, for a copy into `month`: every month
+// before it back to January of `first_year`, the nearest first.
+std::vector<platform::TDateTime> SourceMonths(platform::TDateTime month, int first_year);
+
 // Decides the copy for the operators of `current` (the team as it is now), in their
 // order: an operator with a line in `current` keeps it; one without takes the lines it
 // had in `previous` (matched by operator code) whose process `deepest` accepts.

@@ -16,9 +16,11 @@ namespace screen {
 
 using platform::TDataSet;
 
-void TfrmPlanejEquip::SendPlanChanges() {
+platform::Variant TfrmPlanejEquip::SendPlanChanges() {
+  platform::Variant delta = cdsPlanOper->Delta();
   try {
-    Service().SetPlanOper(cdsPlanOper->Delta());
+    Service().SetPlanOper(delta);
+    return delta;
   } catch (const platform::Exception& e) {
     if (std::string_view(e.what()) != protocol::kOutcomeUnknownMessage) throw;
     cdsPlanOper->CancelUpdates();
@@ -37,7 +39,7 @@ void TfrmPlanejEquip::cdsPlanOperAfterPost(TDataSet& /*DataSet*/) {
   if (cdsPlanOper->ChangeCount() <= 0) return;
   // Closed after the reload, or by any failure.
   framework::ShowAviShowing wait(platform::Application->MainForm(), framework::TShowAvi::saCarga);
-  SendPlanChanges();
+  RecordSave(SendPlanChanges().AsChangePacket());
   MergeAcceptedChanges();
   sbtVerificarClick(*this);
   wait.Close();
@@ -48,7 +50,7 @@ void TfrmPlanejEquip::cdsPlanOperAfterDelete(TDataSet& /*DataSet*/) {
                                  framework::TShowAvi::saExclusao);
   try {
     // Sent whatever the log holds: a change refused earlier goes again with this one.
-    SendPlanChanges();
+    RecordSave(SendPlanChanges().AsChangePacket());
   } catch (...) {
     wait.Close();
     FocusAfterFailure(*cdsPlanOperCDARVPROCESS);

@@ -67,6 +67,16 @@ const std::array kWiring{
     BASE("dtsPadrao", "OnStateChange", dtsPadraoStateChange),
     BASE("sbtExcluir", "OnClick", sbtExcluirClick),
     BASE("sbtVerificar", "OnClick", sbtVerificarClick),
+    WIRE("sbtDesfazer", "OnClick", sbtDesfazerClick),
+    WIRE("mnuDesfazer", "OnClick", sbtDesfazerClick),
+    WIRE("sbtRefazer", "OnClick", sbtRefazerClick),
+    WIRE("mnuRefazer", "OnClick", sbtRefazerClick),
+    WIRE("sbtPreencher", "OnClick", sbtPreencherClick),
+    WIRE("mnuPreencher", "OnClick", sbtPreencherClick),
+    WIRE("sbtCopiarOutro", "OnClick", sbtCopiarOutroClick),
+    WIRE("mnuCopiarOutro", "OnClick", sbtCopiarOutroClick),
+    WIRE("sbtAplicarVarios", "OnClick", sbtAplicarVariosClick),
+    WIRE("mnuAplicarVarios", "OnClick", sbtAplicarVariosClick),
 };
 
 #undef WIRE

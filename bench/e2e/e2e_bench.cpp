@@ -8,6 +8,10 @@
 //   post           a plan line's percentage changed and saved: SetPlanOper, then the
 //                  reload GetPlanOper, GetPlanEquip
 //   delete         the first plan line deleted: SetPlanOper, GetPlanOper, GetPlanEquip
+//   apply_many     one line of the first operator applied to every other operator of
+//                  the team (teams of 5-row plans, where a process is free for all):
+//                  GetPlanEquipOper, one SetPlanOper per operator, then the reload
+//                  GetPlanOper, GetPlanEquip
 //
 // Each step runs beside the same remote calls made bare by a minimal client (one
 // kept-alive connection, request written, answer parsed), in the same run, and the
@@ -20,6 +24,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -222,6 +227,53 @@ void ScreenDelete(benchmark::State& state, TeamSize s) {
   Record(state, "delete", s, "screen", seconds);
 }
 
+// The line applied: the last process of the tree, which no generated plan of 5 rows has.
+constexpr const char* kFreeProcess = "P1150";
+
+// Gives the first operator of `s` the free process, and takes it from everyone else.
+void ResetApply(const TeamSize& s) {
+  platform::Database& db = Env::Get().world.Db();
+  db.Execute("DELETE FROM PLANOPER WHERE CDPROCESSO = :P AND CDEQUIPETRAB = :T",
+             {{"P", kFreeProcess}, {"T", s.Code()}});
+  Reinsert(s, s.Operator(0), kFreeProcess);
+}
+
+void ScreenApplyMany(benchmark::State& state, TeamSize s) {
+  Env& env = Env::Get();
+  ResetApply(s);
+  env.ShowTeam(s);
+  // The list offers every line first, then each line in the plan's order: the free
+  // process comes last, after the 5 generated ones.
+  const auto apply = e2e::Commands({"answer search 7", "answer confirm yes", "key Ctrl+Shift+M"});
+  const std::string done = "Aplicado em Março/2024: " + std::to_string(s.operators - 1) + " linhas";
+  double seconds = 0;
+  env.seconds_in_calls = 0;
+  for (auto _ : state) {
+    env.calls.clear();
+    const auto t0 = Clock::now();
+    e2e::RunOrThrow(*env.runner, apply);
+    seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+    state.PauseTiming();
+    const double in_calls = env.seconds_in_calls;
+    const size_t n = env.calls.size();
+    const bool calls_ok =
+        n == static_cast<size_t>(s.operators) + 2 && env.calls.front() == "GetPlanEquipOper" &&
+        std::count(env.calls.begin(), env.calls.end(), "SetPlanOper") == s.operators - 1 &&
+        env.calls[n - 2] == "GetPlanOper" && env.calls[n - 1] == "GetPlanEquip";
+    const std::optional<std::string> summary = env.runner->Dialogs().TakeMessage();
+    env.runner->Dialogs().TakeQuestion();
+    if (!calls_ok) state.SkipWithError(("calls " + Joined(env.calls)).c_str());
+    if (!summary || !summary->starts_with(done)) {
+      state.SkipWithError(("summary " + summary.value_or("none")).c_str());
+    }
+    ResetApply(s);
+    env.seconds_in_calls = in_calls;
+    state.ResumeTiming();
+  }
+  e2e::ExpectQuiet(*env.runner);
+  Record(state, "apply_many", s, "screen", seconds);
+}
+
 // ---- the bare calls ----
 
 void BareTeamLoad(benchmark::State& state, TeamSize s) {
@@ -297,6 +349,39 @@ void BareDelete(benchmark::State& state, TeamSize s) {
   Record(state, "delete", s, "bare", seconds);
 }
 
+void BareApplyMany(benchmark::State& state, TeamSize s) {
+  auto& c = Env::Get().bare;
+  ResetApply(s);
+  const std::string first = s.Operator(0);
+  const json a = e2e::Call(c, "GetPlanOper", {first, e2e::kMonthIso});
+  const json& fields = a["result"]["data"]["fields"];
+  const size_t process = Column(fields, "CDPROCESSO"), op = Column(fields, "CDOPERADOR");
+  json line;
+  for (const json& r : a["result"]["data"]["rows"]) {
+    if (r[process] == kFreeProcess) line = r;
+  }
+  if (line.is_null()) throw std::runtime_error("the first operator has no free process line");
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    e2e::Call(c, "GetPlanEquipOper", {s.Code(), e2e::kMonthIso});
+    for (int i = 1; i < s.operators; ++i) {
+      json row = line;
+      row[op] = s.Operator(i);
+      const json delta = {{"fields", fields},
+                          {"changes", json::array({{{"op", "insert"}, {"row", row}}})}};
+      e2e::Call(c, "SetPlanOper", json::array({delta}));
+    }
+    e2e::Call(c, "GetPlanOper", {first, e2e::kMonthIso});
+    e2e::Call(c, "GetPlanEquip", {s.Code(), e2e::kMonthIso});
+    seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+    state.PauseTiming();
+    ResetApply(s);
+    state.ResumeTiming();
+  }
+  Record(state, "apply_many", s, "bare", seconds);
+}
+
 void RegisterAll() {
   using Fn = void (*)(benchmark::State&, TeamSize);
   const std::pair<const char*, std::pair<Fn, Fn>> steps[] = {
@@ -315,6 +400,18 @@ void RegisterAll() {
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.3);
       }
+    }
+  }
+  for (const TeamSize& s : e2e::Sizes()) {
+    if (s.rows != 5) continue;
+    const std::pair<const char*, Fn> sides[] = {{"screen", ScreenApplyMany},
+                                                {"bare", BareApplyMany}};
+    for (const auto& [side, fn] : sides) {
+      benchmark::RegisterBenchmark(("apply_many/" + std::string(side) + "/" + s.Name()).c_str(), fn,
+                                   s)
+          ->UseRealTime()
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(0.3);
     }
   }
 }

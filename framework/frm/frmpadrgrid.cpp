@@ -172,7 +172,8 @@ TfrmPadraoGrid::TfrmPadraoGrid(platform::TComponent* owner) : platform::TForm(ow
 TfrmPadraoGrid::OwnCommand TfrmPadraoGrid::AddCommand(const std::string& button_name,
                                                       const std::string& item_name,
                                                       const std::string& caption,
-                                                      platform::TShortCut shortcut) {
+                                                      platform::TShortCut shortcut,
+                                                      bool share_shortcut) {
   for (const std::string& name : {button_name, item_name}) {
     if (FindComponent(name) != nullptr) {
       throw platform::Exception("O comando " + name + " já existe na tela");
@@ -180,7 +181,7 @@ TfrmPadraoGrid::OwnCommand TfrmPadraoGrid::AddCommand(const std::string& button_
   }
   if (shortcut.Empty()) throw platform::Exception("O comando " + button_name + " não tem atalho");
   for (const auto& [taken, button] : shortcuts_) {
-    if (taken == shortcut) {
+    if (taken == shortcut && !share_shortcut) {
       throw platform::Exception("O atalho " + platform::ShortCutText(shortcut) + " de " +
                                 button_name + " já é de " + button->Name());
     }
@@ -224,12 +225,17 @@ TfrmPadraoGrid::~TfrmPadraoGrid() {
 }
 
 bool TfrmPadraoGrid::ShortCutKey(uint16_t vk, platform::TShiftState shift) {
+  // A shared shortcut goes to the one of its commands that is enabled (they never are
+  // at the same time); a shortcut of the form does nothing else while none is.
+  bool taken = false;
   for (const auto& [shortcut, button] : shortcuts_) {
     if (shortcut.vk != vk || shortcut.shift != shift) continue;
-    button->UserClick();  // only while the button is showing and enabled
+    taken = true;
+    if (!button->Enabled()) continue;
+    button->UserClick();  // only while the button is showing
     return true;
   }
-  return false;
+  return taken;
 }
 
 void TfrmPadraoGrid::DoCreate() {

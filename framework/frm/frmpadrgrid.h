@@ -91,14 +91,17 @@ class TfrmPadraoGrid : public platform::TForm {
   // owned by the form and show `shortcut`, which clicks the button (only while it is
   // enabled), as the standard commands' shortcuts do. What a click runs, and when the
   // command is enabled, is the screen's: the standard state pass leaves both alone.
+  // `share_shortcut` lets the shortcut be another command's too, for two commands never
+  // enabled at the same time: the key clicks whichever of them is enabled.
   // Throws platform::Exception when a component of either name exists or the shortcut
-  // is empty or already a command's (a fault of the screen's design).
+  // is empty or, unless shared, already a command's (a fault of the screen's design).
   struct OwnCommand {
     platform::TSpeedButton* button = nullptr;
     TMenuItem* item = nullptr;
   };
   OwnCommand AddCommand(const std::string& button_name, const std::string& item_name,
-                        const std::string& caption, platform::TShortCut shortcut);
+                        const std::string& caption, platform::TShortCut shortcut,
+                        bool share_shortcut = false);
 
   // --- bound by name ---
   virtual void FormCreate(platform::TObject& Sender);

@@ -191,7 +191,8 @@ class Monkey {
            CheckChanges(stored_before, stored_after, before, after, TeamWide(line)) &&
            CheckShownOperator(stored_before, stored_after, shown_before, TeamWide(line)) &&
            CheckPlanOfSelection(after) && CheckReload(errors, stored_after) &&
-           CheckInsertBudget(state_before);
+           CheckInsertBudget(state_before) &&
+           CheckRoundTrip(line, errors, stored_before, stored_after);
   }
 
   // ---- reading the screen ----
@@ -292,8 +293,54 @@ class Monkey {
   // removed must be of the operator and month shown (its team is what it was).
   // The month copy fills the month of every operator of the team shown, not only the
   // selected one's.
+  // So do the copy from another month and the apply-to-many, and an undo or redo, which
+  // may take back or do again either of them.
   static bool TeamWide(const std::string& line) {
-    return line == "click sbtComandoA" || line == "click mnuComandoA";
+    static const char* const kLines[] = {
+        "click sbtComandoA",      "click mnuComandoA", "click sbtCopiarOutro",
+        "click mnuCopiarOutro",   "key Ctrl+Shift+C",  "click sbtAplicarVarios",
+        "click mnuAplicarVarios", "key Ctrl+Shift+M",
+    };
+    return std::find(std::begin(kLines), std::end(kLines), line) != std::end(kLines) ||
+           UndoKind(line) != 0;
+  }
+
+  // +1 for a command that may undo, -1 for one that may redo, 0 for any other. Ctrl+Z
+  // is Cancelar's while a line is open; a cancel stores nothing.
+  static int UndoKind(const std::string& line) {
+    if (line == "key Ctrl+Z" || line == "click sbtDesfazer" || line == "click mnuDesfazer") {
+      return 1;
+    }
+    if (line == "key Ctrl+Y" || line == "click sbtRefazer" || line == "click mnuRefazer") {
+      return -1;
+    }
+    return 0;
+  }
+
+  // An undo and the redo right after it (or a redo and the undo after it), both
+  // accepted, leave the stored rows exactly as they were before the first: each is the
+  // other's inverse. Commands that store nothing may come between; any other change
+  // ends the pair.
+  bool CheckRoundTrip(const std::string& line, const std::vector<std::string>& errors,
+                      const Stored& before, const Stored& after) {
+    const int kind = UndoKind(line);
+    const bool changed = before != after;
+    if (!changed) return true;
+    if (kind == 0 || !errors.empty()) {
+      last_step_ = {};
+      return true;
+    }
+    if (last_step_.kind == -kind) {
+      ++result_.round_trips;
+      if (after != last_step_.before) {
+        return Fail(std::string(kind > 0 ? "an undo after a redo" : "a redo after an undo") +
+                    " did not bring the stored rows back to what they were before");
+      }
+      last_step_ = {};
+      return true;
+    }
+    last_step_ = {kind, before};
+    return true;
   }
 
   bool CheckChanges(const Stored& a, const Stored& b, const Context& before, const Context& after,
@@ -547,8 +594,9 @@ class Monkey {
       return Between(0, 1) ? "click sbtGravar" : "column dbgPlanOper VRPERCTEMPOEST";
     }
     if (active == "dbgPlanOper" && state == "browse" && bias < 25) {
-      static const char* const kStart[] = {"click sbtIncluir", "key Insert", "click sbtAlterar",
-                                           "click sbtExcluir", "key F2"};
+      static const char* const kStart[] = {
+          "click sbtIncluir", "key Insert", "click sbtAlterar", "click sbtExcluir",
+          "key F2",           "key Ctrl+Z", "key Ctrl+Y",       "key Ctrl+Shift+R"};
       return Pick(kStart);
     }
     return AnyCommand();
@@ -558,14 +606,18 @@ class Monkey {
     static const char* const kFocus[] = {"edtCdEquip",      "cbbMes",      "speAno",
                                          "dbgTempPlanOper", "dbgPlanOper", "dbgPlanOper",
                                          "dbgPadrao",       "pgcPadrao"};
-    static const char* const kKeys[] = {"Tab",    "Shift+Tab",   "Enter",     "Enter",  "Escape",
-                                        "Delete", "Ctrl+Delete", "Backspace", "Insert", "Up",
-                                        "Down",   "Left",        "Right",     "F2"};
+    static const char* const kKeys[] = {"Tab",    "Shift+Tab",    "Enter",        "Enter",
+                                        "Escape", "Delete",       "Ctrl+Delete",  "Backspace",
+                                        "Insert", "Up",           "Down",         "Left",
+                                        "Right",  "F2",           "Ctrl+Z",       "Ctrl+Z",
+                                        "Ctrl+Y", "Ctrl+Shift+R", "Ctrl+Shift+C", "Ctrl+Shift+M"};
     static const char* const kClicks[] = {
-        "sbtIncluir",  "sbtIncluir",   "sbtAlterar",   "sbtExcluir",  "sbtGravar",  "sbtGravar",
-        "sbtCancelar", "sbtVerificar", "mnuIncluir",   "mnuAlterar",  "mnuExcluir", "mnuGravar",
-        "mnuCancelar", "mnuPlanOper",  "mnuPlanEquip", "tshPlanOper", "tshPadrao",  "btnEquipTrab",
-        "sbtComandoA", "mnuComandoA",  "sbtComandoB"};
+        "sbtIncluir",   "sbtIncluir",   "sbtAlterar",     "sbtExcluir",       "sbtGravar",
+        "sbtGravar",    "sbtCancelar",  "sbtVerificar",   "mnuIncluir",       "mnuAlterar",
+        "mnuExcluir",   "mnuGravar",    "mnuCancelar",    "mnuPlanOper",      "mnuPlanEquip",
+        "tshPlanOper",  "tshPadrao",    "btnEquipTrab",   "sbtComandoA",      "mnuComandoA",
+        "sbtComandoB",  "sbtDesfazer",  "mnuDesfazer",    "sbtRefazer",       "mnuRefazer",
+        "sbtPreencher", "mnuPreencher", "sbtCopiarOutro", "sbtAplicarVarios", "mnuAplicarVarios"};
     static const char* const kColumns[] = {"CDARVPROCESS", "VRPERCTEMPOEST"};
     const int roll = Between(0, 99);
     if (roll < 10) return std::string("focus ") + Pick(kFocus);
@@ -603,6 +655,10 @@ class Monkey {
   int line_ = 0;
   std::vector<std::string> calls_;  // remote calls of the command now running
   bool service_up_ = true;
+  struct {
+    int kind = 0;  // UndoKind of the last accepted undo or redo, 0 for none
+    Stored before;
+  } last_step_;
 };
 
 }  // namespace

@@ -21,7 +21,11 @@
 //   - after a command that reloaded the operator plan without error, the plan dataset
 //     holds exactly the service's rows for that operator and month, the placeholder
 //     row with the free percentage included;
-//   - right after an insert starts, inPercent is the placeholder row's whole percent.
+//   - right after an insert starts, inPercent is the placeholder row's whole percent;
+//   - an accepted undo and the accepted redo right after it (or the other way round)
+//     leave the stored rows exactly as they were before the first.
+// The month copies, the apply-to-many, undo and redo write for the whole team: for
+// them a changed row must be of an operator of the team shown, in the month shown.
 // The service is stopped and started again among the random commands (the scenario
 // language's `service stop` and `service start`).
 #pragma once
@@ -51,6 +55,7 @@ struct Result {
   int reloads_checked = 0;              // reloads compared row by row with the database
   int plans_checked = 0;                // commands after which the plan grid held rows
   int service_stops = 0;                // random commands that stopped the service
+  int round_trips = 0;                  // undo and redo pairs compared with the database
   std::map<std::string, int> errors;    // errors shown, by text, with their count
   std::map<std::string, int> messages;  // messages shown, by text
 };

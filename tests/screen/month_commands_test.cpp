@@ -119,6 +119,18 @@ TEST(MonthCopy, DeltaInsertsEachLineForTheTeamAndMonth) {
   EXPECT_EQ(delta.changes[1].row[2], Variant("P2"));
 }
 
+TEST(MonthCopy, SourceMonthsGoBackToJanuaryOfTheFirstYearNearestFirst) {
+  using platform::EncodeDate;
+  const std::vector<platform::TDateTime> march = SourceMonths(EncodeDate(2010, 3, 1), 2009);
+  ASSERT_EQ(march.size(), 14u);  // February 2010 back to January 2009
+  EXPECT_EQ(march.front(), EncodeDate(2010, 2, 1));
+  EXPECT_EQ(march[1], EncodeDate(2010, 1, 1));
+  EXPECT_EQ(march[2], EncodeDate(2009, 12, 1));  // across the year
+  EXPECT_EQ(march.back(), EncodeDate(2009, 1, 1));
+  EXPECT_TRUE(SourceMonths(EncodeDate(2009, 1, 1), 2009).empty());
+  EXPECT_TRUE(SourceMonths(EncodeDate(2007, 5, 1), 2009).empty());
+}
+
 TEST(CommandTexts, ArgumentsAndCounts) {
   EXPECT_EQ(CommandText(texts::kCopyNothing, {"Fevereiro/2024", "Março/2024"}),
             "Nada a copiar de Fevereiro/2024 para Março/2024.");

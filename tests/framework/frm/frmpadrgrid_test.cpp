@@ -392,3 +392,30 @@ TEST_F(StandardFormTest, AnOwnCommandMayNotTakeANameOrAShortcutAlreadyTaken) {
   }
   EXPECT_EQ(screen_->FindComponent("sbtNovo"), nullptr);
 }
+
+TEST_F(StandardFormTest, ASharedShortcutClicksWhicheverOfItsCommandsIsEnabled) {
+  // Declared shared, an own command may take Cancelar's Ctrl+Z: in browse state Cancelar
+  // is disabled and the key goes to the own command; while editing the other way round.
+  const platform::TShortCut ctrl_z{'Z', platform::ssCtrl};
+  EXPECT_THROW(screen_->AddCommand("sbtDesfaz", "mnuDesfaz", "Desfaz", ctrl_z),
+               platform::Exception);
+  const auto own = screen_->AddCommand("sbtDesfaz", "mnuDesfaz", "Desfaz", ctrl_z, true);
+  int clicks = 0;
+  own.button->OnClick.Bind([&clicks](TObject&) { ++clicks; });
+  platform::TDataSet& ds = *screen_->cdsPlano;
+
+  screen_->UserKey('Z', platform::ssCtrl);  // browse: Cancelar disabled
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(ds.State(), platform::dsBrowse);
+
+  screen_->sbtAlterar->UserClick();
+  own.button->SetEnabled(false);  // as a screen disables it while editing
+  screen_->UserKey('Z', platform::ssCtrl);
+  EXPECT_EQ(ds.State(), platform::dsBrowse);  // Cancelar ran
+  EXPECT_EQ(clicks, 1);
+
+  // Neither enabled: the key does nothing.
+  screen_->sbtCancelar->SetEnabled(false);
+  screen_->UserKey('Z', platform::ssCtrl);
+  EXPECT_EQ(clicks, 1);
+}
