@@ -11,6 +11,7 @@
 #include "planning/planning_date.h"
 #include "protocol/result_columns.h"
 #include "server/calendar.h"
+#include "server/capacity.h"
 #include "server/messages.h"
 #include "server/name_order.h"
 #include "server/plan_applier.h"
@@ -184,13 +185,20 @@ DataPacket PlanningService::GetTempPlanOper(const std::string& team, TDateTime d
 
 DataPacket PlanningService::TempPlanOper(DatabasePool::Lease& db, const std::string& team,
                                          TDateTime date) {
-  const double days = static_cast<double>(WorkingDays(*db, date).size());
+  const TDateTime month = planning::PlanningDateOf(date);
+  TeamMonth away;
+  db->Query(
+      statements::TeamCapacity(),
+      {{"T", team}, {"M", month}, {"N", planning::NextPlanningDate(date)}},
+      [&](const SqlRow& r) { away.Add(r); }, TeamMonthColumns());
+  const std::vector<TDateTime> days = WorkingDays(date, away.holidays);
   DataPacket p;
   p.fields = protocol::ResultFields(protocol::kTempPlanOperColumns);
   db->Query("SELECT CDOPERADOR, NMOPERADOR, VRHORASDIA FROM OPERADOR WHERE CDEQUIPETRAB = :T",
             {{"T", team}},
             [&](const SqlRow& r) {
-              p.rows.push_back({TextOrNull(r, 0), TextOrNull(r, 1), Variant(days * r.Float(2))});
+              p.rows.push_back({TextOrNull(r, 0), TextOrNull(r, 1),
+                                Variant(away.Hours(r.Text(0), r.Float(2), days))});
             },
             {{"VRHORASDIA", FieldType::Float}});
   static const ColumnSource sources[] = {{"OPERADOR", "CDOPERADOR", {0}},
@@ -229,7 +237,25 @@ DataPacket PlanningService::PlanEquip(DatabasePool::Lease& db, const std::string
             {{"VRESTIMADO", FieldType::Float},
              {"VRREALIZADO", FieldType::Float},
              {"DTFERIADO", FieldType::DateTime}});
-  const double days = static_cast<double>(WorkingDays(date, holidays).size());
+  TeamMonth away;
+  db->Query(
+      statements::TeamPlanAway(),
+      {{"T", team}, {"M", month}, {"N", planning::NextPlanningDate(date)}},
+      [&](const SqlRow& r) { away.Add(r); }, TeamMonthColumns());
+  const std::vector<TDateTime> working_days = WorkingDays(date, holidays);
+  const double days = static_cast<double>(working_days.size());
+  // What absences and dated schedules change: for each line of an operator they
+  // concern, its share of the difference from the working days times its hours a day.
+  std::map<std::string, double> away_hours;
+  if (!away.plans.empty()) {
+    std::map<std::string, double> difference;
+    for (const auto& [op, a] : away.away) {
+      difference[op] = away.Hours(op, a.base_hours, working_days) - days * a.base_hours;
+    }
+    for (const TeamMonth::PlanLine& l : away.plans) {
+      away_hours[l.process] += l.percent / 100.0 * difference[l.op];
+    }
+  }
   std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
     return std::tie(a.tree, a.code) < std::tie(b.tree, b.code);
   });
@@ -246,7 +272,12 @@ DataPacket PlanningService::PlanEquip(DatabasePool::Lease& db, const std::string
     }
   }
   lines.resize(kept);
-  for (Line& line : lines) line.planned = line.planned / 100.0 * days;
+  for (Line& line : lines) {
+    line.planned = line.planned / 100.0 * days;
+    if (const auto it = away_hours.find(line.code); it != away_hours.end()) {
+      line.planned += it->second;
+    }
+  }
   DataPacket p;
   p.fields = protocol::ResultFields(protocol::kPlanEquipColumns);
   for (Line& line : lines) {

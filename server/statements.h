@@ -66,13 +66,62 @@ inline constexpr const char* kPlanEquipWorkedAndHolidays =
     "FROM RESUMOEQUIPE R JOIN PROCESSO P ON P.CDPROCESSO = R.CDPROCESSO "
     "WHERE R.CDEQUIPETRAB = :T AND R.DTMES = :M "
     "UNION ALL SELECT NULL, NULL, NULL, NULL, NULL, F.DTFERIADO FROM FERIADO F "
-    "WHERE F.DTFERIADO >= :M AND F.DTFERIADO < :N";
+    "WHERE F.DTFERIADO >= :M AND F.DTFERIADO < :N "
+    "UNION ALL SELECT NULL, NULL, NULL, NULL, NULL, F.DTFERIADO FROM EQUIPEPLANTA E "
+    "JOIN FERIADOPLANTA F ON F.CDPLANTA = E.CDPLANTA WHERE E.CDEQUIPETRAB = :T "
+    "AND F.DTFERIADO >= :M AND F.DTFERIADO < :N";
 
 inline const std::string& PlanEquip(platform::SqlDialect d) {
   static const std::string summed =
       std::string(kPlanEquipPlannedSummed) + kPlanEquipWorkedAndHolidays;
   static const std::string live = std::string(kPlanEquipPlannedLive) + kPlanEquipWorkedAndHolidays;
   return d == platform::SqlDialect::SQLite ? summed : live;
+}
+
+// The parts of a team's month that make its operators' available hours
+// (planning/available_hours.h), each a row of TIPO, CDOPERADOR, DTINICIO, DTFIM, TEXTO,
+// VALOR and BASE (the operator's OPERADOR.VRHORASDIA); :T the team, :M the month's first
+// day, :N the next month's. Each reads the team's operators from their index, then
+// each one's rows from its own key: the cost follows the team, not the tables.
+// 'F': a holiday of the month, national or of the team's plant (EQUIPEPLANTA) (DTINICIO).
+inline constexpr const char* kCapacityHolidays =
+    "SELECT 'F' AS TIPO, CAST(NULL AS VARCHAR(12)) AS CDOPERADOR, F.DTFERIADO AS DTINICIO, "
+    "CAST(NULL AS DATE) AS DTFIM, CAST(NULL AS VARCHAR(12)) AS TEXTO, "
+    "CAST(NULL AS DOUBLE PRECISION) AS VALOR, CAST(NULL AS DOUBLE PRECISION) AS BASE "
+    "FROM FERIADO F WHERE F.DTFERIADO >= :M AND F.DTFERIADO < :N "
+    "UNION ALL SELECT 'F', NULL, F.DTFERIADO, NULL, NULL, NULL, NULL FROM EQUIPEPLANTA E "
+    "JOIN FERIADOPLANTA F ON F.CDPLANTA = E.CDPLANTA WHERE E.CDEQUIPETRAB = :T "
+    "AND F.DTFERIADO >= :M AND F.DTFERIADO < :N UNION ALL ";
+// 'A': an absence sharing a day with the month (TEXTO its kind, VALOR its hours a day or
+// null), read along IX_AUSENCIA_FIM from the month's first day; 'J': a dated schedule
+// starting before the month's end (VALOR its hours a day).
+inline constexpr const char* kCapacityAway =
+    "SELECT 'A' AS TIPO, A.CDOPERADOR, A.DTINICIO, A.DTFIM, A.TPAUSENCIA AS TEXTO, "
+    "A.VRHORASDIA AS VALOR, O.VRHORASDIA AS BASE FROM OPERADOR O JOIN AUSENCIA A ON "
+    "A.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = :T AND A.DTFIM >= :M AND "
+    "A.DTINICIO < :N "
+    "UNION ALL SELECT 'J', J.CDOPERADOR, J.DTINICIO, NULL, NULL, J.VRHORASDIA, O.VRHORASDIA "
+    "FROM OPERADOR O JOIN JORNADAOPER J ON J.CDOPERADOR = O.CDOPERADOR "
+    "WHERE O.CDEQUIPETRAB = :T AND J.DTINICIO < :N";
+// 'P': a plan line of the month (TEXTO its process, VALOR its percentage) of an
+// operator with an absence or a dated schedule that counts in the month.
+inline constexpr const char* kCapacityPlans =
+    " UNION ALL SELECT 'P', PO.CDOPERADOR, NULL, NULL, PO.CDPROCESSO, PO.VRPERCTEMPOEST, "
+    "O.VRHORASDIA FROM OPERADOR O JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR AND "
+    "PO.DTPLAMESEQUIPE = :M WHERE O.CDEQUIPETRAB = :T AND (EXISTS (SELECT 1 FROM AUSENCIA A "
+    "WHERE A.CDOPERADOR = O.CDOPERADOR AND A.DTFIM >= :M AND A.DTINICIO < :N) OR EXISTS "
+    "(SELECT 1 FROM JORNADAOPER J WHERE J.CDOPERADOR = O.CDOPERADOR AND J.DTINICIO < :N))";
+
+// The operator list's: the holidays, absences and schedules of the team's month.
+inline const std::string& TeamCapacity() {
+  static const std::string sql = std::string(kCapacityHolidays) + kCapacityAway;
+  return sql;
+}
+// The team plan's (its holidays come with its parts): absences, schedules and the plan
+// lines of the operators they concern.
+inline const std::string& TeamPlanAway() {
+  static const std::string sql = std::string(kCapacityAway) + kCapacityPlans;
+  return sql;
 }
 
 // :T the team, :M the month's first day. The whole team in one statement: each operator
