@@ -5,6 +5,7 @@
 //   planner-admin --db URL change LOGIN [--name NAME] [--role ROLE] [--password]
 //   planner-admin --db URL deactivate LOGIN | activate LOGIN
 //   planner-admin --db URL teams LOGIN [--add TEAM,...] [--remove TEAM,...]
+//   planner-admin --db URL import-absences FILE   (server/absence_import.h)
 //
 // A password (add, change --password) is never an argument: the caller's reader takes it
 // from the terminal or standard input. The schema is brought up to date first, as the

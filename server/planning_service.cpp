@@ -351,19 +351,26 @@ DataPacket PlanningService::GetVd_PlanOper(const std::string& op, TDateTime date
 DataPacket PlanningService::GetPlanEquipOper(const std::string& team, TDateTime date) {
   return WithDatabase([&](DatabasePool::Lease& db) {
     const TDateTime month = planning::PlanningDateOf(date);
-    const double days = static_cast<double>(WorkingDays(*db, date).size());
+    // The operators' hours as GetTempPlanOper gives them.
+    TeamMonth away;
+    db->Query(
+        statements::TeamCapacity(),
+        {{"T", team}, {"M", month}, {"N", planning::NextPlanningDate(date)}},
+        [&](const SqlRow& r) { away.Add(r); }, TeamMonthColumns());
+    const std::vector<TDateTime> days = WorkingDays(date, away.holidays);
     DataPacket p;
     p.fields = protocol::ResultFields(protocol::kPlanEquipOperColumns);
     // The whole team in one statement: the export and the month copy read it at once.
-    db->Query(statements::kPlanEquipOper, {{"T", team}, {"M", month}},
-              [&](const SqlRow& r) {
-                const bool line = !r[3].IsNull();
-                p.rows.push_back({TextOrNull(r, 0), TextOrNull(r, 1), Variant(days * r.Float(2)),
-                                  TextOrNull(r, 3),
-                                  line && r[4].IsNull() ? Variant("") : TextOrNull(r, 4),
-                                  TextOrNull(r, 5), line ? Variant(r.Float(6)) : Variant()});
-              },
-              {{"VRHORASDIA", FieldType::Float}, {"VRPERCTEMPOEST", FieldType::Float}});
+    db->Query(
+        statements::kPlanEquipOper, {{"T", team}, {"M", month}},
+        [&](const SqlRow& r) {
+          const bool line = !r[3].IsNull();
+          p.rows.push_back({TextOrNull(r, 0), TextOrNull(r, 1),
+                            Variant(away.Hours(r.Text(0), r.Float(2), days)), TextOrNull(r, 3),
+                            line && r[4].IsNull() ? Variant("") : TextOrNull(r, 4),
+                            TextOrNull(r, 5), line ? Variant(r.Float(6)) : Variant()});
+        },
+        {{"VRHORASDIA", FieldType::Float}, {"VRPERCTEMPOEST", FieldType::Float}});
     static const ColumnSource sources[] = {
         {"OPERADOR", "CDOPERADOR", {0}},
         {"OPERADOR", "NMOPERADOR", {0}},

@@ -102,6 +102,11 @@ TEST_P(Methods, HoursFollowAbsencesSchedulesAndThePlantsHolidays) {
     json d = Data(c.Call("GetTempPlanOper", json::array({"T1", "2024-03-20T08:00:00"})));
     EXPECT_EQ(d["rows"], json::array({json::array({"O1", "Ana", k.ana}),
                                       json::array({"O2", "Bruno", k.bruno})}));
+    // The export's and the month copy's team matrix gives the same hours.
+    json matrix = Data(c.Call("GetPlanEquipOper", json::array({"T1", "2024-03-10T00:00:00"})));
+    for (const json& row : matrix["rows"]) {
+      EXPECT_EQ(row[2], row[0] == "O1" ? k.ana : k.bruno) << row.dump();
+    }
     json plan = Data(c.Call("GetPlanEquip", json::array({"T1", "2024-03-10T00:00:00"})));
     ASSERT_EQ(plan["rows"].size(), 3u);
     EXPECT_NEAR(plan["rows"][0][2].get<double>(), 20.4 / 100 * k.ana + k.bruno, 1e-9);
