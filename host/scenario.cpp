@@ -15,6 +15,7 @@ bool IsBareExpectation(const std::vector<Token>& subject) {
       first == "confirm") {
     return true;
   }
+  if (first == "table" && subject.size() == 2 && subject[1].quoted) return true;
   return first == "no" && subject.size() == 2 && subject[1].text == "message";
 }
 

@@ -597,7 +597,34 @@ void ScenarioRunner::Expect(const Command& cmd) {
     if (made != wanted) throw ExpectationFailed{ListText(made)};
     return;
   }
+  if (first == "table" && s.size() == 2 && s[1].quoted && !cmd.has_value) {
+    table_ = dialogs.TakeTable();
+    if (!table_) throw ExpectationFailed{"no table"};
+    if (table_->title != s[1].text) throw ExpectationFailed{"table " + Quoted(table_->title)};
+    return;
+  }
   if (!cmd.has_value) throw ScriptError("expect: missing '= VALUE'");
+
+  if (first == "table" && (s.size() == 2 || (s.size() == 3 && s[1].text == "row"))) {
+    if (!table_) throw ScriptError("expect table: no table taken yet (expect table \"TITLE\")");
+    if (s.size() == 2 && s[1].text == "rows") {
+      Check(std::to_string(table_->rows.size()), want);
+    } else if (s.size() == 3) {
+      const int n = PositiveNumber(s[2], "row");
+      if (static_cast<size_t>(n) > table_->rows.size()) {
+        throw ExpectationFailed{"table " + Quoted(table_->title) + " has " +
+                                std::to_string(table_->rows.size()) + " rows"};
+      }
+      std::string cells;
+      for (const std::string& cell : table_->rows[n - 1]) {
+        cells += (cells.empty() ? "" : " | ") + cell;
+      }
+      Check(cells, want);
+    } else {
+      throw ScriptError("expect table wants rows or row N");
+    }
+    return;
+  }
 
   if (first == "global" && s.size() == 2) {
     Check(FoundGlobal(s[1].text), want);

@@ -31,6 +31,7 @@
 #include "host/server_process.h"
 #include "host/temp_dir.h"
 #include "platform/sql/database.h"
+#include "platform/ui/dialogs.h"
 
 namespace host {
 
@@ -138,6 +139,8 @@ class ScenarioRunner {
   // the wait animation's showings ("show 6") and closings ("hide"), in order.
   std::vector<std::string> calls_;
   std::vector<std::string> trace_;
+  // The read-only table taken by the last `expect table "TITLE"`.
+  std::optional<platform::TableRequest> table_;
 };
 
 }  // namespace host

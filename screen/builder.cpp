@@ -246,6 +246,15 @@ void BuildMenus(TfrmPlanejEquip& form) {
   }
 }
 
+void BuildCommands(TfrmPlanejEquip& form) {
+  for (const CommandSpec& entry : Commands()) {
+    const auto command =
+        form.AddCommand(Str(entry.button), Str(entry.item), Str(entry.caption), entry.shortcut);
+    Keep(form, entry.button_member, *command.button);
+    Keep(form, entry.item_member, *command.item);
+  }
+}
+
 void BuildDataSets(TfrmPlanejEquip& form) {
   for (const DataSetSpec& entry : ClientDataSets()) {
     auto* cds = new TClientDataSet(&form);
@@ -569,6 +578,7 @@ void BuildDesign(TfrmPlanejEquip& form) {
   BuildPages(form);
   BuildControls(form);
   BuildMenus(form);
+  BuildCommands(form);
   BuildDataSets(form);
   BuildQueries(form);
   BuildFields(form);

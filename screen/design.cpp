@@ -129,6 +129,15 @@ constexpr std::array kMenuItems{
     MenuItemSpec{OWN(mnuLinha4), .parent = "mnuOperacao", .caption = "-"},
 };
 
+// A row's button and menu item are named by their members of Components, written once.
+#define COMMAND(button_m, item_m)                                               \
+  .button = #button_m, .button_member = &Components::button_m, .item = #item_m, \
+  .item_member = &Components::item_m
+
+constexpr std::array<CommandSpec, 0> kCommands{};
+
+#undef COMMAND
+
 constexpr std::array<std::string_view, 3> kDisabledCommands{"sbtImprimir", "mnuListagem",
                                                             "mnuConfigImpressora"};
 
@@ -324,6 +333,7 @@ std::span<const PageSpec> Pages() { return kPages; }
 std::span<const GridSpec> Grids() { return kGrids; }
 std::span<const ColumnSpec> Columns() { return kColumns; }
 std::span<const MenuItemSpec> MenuItems() { return kMenuItems; }
+std::span<const CommandSpec> Commands() { return kCommands; }
 std::span<const std::string_view> DisabledCommands() { return kDisabledCommands; }
 std::span<const DataSetSpec> ClientDataSets() { return kClientDataSets; }
 std::span<const FieldSpec> Fields() { return kFields; }

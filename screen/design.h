@@ -21,6 +21,7 @@
 #include <variant>
 
 #include "platform/core/packet.h"
+#include "platform/ui/keys.h"
 
 namespace platform {
 class TPanel;
@@ -32,6 +33,7 @@ class TScrollBox;
 class TTabSheet;
 class TDBGrid;
 class TMenuItem;
+class TSpeedButton;
 class TClientDataSet;
 class TStringField;
 class TFloatField;
@@ -74,6 +76,7 @@ struct Components {
   platform::TMenuItem* mnuPlanOper = nullptr;
   platform::TMenuItem* mnuPlanEquip = nullptr;
   platform::TMenuItem* mnuLinha4 = nullptr;
+  // The screen's own commands (CommandSpec rows), each a toolbar button and a menu item.
   // Client datasets and their fields.
   platform::TClientDataSet* cdsData = nullptr;
   platform::TClientDataSet* cdsDiasUteis = nullptr;
@@ -136,15 +139,14 @@ struct Components {
 // std::monostate: the row creates no component (it adjusts an inherited one).
 template <class T>
 using Slot = T* Components::*;
-using Member =
-    std::variant<std::monostate, Slot<platform::TPanel>, Slot<platform::TLabel>,
-                 Slot<platform::TEdit>, Slot<platform::TComboBox>, Slot<platform::TSpinEdit>,
-                 Slot<platform::TScrollBox>, Slot<platform::TTabSheet>, Slot<platform::TDBGrid>,
-                 Slot<platform::TMenuItem>, Slot<platform::TClientDataSet>,
-                 Slot<platform::TStringField>, Slot<platform::TFloatField>,
-                 Slot<platform::TDateTimeField>, Slot<platform::TDataSource>,
-                 Slot<framework::TBtnPesquisa>, Slot<framework::TNetConnection>,
-                 Slot<framework::TADOIBQuery>, Slot<framework::TADOIBStringField>>;
+using Member = std::variant<
+    std::monostate, Slot<platform::TPanel>, Slot<platform::TLabel>, Slot<platform::TEdit>,
+    Slot<platform::TComboBox>, Slot<platform::TSpinEdit>, Slot<platform::TScrollBox>,
+    Slot<platform::TTabSheet>, Slot<platform::TDBGrid>, Slot<platform::TMenuItem>,
+    Slot<platform::TSpeedButton>, Slot<platform::TClientDataSet>, Slot<platform::TStringField>,
+    Slot<platform::TFloatField>, Slot<platform::TDateTimeField>, Slot<platform::TDataSource>,
+    Slot<framework::TBtnPesquisa>, Slot<framework::TNetConnection>, Slot<framework::TADOIBQuery>,
+    Slot<framework::TADOIBStringField>>;
 
 // The screen's window: a child of the host's MDI main window.
 struct WindowSpec {
@@ -294,6 +296,19 @@ struct MenuItemSpec {
   bool checked = false;
 };
 std::span<const MenuItemSpec> MenuItems();
+
+// The screen's own commands, in toolbar and menu order: each a toolbar button and a menu
+// item of Operação (see TfrmPadraoGrid::AddCommand), both kept in their members of
+// Components. The wiring binds their clicks; the screen sets when they are enabled.
+struct CommandSpec {
+  std::string_view button = {};
+  Member button_member = {};
+  std::string_view item = {};
+  Member item_member = {};
+  std::string_view caption = {};  // the menu item's, '&' marking its access key
+  platform::TShortCut shortcut = {};
+};
+std::span<const CommandSpec> Commands();
 
 // Inherited commands that this screen disables.
 std::span<const std::string_view> DisabledCommands();

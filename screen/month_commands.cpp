@@ -58,14 +58,6 @@ std::vector<platform::FieldDef> PlanOperFields() {
   return fields;
 }
 
-// Column `name` of a packet; throws platform::Exception when it is missing.
-size_t PacketColumn(const platform::DataPacket& p, std::string_view name) {
-  for (size_t i = 0; i < p.fields.size(); ++i) {
-    if (p.fields[i].name == name) return i;
-  }
-  throw platform::Exception(CommandText(texts::kAnswerWithoutColumn, {name}));
-}
-
 std::string TextOf(const platform::Variant& v) { return v.IsNull() ? std::string() : v.AsString(); }
 double NumberOf(const platform::Variant& v) { return v.IsNull() ? 0.0 : v.AsDouble(); }
 
@@ -271,10 +263,10 @@ void TfrmPlanejEquip::sbtComandoBClick(TObject& /*Sender*/) {
     const platform::Variant packet = plan->Data();  // holds the rows read below
     const platform::DataPacket& p = packet.AsDataPacket();
     namespace column = protocol::column;
-    const size_t code = PacketColumn(p, column::kCdProcesso),
-                 name = PacketColumn(p, column::kNmProcesso),
-                 est = PacketColumn(p, column::kEstimado),
-                 real = PacketColumn(p, column::kRealizado);
+    const size_t code = AnswerColumn(p, column::kCdProcesso),
+                 name = AnswerColumn(p, column::kNmProcesso),
+                 est = AnswerColumn(p, column::kEstimado),
+                 real = AnswerColumn(p, column::kRealizado);
     for (const platform::Row& r : p.rows) {
       data.team_plan.push_back(
           {TextOf(r[code]), TextOf(r[name]), NumberOf(r[est]), NumberOf(r[real])});
@@ -288,9 +280,9 @@ void TfrmPlanejEquip::sbtComandoBClick(TObject& /*Sender*/) {
     const platform::Variant packet = cdsPlanOper->Data();
     const platform::DataPacket& p = packet.AsDataPacket();
     namespace column = protocol::column;
-    const size_t tree = PacketColumn(p, column::kCdArvProcess),
-                 name = PacketColumn(p, column::kNmProcesso),
-                 percent = PacketColumn(p, column::kVrPercTempoEst);
+    const size_t tree = AnswerColumn(p, column::kCdArvProcess),
+                 name = AnswerColumn(p, column::kNmProcesso),
+                 percent = AnswerColumn(p, column::kVrPercTempoEst);
     for (const platform::Row& r : p.rows) {
       data.operator_plan.push_back(
           {ShowTreeCode(TextOf(r[tree])), TextOf(r[name]), NumberOf(r[percent])});

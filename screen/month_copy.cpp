@@ -16,24 +16,23 @@ namespace column = protocol::column;
 
 namespace {
 
-size_t Column(const DataPacket& p, std::string_view name) {
-  for (size_t i = 0; i < p.fields.size(); ++i) {
-    if (p.fields[i].name == name) return i;
-  }
-  throw platform::Exception(CommandText(texts::kAnswerWithoutColumn, {name}));
-}
-
 std::string Text(const Variant& v) { return v.IsNull() ? std::string() : v.AsString(); }
 
 }  // namespace
 
+size_t AnswerColumn(const DataPacket& packet, std::string_view name) {
+  if (const std::optional<size_t> i = platform::FindField(packet.fields, name)) return *i;
+  throw platform::Exception(CommandText(texts::kAnswerWithoutColumn, {name}));
+}
+
 std::vector<MatrixOperator> ReadTeamMatrix(const DataPacket& packet) {
-  const size_t op = Column(packet, column::kCdOperador), name = Column(packet, column::kNmOperador),
-               hours = Column(packet, column::kHoras),
-               process = Column(packet, column::kCdProcesso),
-               tree = Column(packet, column::kCdArvProcess),
-               pname = Column(packet, column::kNmProcesso),
-               percent = Column(packet, column::kVrPercTempoEst);
+  const size_t op = AnswerColumn(packet, column::kCdOperador),
+               name = AnswerColumn(packet, column::kNmOperador),
+               hours = AnswerColumn(packet, column::kHoras),
+               process = AnswerColumn(packet, column::kCdProcesso),
+               tree = AnswerColumn(packet, column::kCdArvProcess),
+               pname = AnswerColumn(packet, column::kNmProcesso),
+               percent = AnswerColumn(packet, column::kVrPercTempoEst);
   std::vector<MatrixOperator> out;
   std::unordered_map<std::string, size_t> index;  // by operator code
   for (const platform::Row& r : packet.rows) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/datetime.h"
@@ -27,6 +28,10 @@ struct MatrixOperator {
   double hours = 0;
   std::vector<MatrixLine> lines;
 };
+
+// The index of column `name` of an answer; throws platform::Exception saying the
+// service's answer lacks it.
+size_t AnswerColumn(const platform::DataPacket& packet, std::string_view name);
 
 // The rows of a GetPlanEquipOper packet grouped by operator, in the order the packet
 // gives them; a row with a null process adds the operator without a line. Throws

@@ -1,7 +1,5 @@
 #include "server/plan_applier.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -35,24 +33,10 @@ std::optional<std::string> TextAt(const Row& row, int i) {
 
 }  // namespace
 
-namespace {
-
-// Field names match without regard to case, as datasets bind them; the packet decoder
-// already refuses two names that differ only in case.
-int FieldIndexIgnoringCase(const platform::ChangePacket& delta, const char* name) {
-  for (size_t i = 0; i < delta.fields.size(); ++i) {
-    if (strcasecmp(delta.fields[i].name.c_str(), name) == 0) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-}  // namespace
-
 std::vector<TeamChange> PlanTeamChanges(const platform::ChangePacket& delta) {
-  const int team = FieldIndexIgnoringCase(delta, "CDEQUIPETRAB");
-  if (team < 0) throw BadArguments("Change packet has no field CDEQUIPETRAB");
-  const auto at = [team](const Row& row) -> std::optional<std::string_view> {
-    const size_t i = static_cast<size_t>(team);
+  const std::optional<size_t> team = platform::FindField(delta.fields, "CDEQUIPETRAB");
+  if (!team) throw BadArguments("Change packet has no field CDEQUIPETRAB");
+  const auto at = [i = *team](const Row& row) -> std::optional<std::string_view> {
     if (row.size() <= i || row[i].type() != Variant::Type::String) return std::nullopt;
     return std::string_view(row[i].AsString());
   };
@@ -97,8 +81,9 @@ void PlanApplier::Prepare(const platform::ChangePacket& delta) {
       {"VRPERCTEMPOEST", &percent_, true, FieldType::Float},
   };
   for (const Need& n : needs) {
-    *n.index = FieldIndexIgnoringCase(delta, n.name);
-    if (*n.index < 0) throw BadArguments(std::string("Change packet has no field ") + n.name);
+    const std::optional<size_t> found = platform::FindField(delta.fields, n.name);
+    *n.index = found ? static_cast<int>(*found) : -1;
+    if (!found) throw BadArguments(std::string("Change packet has no field ") + n.name);
     const FieldType t = delta.fields[static_cast<size_t>(*n.index)].type;
     const bool ok = n.number ? (t == FieldType::Float || t == FieldType::Integer) : t == n.type;
     if (!ok)

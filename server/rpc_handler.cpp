@@ -15,6 +15,7 @@
 #include "platform/core/version.h"
 #include "platform/data/packet_codec.h"
 #include "protocol/remote_methods.h"
+#include "protocol/result_envelope.h"
 #include "protocol/service_answers.h"
 #include "server/call_scanner.h"
 #include "server/messages.h"
@@ -117,10 +118,10 @@ Args DecodeArgs(const protocol::RemoteMethod& method, Params p) {
 }
 
 std::string Ok(const DataPacket& packet) {
-  return "{\"status\":\"ok\",\"data\":" + platform::EncodeDataPacket(packet) + "}";
+  return protocol::OkEnvelopeText(platform::EncodeDataPacket(packet));
 }
 
-const std::string kOkNull = "{\"status\":\"ok\",\"data\":null}";
+const std::string kOkNull = protocol::OkEnvelopeText();
 
 // What each method of the table runs, its arguments already read and checked.
 struct Binding {
@@ -236,8 +237,7 @@ std::string SessionCall(PlanningService& service, std::string_view name, Params 
                      {"teams", in.account.teams},
                      {"idle_s", service.session_limits().idle.count()},
                      {"lifetime_s", service.session_limits().lifetime.count()}};
-  return "{\"status\":\"ok\",\"data\":" +
-         data.dump(-1, ' ', false, json::error_handler_t::replace) + "}";
+  return protocol::OkEnvelopeText(data.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 // A call as its body names it. The id is the JSON text sent, echoed as sent: a number
@@ -350,8 +350,7 @@ std::string Dispatch(PlanningService& service, const Call& call, std::string_vie
   } catch (const ServiceRefusal& e) {
     record.outcome = "refused";
     if (session_call) record.detail = e.what();
-    json msg = e.what();
-    return "{\"status\":\"error\",\"message\":" + msg.dump() + "}";
+    return protocol::ErrorEnvelopeText(e.what());
   } catch (const BadArguments& e) {
     throw RpcError(kInvalidParams, e.what());
   } catch (const ServiceUnavailable& e) {

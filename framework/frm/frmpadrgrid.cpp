@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "platform/core/exceptions.h"
 #include "platform/ui/application.h"
+#include "platform/ui/keys.h"
 
 namespace framework {
 namespace {
@@ -62,6 +64,7 @@ TfrmPadraoGrid::TfrmPadraoGrid(platform::TComponent* owner) : platform::TForm(ow
   sbtImprimir->SetHint("Imprimir");
   sbtImprimir->SetCaption("Imprimir");
   sbtImprimir->SetBounds(left + 8, 2, 25, 24);
+  next_button_left_ = left + 8 + 25 + 8;
   lblCodTela = Place<platform::TLabel>(this, panMenu, "lblCodTela");
   lblCodTela->SetBounds(800, 7, 80, 13);
 
@@ -166,8 +169,49 @@ TfrmPadraoGrid::TfrmPadraoGrid(platform::TComponent* owner) : platform::TForm(ow
   ApplyCommandState();
 }
 
+TfrmPadraoGrid::OwnCommand TfrmPadraoGrid::AddCommand(const std::string& button_name,
+                                                      const std::string& item_name,
+                                                      const std::string& caption,
+                                                      platform::TShortCut shortcut) {
+  for (const std::string& name : {button_name, item_name}) {
+    if (FindComponent(name) != nullptr) {
+      throw platform::Exception("O comando " + name + " já existe na tela");
+    }
+  }
+  if (shortcut.Empty()) throw platform::Exception("O comando " + button_name + " não tem atalho");
+  for (const auto& [taken, button] : shortcuts_) {
+    if (taken == shortcut) {
+      throw platform::Exception("O atalho " + platform::ShortCutText(shortcut) + " de " +
+                                button_name + " já é de " + button->Name());
+    }
+  }
+  std::string plain;
+  for (char c : caption) {
+    if (c != '&') plain += c;
+  }
+  OwnCommand c;
+  c.button = Place<platform::TSpeedButton>(this, panMenu, button_name.c_str());
+  c.button->SetHint(plain);
+  c.button->SetCaption(plain);
+  c.button->SetFlat(true);
+  c.button->SetBounds(next_button_left_, 2, 25, 24);
+  c.button->SetShortCut(shortcut);
+  next_button_left_ += 25;
+  c.item = Make<TMenuItem>(this, item_name.c_str());
+  c.item->SetCaption(caption);
+  c.item->SetShortCut(shortcut);
+  mnuOperacao->Insert(mnuOperacao->IndexOf(mnuLinha2), c.item);
+  shortcuts_.push_back({shortcut, c.button});
+  own_commands_.push_back(c);
+  return c;
+}
+
 TfrmPadraoGrid::~TfrmPadraoGrid() {
   dtsPadrao->OnStateChange.Clear();
+  for (const OwnCommand& c : own_commands_) {
+    c.button->OnClick.Clear();
+    c.item->OnClick.Clear();
+  }
   for (platform::TSpeedButton* b :
        {sbtIncluir, sbtAlterar, sbtExcluir, sbtComandoA, sbtComandoB, sbtCancelar, sbtGravar,
         sbtVerificar, static_cast<platform::TSpeedButton*>(sbtImprimir)}) {

@@ -19,6 +19,8 @@
 //                                             screens replace it
 //   sbtImprimir mnuListagem, mnuConfigImpressora: printing is not offered on this
 //                                             platform; they say so
+// A screen may add commands of its own (AddCommand): each a toolbar button after the
+// print button and a menu item of Operação after Comando B, with its shortcut.
 // The dataset's before-events run inside these commands; a silent abort raised there
 // ends the command without a message (the user action that ran it ignores EAbort),
 // any other error reaches the standard error display. Without a dataset in dtsPadrao
@@ -39,6 +41,7 @@
 // pending edits stay as they are. Field tags mean nothing to the form.
 #pragma once
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -80,6 +83,22 @@ class TfrmPadraoGrid : public platform::TForm {
   };
   static CommandState CommandsForState(platform::TDataSetState state,
                                        const platform::TDataSet* dataset);
+
+  // A command of the screen's own. `caption` is the menu item's (an '&' marks its access
+  // key); without the '&' it is also the button's caption and hint. The button goes on
+  // the toolbar after the print button and the previous own commands, the item into
+  // Operação after Comando B and the previous own commands; both are named as given,
+  // owned by the form and show `shortcut`, which clicks the button (only while it is
+  // enabled), as the standard commands' shortcuts do. What a click runs, and when the
+  // command is enabled, is the screen's: the standard state pass leaves both alone.
+  // Throws platform::Exception when a component of either name exists or the shortcut
+  // is empty or already a command's (a fault of the screen's design).
+  struct OwnCommand {
+    platform::TSpeedButton* button = nullptr;
+    TMenuItem* item = nullptr;
+  };
+  OwnCommand AddCommand(const std::string& button_name, const std::string& item_name,
+                        const std::string& caption, platform::TShortCut shortcut);
 
   // --- bound by name ---
   virtual void FormCreate(platform::TObject& Sender);
@@ -151,6 +170,8 @@ class TfrmPadraoGrid : public platform::TForm {
   void ApplyCommandState();
 
   std::vector<std::pair<platform::TShortCut, platform::TSpeedButton*>> shortcuts_;
+  std::vector<OwnCommand> own_commands_;
+  int next_button_left_ = 0;  // where the next own command's button goes
 };
 
 }  // namespace framework

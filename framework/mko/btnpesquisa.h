@@ -26,11 +26,6 @@ class TBtnPesquisa : public platform::TSpeedButton {
   platform::TDataSource* DataSource() const { return data_source_; }
   void SetDataSource(platform::TDataSource* source) { data_source_ = source; }
 
-  // "title|message" for the list, as Pesquisar_Plus takes it. By default the title is
-  // "Pesquisa" and the message "Não há registros cadastrados".
-  const std::string& SearchCaption() const { return search_caption_; }
-  void SetSearchCaption(std::string caption) { search_caption_ = std::move(caption); }
-
   // Before the list opens, with the sender and a flag that starts true; the handler
   // may reopen the list's query, and clearing the flag cancels the search (nothing is
   // shown). An exception ends the click.
@@ -49,6 +44,7 @@ class TBtnPesquisa : public platform::TSpeedButton {
  private:
   platform::TWinControl* associate_ = nullptr;
   platform::TDataSource* data_source_ = nullptr;
+  // "title|message" for the list, as Pesquisar_Plus takes it.
   std::string search_caption_ = "Pesquisa|Não há registros cadastrados";
 };
 

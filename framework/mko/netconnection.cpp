@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "framework/mko/host_config.h"
-#include "framework/mko/result_envelope.h"
 #include "platform/core/exceptions.h"
+#include "protocol/result_envelope.h"
 
 namespace framework {
 
@@ -14,7 +14,7 @@ platform::Variant TNetDispatch::Call(const std::string& method,
   try {
     return connection_->Call(method, args);
   } catch (const platform::EServerError& e) {
-    return ResultError(e.Message());
+    return protocol::ErrorEnvelope(e.Message());
   }
 }
 

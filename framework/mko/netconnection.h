@@ -21,7 +21,7 @@ class TNetDispatch {
   // One remote call of `method` with positional `args`; the call's result as
   // platform::TSocketConnection::Call returns it. When the server answers with an
   // error object (the call could not be made) and ThrowException is false, the call
-  // returns a failed result envelope with the server's message (ResultError) in place
+  // returns a failed result envelope with the server's message (protocol::ErrorEnvelope) in place
   // of raising, so the result check reports it like any failure of the service. Every
   // other error (transport, time-out, malformed answer) raises in both settings.
   platform::Variant Call(const std::string& method,

@@ -1,10 +1,9 @@
 // CheckResultServ: the one check every remote call's result passes before a screen
-// uses it (the envelope is described in framework/mko/result_envelope.h).
+// uses it (the envelope is described in protocol/result_envelope.h).
 #pragma once
 
 #include <string>
 
-#include "framework/mko/result_envelope.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/variant.h"
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/core/text_case.h"
+
 namespace platform {
 
 namespace {
@@ -26,6 +28,14 @@ std::string_view FieldTypeName(FieldType type) noexcept {
 std::optional<FieldType> FieldTypeFromName(std::string_view name) noexcept {
   for (const auto& [t, n] : kTypeNames) {
     if (n == name) return t;
+  }
+  return std::nullopt;
+}
+
+std::optional<size_t> FindField(const std::vector<FieldDef>& fields,
+                                std::string_view name) noexcept {
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (SameTextIgnoringCase(fields[i].name, name)) return i;
   }
   return std::nullopt;
 }

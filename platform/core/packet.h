@@ -3,6 +3,7 @@
 // platform/data/packet_codec.h.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,13 @@ struct FieldDef {
 
   friend bool operator==(const FieldDef&, const FieldDef&) = default;
 };
+
+// The index of the field named `name` in `fields`, the name matched without regard to
+// the case of ASCII letters as datasets bind fields (a packet never holds two names
+// that differ only in case: the decoder refuses them); nothing when there is none. The
+// one way to find a packet's column by name.
+std::optional<size_t> FindField(const std::vector<FieldDef>& fields,
+                                std::string_view name) noexcept;
 
 // One row: a value per field, in field order. A null Variant is a null value; a
 // present value has the Variant kind of its field type (String → String, Float →
@@ -83,14 +91,6 @@ struct ChangePacket {
           break;
       }
     }
-  }
-
-  // Index of the field of that name, or -1.
-  int FieldIndex(const std::string& name) const {
-    for (size_t i = 0; i < fields.size(); ++i) {
-      if (fields[i].name == name) return static_cast<int>(i);
-    }
-    return -1;
   }
 
   friend bool operator==(const ChangePacket&, const ChangePacket&) = default;

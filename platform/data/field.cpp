@@ -72,10 +72,7 @@ void TField::SetReadOnly(bool read_only) { read_only_ = read_only; }
 
 void TField::SetEditMask(std::string mask) { edit_mask_ = std::move(mask); }
 
-int TField::DisplayWidth() const {
-  if (display_width_ > 0) return display_width_;
-  return data_type_ == FieldType::String ? size_ : 10;
-}
+int TField::DisplayWidth() const { return data_type_ == FieldType::String ? size_ : 10; }
 
 void TField::SetDataSet(TDataSet* dataset) {
   if (dataset == dataset_) return;

@@ -77,10 +77,8 @@ class TField : public TComponent {
   const std::string& EditMask() const { return edit_mask_; }
   void SetEditMask(std::string mask);
 
-  // Width in characters a control gives the field: Size for strings, 10 otherwise,
-  // unless set.
+  // Width in characters a control gives the field: Size for strings, 10 otherwise.
   int DisplayWidth() const;
-  void SetDisplayWidth(int width) { display_width_ = width; }
 
   // The dataset the field belongs to, or null. SetDataSet moves the field from its
   // current dataset to `dataset` (null detaches). Throws EDatabaseError when either
@@ -151,7 +149,6 @@ class TField : public TComponent {
   bool visible_ = true;
   bool read_only_ = false;
   std::string edit_mask_;
-  int display_width_ = 0;
   TDataSet* dataset_ = nullptr;
   int column_ = -1;  // column of the dataset's rows while it is open
 };

@@ -38,7 +38,6 @@ class TColumn {
   // The title: the one set, else the field's display label, else the field name.
   std::string TitleCaption() const;
   void SetTitleCaption(std::string caption);
-  bool HasOwnTitle() const { return has_title_; }
 
   // Pixels; 64 unless set.
   int Width() const { return width_; }

@@ -201,7 +201,6 @@ class TDBGrid : public TWinControl {
   void TabMove(bool forward);
   // Makes the first visible column the current one (no change when there is none).
   void MoveToFirstColumn();
-  bool Masked() const { return mask_editor_.has_value(); }
   // Display position (from 0) of the top row that keeps the current row in view,
   // starting from the last one (top_); -1 when no row is shown.
   int FollowedTop() const;

@@ -1,6 +1,6 @@
 // Dialog services the model and the layers above use to talk to the user: messages,
-// the standard error display, a yes/no confirmation, the modal search list, the
-// save-file dialog and the wait animation. Every back end implements them; the headless
+// the standard error display, a yes/no confirmation, the modal search list, a read-only
+// table, the save-file dialog and the wait animation. Every back end implements them; the headless
 // one answers from a script.
 #pragma once
 
@@ -13,13 +13,16 @@ namespace platform {
 
 enum class MessageKind { Error, Warning, Information };
 
-// What a modal search list shows: a title, column headings and the rows' cell texts.
-struct SearchListRequest {
+// What a table of rows shows, to choose from (a search list) or only to read: a title,
+// column headings and the rows' cell texts, each row as many cells as there are
+// headings.
+struct TableRequest {
   std::string title;
-  std::string empty_message;  // shown instead of the list when there are no rows
+  std::string empty_message;  // shown instead of the table when there are no rows
   std::vector<std::string> columns;
   std::vector<std::vector<std::string>> rows;
 };
+using SearchListRequest = TableRequest;
 
 // What a save-file dialog offers: its title, the file name proposed, and the kinds of
 // file the user may choose, each a description and its patterns ("*.xlsx").
@@ -52,6 +55,10 @@ class DialogService {
   // cancelled. May throw when the answer cannot be given (a scripted answer naming a
   // row the list does not have).
   virtual std::optional<size_t> SearchList(const SearchListRequest& request) = 0;
+
+  // Shows the rows for reading only, modally until the user closes it; with no rows,
+  // the request's empty message instead. Chooses and changes nothing.
+  virtual void ShowTable(const TableRequest& request) = 0;
 
   // Asks where to save a file; the path the user chose, or nothing when cancelled.
   // Writes nothing itself.

@@ -47,7 +47,6 @@ class TCustomEdit : public TWinControl {
   void FocusArrived(bool by_tab) override;
   // Runs after every change of the text; fires OnChange.
   virtual void Change();
-  EditBuffer& Buffer() { return buffer_; }
 
  private:
   EditBuffer buffer_;

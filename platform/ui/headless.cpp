@@ -26,7 +26,7 @@ void RecordingCanvas::TextRect(const TRect& rect, int x, int y, std::string_view
   ops_.push_back(std::move(op));
 }
 
-void HeadlessBackend::FocusChanged(TCustomForm&, TWinControl*) { ++focus_changes_; }
+void HeadlessBackend::FocusChanged(TCustomForm&, TWinControl*) {}
 
 void HeadlessBackend::CursorChanged(int cursor) { cursors_.push_back(cursor); }
 
@@ -112,6 +112,21 @@ std::optional<std::string> HeadlessDialogs::SaveFileName(const SaveFileRequest& 
   return path;
 }
 
+void HeadlessDialogs::ShowTable(const TableRequest& request) {
+  DialogRecord r;
+  r.kind = DialogRecord::Kind::Table;
+  r.text = request.title;
+  records_.push_back(std::move(r));
+  tables_.push_back(request);
+}
+
+std::optional<TableRequest> HeadlessDialogs::TakeTable() {
+  if (tables_.empty()) return std::nullopt;
+  TableRequest t = std::move(tables_.front());
+  tables_.pop_front();
+  return t;
+}
+
 void HeadlessDialogs::ShowWait(int kind) {
   wait_visible_ = true;
   wait_kind_ = kind;
@@ -145,6 +160,7 @@ void HeadlessDialogs::ClearPending() {
   messages_.clear();
   questions_.clear();
   errors_.clear();
+  tables_.clear();
 }
 
 }  // namespace platform

@@ -1,8 +1,8 @@
 // The headless back end: presents nothing, records what a user would have seen.
 //   HeadlessBackend  records canvas calls per control, focus and cursor changes.
-//   HeadlessDialogs  records messages, errors, confirmations, search lists and save
-//                    dialogs, answers confirmations, search lists and save dialogs from
-//                    queues filled by the script, and tracks the wait animation.
+//   HeadlessDialogs  records messages, errors, confirmations, search lists, read-only
+//                    tables and save dialogs, answers confirmations, search lists and save dialogs
+//                    from queues filled by the script, and tracks the wait animation.
 // An answer waits in its queue until a dialog of its kind takes it. A dialog that finds
 // no answer queued takes the answer that changes nothing: "no" for a confirmation,
 // cancel for a search list and a save dialog.
@@ -57,17 +57,14 @@ class HeadlessBackend : public UiBackend {
 
   // Every cursor value set, in order.
   const std::vector<int>& CursorHistory() const { return cursors_; }
-  // How many times the focus changed (completed moves).
-  size_t FocusChanges() const { return focus_changes_; }
 
  private:
   std::map<const TComponent*, RecordingCanvas> canvases_;
   std::vector<int> cursors_;
-  size_t focus_changes_ = 0;
 };
 
 struct DialogRecord {
-  enum class Kind { Message, Error, Confirm, Search, Save };
+  enum class Kind { Message, Error, Confirm, Search, Table, Save };
   Kind kind = Kind::Message;
   MessageKind message_kind = MessageKind::Information;  // for Message
   std::string text;                                     // message, question or title
@@ -85,6 +82,8 @@ class HeadlessDialogs : public DialogService {
   // Takes the next save answer: a path, given back as it was queued, or nothing for
   // cancel.
   std::optional<std::string> SaveFileName(const SaveFileRequest& request) override;
+  // Records the table and keeps it for TakeTable.
+  void ShowTable(const TableRequest& request) override;
   void ShowWait(int kind) override;
   void HideWait() override;
 
@@ -99,6 +98,8 @@ class HeadlessDialogs : public DialogService {
   std::optional<std::string> TakeMessage();
   std::optional<std::string> TakeError();
   bool HasMessage() const { return !messages_.empty(); }
+  // The read-only tables shown and not yet taken, oldest first; taking removes.
+  std::optional<TableRequest> TakeTable();
   // The questions of the confirmations shown and not yet taken, oldest first.
   std::optional<std::string> TakeQuestion();
   void ClearPending();
@@ -117,6 +118,7 @@ class HeadlessDialogs : public DialogService {
   std::deque<std::string> questions_;
   std::deque<std::string> messages_;
   std::deque<std::string> errors_;
+  std::deque<TableRequest> tables_;
   std::optional<SearchListRequest> last_search_;
   bool wait_visible_ = false;
   int wait_kind_ = 0;

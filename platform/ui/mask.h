@@ -66,14 +66,12 @@ class MaskedEditBuffer {
  public:
   explicit MaskedEditBuffer(EditMask mask = EditMask());
 
-  const EditMask& Mask() const { return mask_; }
   // Lays out a stored value; the caret goes to the first input position.
   void SetValue(std::string_view value);
   std::string Value() const { return mask_.ValueOf(text_); }
   // The shown text (UTF-8), blanks included.
   std::string Text() const;
   bool Complete() const { return mask_.Complete(text_); }
-  size_t Caret() const { return caret_; }
 
   // Fills the next input position at or after the caret; false when the character
   // does not fit it or no position is left.

@@ -3,8 +3,6 @@
 // while the button is showing and enabled.
 #pragma once
 
-#include <string>
-
 #include "platform/ui/control.h"
 #include "platform/ui/keys.h"
 
@@ -16,11 +14,6 @@ class TSpeedButton : public TGraphicControl {
 
   bool Flat() const { return flat_; }
   void SetFlat(bool flat) { flat_ = flat; }
-  // Picture file or resource name; only shown by graphical back ends.
-  const std::string& Glyph() const { return glyph_; }
-  void SetGlyph(std::string glyph) { glyph_ = std::move(glyph); }
-  int NumGlyphs() const { return num_glyphs_; }
-  void SetNumGlyphs(int n) { num_glyphs_ = n; }
   // The key shown in the tooltip beside the hint. Showing only, as for menu items.
   TShortCut ShortCut() const { return shortcut_; }
   void SetShortCut(TShortCut shortcut) {
@@ -31,8 +24,6 @@ class TSpeedButton : public TGraphicControl {
 
  private:
   bool flat_ = false;
-  std::string glyph_;
-  int num_glyphs_ = 1;
   TShortCut shortcut_;
 };
 

@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/ui/qt/qt_table_dialog.h"
+
 namespace platform::qt {
 namespace {
 
@@ -326,6 +328,14 @@ std::optional<size_t> QtDialogs::SearchList(const SearchListRequest& request) {
   SearchListDialog dialog(request, window_);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Chosen();
+}
+
+void QtDialogs::ShowTable(const TableRequest& request) {
+  if (request.rows.empty()) {
+    ShowMessage(MessageKind::Information, request.empty_message);
+    return;
+  }
+  TableDialog(request, window_).exec();
 }
 
 std::optional<std::string> QtDialogs::SaveFileName(const SaveFileRequest& request) {

@@ -4,6 +4,8 @@
 //   Confirm                  a modal yes/no question ("Sim" / "Não"), "Não" the default,
 //                            since what is confirmed (a deletion) cannot be taken back;
 //   SearchList               the modal search list (SearchListDialog);
+//   ShowTable                a modal read-only table (TableDialog), or the empty
+//                            message as an information box when it has no rows;
 //   SaveFileName             the platform's save-file dialog, which asks before
 //                            replacing an existing file;
 //   ShowWait / HideWait      the wait animation over the main window (WaitOverlay).
@@ -102,6 +104,7 @@ class QtDialogs : public DialogService {
   void ShowError(const std::string& text) override;
   bool Confirm(const std::string& text) override;
   std::optional<size_t> SearchList(const SearchListRequest& request) override;
+  void ShowTable(const TableRequest& request) override;
   std::optional<std::string> SaveFileName(const SaveFileRequest& request) override;
   void ShowWait(int kind) override;
   void HideWait() override;

@@ -9,6 +9,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "platform/ui/qt/qt_table_dialog.h"
+
 namespace platform::qt {
 
 namespace {
@@ -85,6 +87,16 @@ std::optional<size_t> QtScriptDialogs::SearchList(const SearchListRequest& reque
   if (answer) dialog->SelectRow(*answer);
   Keep(dialog);
   return answer;
+}
+
+void QtScriptDialogs::ShowTable(const TableRequest& request) {
+  HeadlessDialogs::ShowTable(request);
+  if (request.rows.empty()) {
+    Keep(QtDialogs::BuildMessage(MessageKind::Information, request.empty_message, shown_.Window())
+             .release());
+  } else {
+    Keep(new TableDialog(request, shown_.Window()));
+  }
 }
 
 void QtScriptDialogs::ShowWait(int kind) {

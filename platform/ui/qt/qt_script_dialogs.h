@@ -29,11 +29,12 @@ class QtScriptDialogs : public HeadlessDialogs {
   void ShowError(const std::string& text) override;
   bool Confirm(const std::string& text) override;
   std::optional<size_t> SearchList(const SearchListRequest& request) override;
+  void ShowTable(const TableRequest& request) override;
   void ShowWait(int kind) override;
   void HideWait() override;
 
-  // The last dialog shown (a QMessageBox or a SearchListDialog) while it is still up,
-  // or null.
+  // The last dialog shown (a QMessageBox, a SearchListDialog or a TableDialog) while it is still
+  // up, or null.
   QWidget* LastDialog() const { return last_; }
   // `window` as the user sees it now, the dialog still up included.
   static QImage Screenshot(QWidget& window);

@@ -342,3 +342,53 @@ TEST_F(StandardFormTest, EachCommandHasItsOwnShortcutRunOnlyWhileItIsEnabled) {
   screen_->UserKey('I');
   EXPECT_EQ(screen_->cdsPlano->State(), platform::dsBrowse);
 }
+
+TEST_F(StandardFormTest, AScreensOwnCommandSitsBesideTheStandardOnesWithItsShortcut) {
+  const auto own = screen_->AddCommand("sbtProprio", "mnuProprio", "&Próprio",
+                                       {'H', platform::ssCtrl | platform::ssShift});
+  int clicks = 0;
+  own.button->OnClick.Bind([&clicks](TObject&) { ++clicks; });
+  own.item->OnClick.Bind([&clicks](TObject&) { ++clicks; });
+
+  EXPECT_EQ(screen_->FindComponent("sbtProprio"), own.button);
+  EXPECT_EQ(own.button->Hint(), "Próprio");
+  EXPECT_EQ(platform::ShortCutText(own.item->ShortCut()), "Ctrl+Shift+H");
+  EXPECT_GT(own.button->Left(), screen_->sbtImprimir->Left());
+  // In Operação with the browse commands, before the separator of cancel and save.
+  EXPECT_EQ(screen_->mnuOperacao->IndexOf(own.item),
+            screen_->mnuOperacao->IndexOf(screen_->mnuComandoB) + 1);
+  const auto second = screen_->AddCommand("sbtSegundo", "mnuSegundo", "&Segundo",
+                                          {'J', platform::ssCtrl | platform::ssShift});
+  EXPECT_GT(second.button->Left(), own.button->Left());
+  EXPECT_EQ(screen_->mnuOperacao->IndexOf(second.item),
+            screen_->mnuOperacao->IndexOf(own.item) + 1);
+
+  screen_->UserKey('H', platform::ssCtrl | platform::ssShift);
+  own.item->UserClick();
+  EXPECT_EQ(clicks, 2);
+  // The standard state pass leaves it alone; disabled, its shortcut does nothing.
+  screen_->sbtAlterar->UserClick();
+  EXPECT_TRUE(own.button->Enabled());
+  own.button->SetEnabled(false);
+  screen_->UserKey('H', platform::ssCtrl | platform::ssShift);
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(StandardFormTest, AnOwnCommandMayNotTakeANameOrAShortcutAlreadyTaken) {
+  const struct {
+    const char* button;
+    const char* item;
+    platform::TShortCut shortcut;
+  } faults[] = {
+      {"sbtIncluir", "mnuNovo", {'H', platform::ssCtrl}},  // a standard button's name
+      {"sbtNovo", "mnuGravar", {'H', platform::ssCtrl}},   // a standard item's name
+      {"sbtNovo", "mnuNovo", {'G', platform::ssCtrl}},     // Gravar's shortcut
+      {"sbtNovo", "mnuNovo", {platform::VK_F5, {}}},       // Atualizar's
+      {"sbtNovo", "mnuNovo", {}},                          // none
+  };
+  for (const auto& f : faults) {
+    EXPECT_THROW(screen_->AddCommand(f.button, f.item, "Novo", f.shortcut), platform::Exception)
+        << f.button << " " << f.item << " " << platform::ShortCutText(f.shortcut);
+  }
+  EXPECT_EQ(screen_->FindComponent("sbtNovo"), nullptr);
+}

@@ -7,6 +7,7 @@
 #include "framework/mko/result_check.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/packet.h"
+#include "protocol/result_envelope.h"
 #include "tests/framework/mko/ui_fixture.h"
 
 namespace {
@@ -60,9 +61,10 @@ platform::DataPacket OneRow() {
 
 TEST(CheckResultServTest, SuccessReturnsThePacketAndShowsNothing) {
   mkotest::HeadlessApp ui;
-  const platform::Variant data = framework::CheckResultServ(framework::ResultOk(OneRow()), true, 0);
+  const platform::Variant data =
+      framework::CheckResultServ(protocol::OkEnvelope(OneRow()), true, 0);
   EXPECT_EQ(data.AsDataPacket(), OneRow());
-  EXPECT_TRUE(framework::CheckResultServ(framework::ResultOk(), true, 0).IsNull());
+  EXPECT_TRUE(framework::CheckResultServ(protocol::OkEnvelope(), true, 0).IsNull());
   EXPECT_TRUE(ui.dialogs.Records().empty());
 }
 
@@ -71,7 +73,7 @@ TEST(CheckResultServTest, ReportedFailureReachesTheErrorDisplayWithTheServiceMes
   const std::string text = "Hoje não é dia útil: o planejamento está fechado";
   std::exception_ptr raised;
   try {
-    framework::CheckResultServ(framework::ResultError(text), true, 17);
+    framework::CheckResultServ(protocol::ErrorEnvelope(text), true, 17);
     ADD_FAILURE() << "failure returned";
   } catch (const framework::EServiceFailure& e) {
     EXPECT_EQ(e.Message(), text);
@@ -102,7 +104,7 @@ TEST(CheckResultServTest, WithoutRaiseTheMessageIsShownHereAndTheAbortIsSilent) 
   mkotest::HeadlessApp ui;
   std::exception_ptr raised;
   try {
-    framework::CheckResultServ(framework::ResultError("Operador desconhecido"), false, 0);
+    framework::CheckResultServ(protocol::ErrorEnvelope("Operador desconhecido"), false, 0);
     ADD_FAILURE() << "failure returned";
   } catch (const platform::EAbort&) {
     raised = std::current_exception();

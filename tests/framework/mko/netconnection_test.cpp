@@ -7,8 +7,8 @@
 
 #include "framework/mko/host_config.h"
 #include "framework/mko/hostcfg.h"
-#include "framework/mko/result_envelope.h"
 #include "platform/core/exceptions.h"
+#include "protocol/result_envelope.h"
 #include "tests/platform/net/test_server.h"
 
 namespace {
@@ -63,7 +63,7 @@ TEST_F(NetConnectionTest, ConnectsWithTheConfiguredAddressAndTimeOuts) {
   EXPECT_EQ(net_.Port(), server_.Port());
   EXPECT_EQ(net_.ConnectTimeout(), std::chrono::milliseconds(1500));
   EXPECT_EQ(net_.CallTimeout(), std::chrono::milliseconds(2500));
-  EXPECT_TRUE(framework::ReadResultEnvelope(net_.AppServer().Call("GetDataAtual")).ok);
+  EXPECT_TRUE(protocol::ReadEnvelope(net_.AppServer().Call("GetDataAtual")).ok);
 }
 
 TEST_F(NetConnectionTest, ServerErrorObjectRaisesWhenThrowExceptionIsTrue) {
@@ -76,7 +76,7 @@ TEST_F(NetConnectionTest, ServerErrorObjectBecomesAFailedResultWhenThrowExceptio
   net_.SetThrowException(false);
   net_.SetConnected(true);
   const platform::Variant result = net_.AppServer().Call("Fails");
-  const framework::ResultOutcome outcome = framework::ReadResultEnvelope(result);
+  const protocol::EnvelopeOutcome outcome = protocol::ReadEnvelope(result);
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.message, "GetPlanOper espera 2 argumentos");
 }

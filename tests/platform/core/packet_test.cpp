@@ -18,3 +18,17 @@ TEST(FieldTypeNames, EachTypeHasOneNameThatReadsBack) {
 
 }  // namespace
 }  // namespace platform
+
+TEST(FindField, MatchesTheNameWithoutRegardToCase) {
+  const std::vector<platform::FieldDef> fields{{"CDOPERADOR", platform::FieldType::String, 12},
+                                               {"VRPERCTEMPOEST", platform::FieldType::Float, 0}};
+  const struct {
+    const char* name;
+    std::optional<size_t> found;
+  } cases[] = {
+      {"CDOPERADOR", 0},  {"vrPercTempoEst", 1},         {"VRPERCTEMPO", std::nullopt},
+      {"", std::nullopt}, {"CDOPERADOR ", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::FindField(fields, c.name), c.found) << c.name;
+  EXPECT_EQ(platform::FindField({}, "CDOPERADOR"), std::nullopt);
+}

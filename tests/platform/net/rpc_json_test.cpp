@@ -9,8 +9,8 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/packet.h"
+#include "platform/core/result_object.h"
 #include "platform/data/packet_codec.h"
-#include "platform/net/result_object.h"
 
 namespace platform {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/packet.h"
+#include "platform/core/result_object.h"
 #include "platform/core/version.h"
-#include "platform/net/result_object.h"
 #include "tests/platform/net/test_server.h"
 
 namespace platform {

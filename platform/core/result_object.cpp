@@ -1,4 +1,4 @@
-#include "platform/net/result_object.h"
+#include "platform/core/result_object.h"
 
 #include <utility>
 #include <vector>
