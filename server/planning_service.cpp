@@ -10,6 +10,7 @@
 #include "planning/percent.h"
 #include "planning/planning_date.h"
 #include "protocol/result_columns.h"
+#include "server/absence_import.h"
 #include "server/calendar.h"
 #include "server/capacity.h"
 #include "server/messages.h"
@@ -425,6 +426,53 @@ DataPacket PlanningService::GetHistPlanEquip(const std::string& team, TDateTime 
     FitSizes(p);
     return p;
   });
+}
+
+DataPacket PlanningService::GetAusenciaOper(const std::string& op, TDateTime date) {
+  return WithDatabase([&](DatabasePool::Lease& db) {
+    DataPacket p;
+    p.fields = protocol::ResultFields(protocol::kAusenciaOperColumns);
+    db->Query(statements::kOperatorAbsences,
+              {{"OP", op},
+               {"M", planning::PlanningDateOf(date)},
+               {"N", planning::NextPlanningDate(date)}},
+              [&](const SqlRow& r) {
+                const planning::AbsenceKindInfo* kind = planning::FindAbsenceKind(r.Text(2));
+                p.rows.push_back({Variant(platform::DateOf(r.Date(0))),
+                                  Variant(platform::DateOf(r.Date(1))), TextOrNull(r, 2),
+                                  kind ? Variant(std::string(kind->label)) : Variant(),
+                                  r[3].IsNull() ? Variant() : Variant(r.Float(3))});
+              },
+              {{"DTINICIO", FieldType::DateTime},
+               {"DTFIM", FieldType::DateTime},
+               {"VRHORASDIA", FieldType::Float}});
+    std::stable_sort(p.rows.begin(), p.rows.end(), [](const Row& a, const Row& b) {
+      return std::make_tuple(a[0].AsDateTime(), a[1].AsDateTime(), TextOf(a[2])) <
+             std::make_tuple(b[0].AsDateTime(), b[1].AsDateTime(), TextOf(b[2]));
+    });
+    FitSizes(p);
+    return p;
+  });
+}
+
+DataPacket PlanningService::SetAusencias(const std::string& file, const Caller& caller) {
+  if (caller.signed_in && caller.role != Role::kAdministrator) {
+    throw ServiceRefusal(messages::kAbsencesAdminOnly);
+  }
+  // An import reads a whole file: a worker runs it, never a network loop.
+  if (!MayWait()) throw MustWait();
+  CheckStore();
+  const auto deadline = std::chrono::steady_clock::now() + pool_.Options().busy_timeout;
+  WriterTurn turn(*this, deadline);
+  const AbsenceImport report =
+      WithDatabase([&](DatabasePool::Lease& db) { return ImportAbsences(*db, file); }, deadline);
+  if (!report.refused.empty()) throw ServiceRefusal(ImportReportText(report));
+  DataPacket p;
+  p.fields = protocol::ResultFields(protocol::kSetAusenciasColumns);
+  p.rows.push_back({Variant(static_cast<int64_t>(report.added)),
+                    Variant(static_cast<int64_t>(report.changed)),
+                    Variant(static_cast<int64_t>(report.unchanged))});
+  return p;
 }
 
 void PlanningService::SetPlanOper(const platform::ChangePacket& delta, const Caller& caller) {

@@ -132,6 +132,12 @@ inline constexpr const char* kPlanEquipOper =
     "LEFT JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR AND PO.DTPLAMESEQUIPE = :M "
     "LEFT JOIN PROCESSO P ON P.CDPROCESSO = PO.CDPROCESSO WHERE O.CDEQUIPETRAB = :T";
 
+// :OP the operator, :M the month's first day, :N the next month's: the operator's
+// absences that share a day with the month, along IX_AUSENCIA_FIM.
+inline constexpr const char* kOperatorAbsences =
+    "SELECT DTINICIO, DTFIM, TPAUSENCIA, VRHORASDIA FROM AUSENCIA WHERE CDOPERADOR = :OP AND "
+    "DTFIM >= :M AND DTINICIO < :N";
+
 // :OP the operator, :M the month's first day: the percentages a change's budget adds up.
 inline constexpr const char* kMonthPercents =
     "SELECT VRPERCTEMPOEST FROM PLANOPER WHERE CDOPERADOR = :OP AND DTPLAMESEQUIPE = :M";
