@@ -41,6 +41,11 @@ void PlanningClient::GetPlanEquipOper(const std::string& team, TDateTime date,
   LoadDataSet(connection_, "GetPlanEquipOper", {Variant(team), Variant(date)}, target);
 }
 
+void PlanningClient::GetAusenciaOper(const std::string& operator_code, TDateTime date,
+                                     TClientDataSet& target) {
+  LoadDataSet(connection_, "GetAusenciaOper", {Variant(operator_code), Variant(date)}, target);
+}
+
 void PlanningClient::SetPlanOper(const Variant& delta) {
   CallServer(connection_, "SetPlanOper", {delta});
 }

@@ -50,6 +50,10 @@ class PlanningClient {
   void GetPlanEquipOper(const std::string& team, platform::TDateTime date,
                         platform::TClientDataSet& target);
 
+  // The operator's absences that share a day with the month (GetAusenciaOper).
+  void GetAusenciaOper(const std::string& operator_code, platform::TDateTime date,
+                       platform::TClientDataSet& target);
+
   // Sends the whole change log (`delta`: the Delta of the operator plan). Returns once
   // the service has applied it; a refusal raises and nothing was applied.
   void SetPlanOper(const platform::Variant& delta);

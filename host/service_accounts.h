@@ -17,6 +17,12 @@ std::string AddServiceAccount(const std::filesystem::path& admin, const std::str
                               const std::string& login, const std::string& role,
                               const std::vector<std::string>& teams);
 
+// Runs `admin` (planner-admin) to import the absences file at `file` into `db_url`.
+// Returns its exit status (0 written, 1 refused: nothing written) and sets `report` to
+// what it said.
+int ImportServiceAbsences(const std::filesystem::path& admin, const std::string& db_url,
+                          const std::filesystem::path& file, std::string& report);
+
 // Signs `login` in at the service on 127.0.0.1:`port` and returns the session token.
 // Throws platform::Exception with the service's message when it refuses.
 std::string SignInToService(int port, const std::string& login, const std::string& password);

@@ -77,6 +77,17 @@ constexpr std::array kTexts{
     Entry{texts::kLines, "linhas"},
     Entry{texts::kOperator, "operador"},
     Entry{texts::kOperators, "operadores"},
+    Entry{texts::kAbsencesCaption, "Ausências do operador"},
+    Entry{texts::kAbsencesNoOperator,
+          "Não há operador selecionado: informe a equipe e escolha um operador da lista para "
+          "ver as ausências dele."},
+    Entry{texts::kAbsencesTitle, "Ausências de {0} em {1} ({2} disponíveis)"},
+    Entry{texts::kAbsencesNone, "Nenhuma ausência de {0} em {1}."},
+    Entry{texts::kAbsencesFirst, "Início"},
+    Entry{texts::kAbsencesLast, "Fim"},
+    Entry{texts::kAbsencesKind, "Tipo"},
+    Entry{texts::kAbsencesHours, "Horas por dia"},
+    Entry{texts::kAbsencesWholeDay, "dia inteiro"},
 };
 
 std::string_view Lookup(std::string_view key) {

@@ -62,6 +62,15 @@ inline constexpr std::string_view kLine = "LINHA";
 inline constexpr std::string_view kLines = "LINHAS";
 inline constexpr std::string_view kOperator = "OPERADOR";
 inline constexpr std::string_view kOperators = "OPERADORES";
+inline constexpr std::string_view kAbsencesCaption = "AUSENCIAS_TITULO";
+inline constexpr std::string_view kAbsencesNoOperator = "AUSENCIAS_SEM_OPERADOR";
+inline constexpr std::string_view kAbsencesTitle = "AUSENCIAS_TABELA";
+inline constexpr std::string_view kAbsencesNone = "AUSENCIAS_NENHUMA";
+inline constexpr std::string_view kAbsencesFirst = "AUSENCIAS_INICIO";
+inline constexpr std::string_view kAbsencesLast = "AUSENCIAS_FIM";
+inline constexpr std::string_view kAbsencesKind = "AUSENCIAS_TIPO";
+inline constexpr std::string_view kAbsencesHours = "AUSENCIAS_HORAS";
+inline constexpr std::string_view kAbsencesWholeDay = "AUSENCIAS_DIA_INTEIRO";
 }  // namespace texts
 
 // The text of `key` with "{i}" replaced by the i-th of `args`. Throws

@@ -29,6 +29,7 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
   sbtExcluir->SetEnabled(on_plan && !editing && HabilitaBotoes() && boHabPlanej);
   sbtComandoA->SetEnabled(browsing);
   sbtComandoB->SetEnabled(browsing);
+  sbtAusencias->SetEnabled(browsing);
   sbtGravar->SetEnabled(editing);
   sbtCancelar->SetEnabled(editing);
 
@@ -37,6 +38,7 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
   mnuExcluir->SetEnabled(sbtExcluir->Enabled());
   mnuComandoA->SetEnabled(sbtComandoA->Enabled());
   mnuComandoB->SetEnabled(sbtComandoB->Enabled());
+  mnuAusencias->SetEnabled(sbtAusencias->Enabled());
   mnuGravar->SetEnabled(sbtGravar->Enabled());
   mnuCancelar->SetEnabled(sbtCancelar->Enabled());
 

@@ -77,6 +77,8 @@ struct Components {
   platform::TMenuItem* mnuPlanEquip = nullptr;
   platform::TMenuItem* mnuLinha4 = nullptr;
   // The screen's own commands (CommandSpec rows), each a toolbar button and a menu item.
+  platform::TSpeedButton* sbtAusencias = nullptr;
+  platform::TMenuItem* mnuAusencias = nullptr;
   // Client datasets and their fields.
   platform::TClientDataSet* cdsData = nullptr;
   platform::TClientDataSet* cdsDiasUteis = nullptr;

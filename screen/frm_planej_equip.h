@@ -101,6 +101,12 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // place the planner chooses in the save dialog. A cancelled dialog writes nothing; a
   // file that cannot be written is said in one message and leaves no partial file.
   void sbtComandoBClick(platform::TObject& Sender) override;
+  // "Ausências do operador" (sbtAusencias, mnuAusencias, Ctrl+Shift+U, Enter on the
+  // operator list): the selected operator's absences of the selected month
+  // (GetAusenciaOper), read-only, in a table whose title gives the operator's hours in
+  // the month. One message, and nothing else, without a selected operator.
+  void sbtAusenciasClick(platform::TObject& Sender);
+  void mnuAusenciasClick(platform::TObject& Sender) { sbtAusenciasClick(Sender); }
 
   // ---- handlers bound by this screen's design ----
   // Every activation of the screen. A plan line still being changed is first settled

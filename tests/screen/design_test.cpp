@@ -73,6 +73,18 @@ TEST(ScreenDesignComponents, EveryMemberIsFilledByExactlyOneOwnRow) {
     }
     members.push_back(row.member);
   }
+  // The screen's own commands fill a button's and a menu item's member each.
+  for (const CommandSpec& c : Commands()) {
+    SCOPED_TRACE(std::string(c.button));
+    const std::pair<std::string_view, Member> made[] = {{c.button, c.button_member},
+                                                        {c.item, c.item_member}};
+    for (const auto& [name, member] : made) {
+      EXPECT_TRUE(names.insert(name).second) << "component made twice";
+      EXPECT_EQ(std::find(members.begin(), members.end(), member), members.end())
+          << "member set twice";
+      members.push_back(member);
+    }
+  }
   // A member no row fills would stay null in the built screen.
   EXPECT_EQ(members.size(), kMemberCount);
 }
@@ -119,7 +131,7 @@ TEST(ScreenDesignWiring, EveryHandlerAppearsOnceOnItsComponentAndEvent) {
     const std::string prefix = w.component.empty() ? "Form" : std::string(w.component);
     EXPECT_EQ(std::string(w.handler).rfind(prefix, 0), 0u);
   }
-  EXPECT_EQ(Wiring().size(), 48u);
+  EXPECT_EQ(Wiring().size(), 50u);
 }
 
 TEST(ScreenDesignFields, TheScratchCopyHasThePlanFieldsInOrder) {
