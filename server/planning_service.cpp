@@ -239,10 +239,16 @@ DataPacket PlanningService::PlanEquip(DatabasePool::Lease& db, const std::string
              {"VRREALIZADO", FieldType::Float},
              {"DTFERIADO", FieldType::DateTime}});
   TeamMonth away;
+  const platform::SqlParams team_month{
+      {"T", team}, {"M", month}, {"N", planning::NextPlanningDate(date)}};
   db->Query(
-      statements::TeamPlanAway(),
-      {{"T", team}, {"M", month}, {"N", planning::NextPlanningDate(date)}},
-      [&](const SqlRow& r) { away.Add(r); }, TeamMonthColumns());
+      statements::kCapacityAway, team_month, [&](const SqlRow& r) { away.Add(r); },
+      TeamMonthColumns());
+  if (!away.away.empty()) {
+    db->Query(
+        statements::kCapacityPlans, team_month, [&](const SqlRow& r) { away.Add(r); },
+        TeamMonthColumns());
+  }
   const std::vector<TDateTime> working_days = WorkingDays(date, holidays);
   const double days = static_cast<double>(working_days.size());
   // What absences and dated schedules change: for each line of an operator they

@@ -104,23 +104,20 @@ inline constexpr const char* kCapacityAway =
     "FROM OPERADOR O JOIN JORNADAOPER J ON J.CDOPERADOR = O.CDOPERADOR "
     "WHERE O.CDEQUIPETRAB = :T AND J.DTINICIO < :N";
 // 'P': a plan line of the month (TEXTO its process, VALOR its percentage) of an
-// operator with an absence or a dated schedule that counts in the month.
+// operator of the team with an absence or a dated schedule that counts in the month;
+// asked for only when kCapacityAway found any, so a month nobody is away costs nothing
+// of the plan rows.
 inline constexpr const char* kCapacityPlans =
-    " UNION ALL SELECT 'P', PO.CDOPERADOR, NULL, NULL, PO.CDPROCESSO, PO.VRPERCTEMPOEST, "
-    "O.VRHORASDIA FROM OPERADOR O JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR AND "
-    "PO.DTPLAMESEQUIPE = :M WHERE O.CDEQUIPETRAB = :T AND (EXISTS (SELECT 1 FROM AUSENCIA A "
-    "WHERE A.CDOPERADOR = O.CDOPERADOR AND A.DTFIM >= :M AND A.DTINICIO < :N) OR EXISTS "
-    "(SELECT 1 FROM JORNADAOPER J WHERE J.CDOPERADOR = O.CDOPERADOR AND J.DTINICIO < :N))";
+    "SELECT 'P' AS TIPO, PO.CDOPERADOR, CAST(NULL AS DATE) AS DTINICIO, CAST(NULL AS DATE) AS "
+    "DTFIM, PO.CDPROCESSO AS TEXTO, PO.VRPERCTEMPOEST AS VALOR, O.VRHORASDIA AS BASE FROM "
+    "OPERADOR O JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR AND PO.DTPLAMESEQUIPE = :M "
+    "WHERE O.CDEQUIPETRAB = :T AND (EXISTS (SELECT 1 FROM AUSENCIA A WHERE A.CDOPERADOR = "
+    "O.CDOPERADOR AND A.DTFIM >= :M AND A.DTINICIO < :N) OR EXISTS (SELECT 1 FROM JORNADAOPER "
+    "J WHERE J.CDOPERADOR = O.CDOPERADOR AND J.DTINICIO < :N))";
 
 // The operator list's: the holidays, absences and schedules of the team's month.
 inline const std::string& TeamCapacity() {
   static const std::string sql = std::string(kCapacityHolidays) + kCapacityAway;
-  return sql;
-}
-// The team plan's (its holidays come with its parts): absences, schedules and the plan
-// lines of the operators they concern.
-inline const std::string& TeamPlanAway() {
-  static const std::string sql = std::string(kCapacityAway) + kCapacityPlans;
   return sql;
 }
 
