@@ -60,6 +60,7 @@ MonthHours AvailableHours(const std::vector<TDateTime>& working_days, double hou
   RunSum scheduled;
   // The absent hours by kind, each kind's days summed by runs of equal losses.
   std::map<AbsenceKind, RunSum> lost;
+  std::vector<RunSum> by_absence(absences.size());
   size_t next_schedule = 0;
   double today = hours_a_day;
   bool dated_day = false;
@@ -72,17 +73,23 @@ MonthHours AvailableHours(const std::vector<TDateTime>& working_days, double hou
     scheduled.Add(today);
     if (!(today > 0)) continue;
     std::optional<AbsenceKind> kind;
+    size_t who = 0;
     double loss = 0;
-    for (const Absence& a : absences) {
+    for (size_t i = 0; i < absences.size(); ++i) {
+      const Absence& a = absences[i];
       if (day < platform::DateOf(a.first) || platform::DateOf(a.last) < day) continue;
       const double l = a.hours_a_day ? std::clamp(*a.hours_a_day, 0.0, today) : today;
       if (!(l > 0)) continue;
       if (!kind || l > loss || (l == loss && a.kind < *kind)) {
         kind = a.kind;
+        who = i;
         loss = l;
       }
     }
-    if (kind) lost[*kind].Add(loss);
+    if (kind) {
+      lost[*kind].Add(loss);
+      by_absence[who].Add(loss);
+    }
   }
   out.scheduled = scheduled.Total();
   out.available = out.scheduled;
@@ -92,6 +99,7 @@ MonthHours AvailableHours(const std::vector<TDateTime>& working_days, double hou
     out.absent_by_kind.emplace_back(kind, h);
     out.absent += h;
   }
+  for (RunSum& run : by_absence) out.absent_by_absence.push_back(run.Total());
   if (!out.absent_by_kind.empty()) {
     out.available = out.scheduled - out.absent;
     out.adjusted = true;

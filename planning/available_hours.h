@@ -38,6 +38,9 @@ struct MonthHours {
   double available = 0;  // scheduled - absent
   // The absent hours by kind, in the kinds' order, only the kinds that lost some.
   std::vector<std::pair<AbsenceKind, double>> absent_by_kind;
+  // The absent hours each absence took, in the order given (a day lost to several is
+  // told under the one that counts it).
+  std::vector<double> absent_by_absence;
   // Whether a dated schedule or an absence changed the figure's making.
   bool adjusted = false;
 };

@@ -1,7 +1,9 @@
 // "Ausências do operador": the selected operator's absences of the month, read-only.
+#include <map>
 #include <memory>
 
 #include "client/planning_client.h"
+#include "planning/available_hours.h"
 #include "platform/core/format.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
@@ -31,21 +33,35 @@ void TfrmPlanejEquip::sbtAusenciasClick(platform::TObject& /*Sender*/) {
   const platform::TDateTime month = DataPlanej();
   const std::string op = cdsTempPlanOperCDOPERADOR->AsString();
   const std::string name = cdsTempPlanOperNMOPERADOR->AsString();
-  const std::string hours = cdsTempPlanOperHORAS->DisplayText();
   auto absences = std::make_unique<platform::TClientDataSet>(this);
   Service().GetAusenciaOper(op, month, *absences);
+  const platform::DataPacket packet = absences->Data().AsDataPacket();
   platform::TableRequest request;
-  request.title = CommandText(texts::kAbsencesTitle, {name, MonthText(month), hours});
-  request.empty_message = CommandText(texts::kAbsencesNone, {name, MonthText(month)});
   request.columns = {CommandText(texts::kAbsencesFirst), CommandText(texts::kAbsencesLast),
                      CommandText(texts::kAbsencesKind), CommandText(texts::kAbsencesHours)};
-  const platform::DataPacket packet = absences->Data().AsDataPacket();
+  // How the list's hours were reached: the working days' hours, less what each kind of
+  // absence took of them (the service tells each absence's share).
+  planning::MonthHours hours;
+  hours.available = cdsTempPlanOperHORAS->AsFloat();
+  std::map<planning::AbsenceKind, double> taken;
   for (const platform::Row& r : packet.rows) {
     request.rows.push_back({DayText(r[0]), DayText(r[1]),
                             r[3].IsNull() ? r[2].AsString() : r[3].AsString(),
                             r[4].IsNull() ? CommandText(texts::kAbsencesWholeDay)
                                           : platform::FloatToStr(r[4].AsDouble())});
+    const planning::AbsenceKindInfo* kind = planning::FindAbsenceKind(r[2].AsString());
+    if (kind && !r[5].IsNull() && r[5].AsDouble() > 0) taken[kind->kind] += r[5].AsDouble();
   }
+  hours.scheduled = hours.available;
+  for (const auto& [kind, h] : taken) {
+    hours.absent_by_kind.emplace_back(kind, h);
+    hours.absent += h;
+    hours.scheduled += h;
+  }
+  std::string how = planning::AvailableHoursText(hours);
+  if (how.empty()) how = CommandText(texts::kAbsencesFree, {cdsTempPlanOperHORAS->DisplayText()});
+  request.title = CommandText(texts::kAbsencesTitle, {name, MonthText(month), how});
+  request.empty_message = CommandText(texts::kAbsencesNone, {name, MonthText(month)});
   dialogs.ShowTable(request);
 }
 

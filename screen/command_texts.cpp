@@ -81,7 +81,8 @@ constexpr std::array kTexts{
     Entry{texts::kAbsencesNoOperator,
           "Não há operador selecionado: informe a equipe e escolha um operador da lista para "
           "ver as ausências dele."},
-    Entry{texts::kAbsencesTitle, "Ausências de {0} em {1} ({2} disponíveis)"},
+    Entry{texts::kAbsencesTitle, "Ausências de {0} em {1}: {2}"},
+    Entry{texts::kAbsencesFree, "{0} disponíveis"},
     Entry{texts::kAbsencesNone, "Nenhuma ausência de {0} em {1}."},
     Entry{texts::kAbsencesFirst, "Início"},
     Entry{texts::kAbsencesLast, "Fim"},

@@ -24,7 +24,7 @@ void TeamMonth::Add(const platform::SqlRow& r) {
     return;
   }
   OperatorAway& a = away[op];
-  a.base_hours = r.Float(6);
+  if (!r[6].IsNull()) a.base_hours = r.Float(6);
   if (tipo == "J") {
     a.schedules.push_back({r.Date(2), r.Float(5)});
     return;

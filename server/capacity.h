@@ -28,7 +28,8 @@ struct TeamMonth {
   };
   std::vector<PlanLine> plans;
 
-  // Adds one row of the statements' TIPO, CDOPERADOR, DTINICIO, DTFIM, TEXTO, VALOR, BASE.
+  // Adds one row of the statements' TIPO, CDOPERADOR, DTINICIO, DTFIM, TEXTO, VALOR, BASE
+  // ('F', 'A', 'J' or 'P'; a null BASE leaves the operator's hours a day as they were).
   void Add(const platform::SqlRow& r);
   // The operator's available hours in the month of `working_days`: the working days
   // times `base_hours` exactly as always when `away` has nothing of the operator.

@@ -438,25 +438,37 @@ DataPacket PlanningService::GetAusenciaOper(const std::string& op, TDateTime dat
   return WithDatabase([&](DatabasePool::Lease& db) {
     DataPacket p;
     p.fields = protocol::ResultFields(protocol::kAusenciaOperColumns);
-    db->Query(statements::kOperatorAbsences,
-              {{"OP", op},
-               {"M", planning::PlanningDateOf(date)},
-               {"N", planning::NextPlanningDate(date)}},
-              [&](const SqlRow& r) {
-                const planning::AbsenceKindInfo* kind = planning::FindAbsenceKind(r.Text(2));
-                p.rows.push_back({Variant(platform::DateOf(r.Date(0))),
-                                  Variant(platform::DateOf(r.Date(1))), TextOrNull(r, 2),
-                                  kind ? Variant(std::string(kind->label)) : Variant(),
-                                  r[3].IsNull() ? Variant() : Variant(r.Float(3))});
-              },
-              {{"DTINICIO", FieldType::DateTime},
-               {"DTFIM", FieldType::DateTime},
-               {"VRHORASDIA", FieldType::Float}});
-    std::stable_sort(p.rows.begin(), p.rows.end(), [](const Row& a, const Row& b) {
-      return std::make_tuple(a[0].AsDateTime(), a[1].AsDateTime(), TextOf(a[2])) <
-             std::make_tuple(b[0].AsDateTime(), b[1].AsDateTime(), TextOf(b[2]));
+    TeamMonth month;
+    std::optional<double> base;
+    db->Query(
+        statements::kOperatorMonth,
+        {{"OP", op},
+         {"M", planning::PlanningDateOf(date)},
+         {"N", planning::NextPlanningDate(date)}},
+        [&](const SqlRow& r) {
+          if (r.Text(0) == "O") {
+            base = r[6].IsNull() ? 0.0 : r.Float(6);
+          } else {
+            month.Add(r);
+          }
+        },
+        TeamMonthColumns());
+    if (!base) return p;  // no such operator
+    const OperatorAway& away = month.away[op];
+    const planning::MonthHours hours = planning::AvailableHours(
+        WorkingDays(date, month.holidays), *base, away.schedules, away.absences);
+    for (size_t i = 0; i < away.absences.size(); ++i) {
+      const planning::Absence& a = away.absences[i];
+      const planning::AbsenceKindInfo& kind = planning::KindInfo(a.kind);
+      p.rows.push_back({Variant(platform::DateOf(a.first)), Variant(platform::DateOf(a.last)),
+                        Variant(std::string(kind.code)), Variant(std::string(kind.label)),
+                        a.hours_a_day ? Variant(*a.hours_a_day) : Variant(),
+                        Variant(hours.absent_by_absence[i])});
+    }
+    std::stable_sort(p.rows.begin(), p.rows.end(), [](const Row& x, const Row& y) {
+      return std::make_tuple(x[0].AsDateTime(), x[1].AsDateTime(), TextOf(x[2])) <
+             std::make_tuple(y[0].AsDateTime(), y[1].AsDateTime(), TextOf(y[2]));
     });
-    FitSizes(p);
     return p;
   });
 }

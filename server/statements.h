@@ -129,11 +129,25 @@ inline constexpr const char* kPlanEquipOper =
     "LEFT JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR AND PO.DTPLAMESEQUIPE = :M "
     "LEFT JOIN PROCESSO P ON P.CDPROCESSO = PO.CDPROCESSO WHERE O.CDEQUIPETRAB = :T";
 
-// :OP the operator, :M the month's first day, :N the next month's: the operator's
-// absences that share a day with the month, along IX_AUSENCIA_FIM.
-inline constexpr const char* kOperatorAbsences =
-    "SELECT DTINICIO, DTFIM, TPAUSENCIA, VRHORASDIA FROM AUSENCIA WHERE CDOPERADOR = :OP AND "
-    "DTFIM >= :M AND DTINICIO < :N";
+// :OP the operator, :M the month's first day, :N the next month's. The operator's month
+// as its available hours need it, in the rows of kCapacityAway: 'O' the operator (BASE
+// its hours a day; no row for an unknown operator), 'F' the holidays, national and of
+// its team's plant, 'A' its absences that share a day with the month (along
+// IX_AUSENCIA_FIM), 'J' its dated schedules that start before the month's end.
+inline constexpr const char* kOperatorMonth =
+    "SELECT 'O' AS TIPO, O.CDOPERADOR, CAST(NULL AS DATE) AS DTINICIO, CAST(NULL AS DATE) AS "
+    "DTFIM, CAST(NULL AS VARCHAR(12)) AS TEXTO, CAST(NULL AS DOUBLE PRECISION) AS VALOR, "
+    "O.VRHORASDIA AS BASE FROM OPERADOR O WHERE O.CDOPERADOR = :OP "
+    "UNION ALL SELECT 'F', NULL, F.DTFERIADO, NULL, NULL, NULL, NULL FROM FERIADO F "
+    "WHERE F.DTFERIADO >= :M AND F.DTFERIADO < :N "
+    "UNION ALL SELECT 'F', NULL, F.DTFERIADO, NULL, NULL, NULL, NULL FROM OPERADOR O "
+    "JOIN EQUIPEPLANTA E ON E.CDEQUIPETRAB = O.CDEQUIPETRAB JOIN FERIADOPLANTA F ON "
+    "F.CDPLANTA = E.CDPLANTA WHERE O.CDOPERADOR = :OP AND F.DTFERIADO >= :M AND "
+    "F.DTFERIADO < :N "
+    "UNION ALL SELECT 'A', A.CDOPERADOR, A.DTINICIO, A.DTFIM, A.TPAUSENCIA, A.VRHORASDIA, "
+    "NULL FROM AUSENCIA A WHERE A.CDOPERADOR = :OP AND A.DTFIM >= :M AND A.DTINICIO < :N "
+    "UNION ALL SELECT 'J', J.CDOPERADOR, J.DTINICIO, NULL, NULL, J.VRHORASDIA, NULL FROM "
+    "JORNADAOPER J WHERE J.CDOPERADOR = :OP AND J.DTINICIO < :N";
 
 // :OP the operator, :M the month's first day: the percentages a change's budget adds up.
 inline constexpr const char* kMonthPercents =

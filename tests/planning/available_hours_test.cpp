@@ -136,7 +136,24 @@ TEST(AvailableHours, MonthOfAnOperator) {
     EXPECT_EQ(h.absent, c.scheduled - c.available);
     EXPECT_EQ(planning::AvailableHoursText(h), c.text);
     EXPECT_EQ(h.adjusted, !c.schedules.empty() || std::string(c.text) != "");
+    ASSERT_EQ(h.absent_by_absence.size(), c.absences.size());
+    double told = 0;
+    for (double a : h.absent_by_absence) told += a;
+    EXPECT_EQ(told, h.absent);
   }
+}
+
+// Each absence is told the days it counts: of two sharing days the first kind takes
+// them, a part-day on a day lost whole takes nothing.
+TEST(AvailableHours, EachAbsenceTellsTheDaysItCounts) {
+  const auto days = planning::MonthWorkingDays(Day("2024-03-15"), {Day("2024-03-29")});
+  const planning::MonthHours h =
+      planning::AvailableHours(days, 8, {},
+                               {{Day("2024-03-05"), Day("2024-03-07"), AbsenceKind::DayOff, {}},
+                                {Day("2024-03-04"), Day("2024-03-06"), AbsenceKind::SickNote, {}},
+                                {Day("2024-03-05"), Day("2024-03-05"), AbsenceKind::Training, 3.0},
+                                {Day("2024-04-01"), Day("2024-04-05"), AbsenceKind::Vacation, {}}});
+  EXPECT_EQ(h.absent_by_absence, (std::vector<double>{8, 24, 0, 0}));
 }
 
 // Without absences and schedules the figure is the working days times the hours a day

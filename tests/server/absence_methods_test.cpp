@@ -50,10 +50,10 @@ TEST_F(AbsenceMethods, AnOperatorsAbsencesOfTheMonthByFirstDay) {
   const std::string march = Month("O1", 3);
   EXPECT_EQ(march, platform::Variant(platform::EncodeDate(2024, 2, 26)).DebugText() + "|" +
                        platform::Variant(platform::EncodeDate(2024, 3, 8)).DebugText() +
-                       "|ferias|férias|null|\n" +
+                       "|ferias|férias|null|48|\n" +
                        platform::Variant(platform::EncodeDate(2024, 3, 18)).DebugText() + "|" +
                        platform::Variant(platform::EncodeDate(2024, 3, 18)).DebugText() +
-                       "|treinamento|treinamento|2.5|\n")
+                       "|treinamento|treinamento|2.5|2.5|\n")
       << march;
   EXPECT_NE(Month("O1", 2).find("ferias"), std::string::npos);
   EXPECT_EQ(Month("O1", 5), "");
