@@ -60,6 +60,10 @@ std::span<const AbsenceKindInfo> AbsenceKinds() { return kKinds; }
 const AbsenceKindInfo& KindInfo(AbsenceKind kind) { return kKinds[static_cast<size_t>(kind)]; }
 
 const AbsenceKindInfo* FindAbsenceKind(std::string_view text) {
+  // A stored code, the usual case, without folding.
+  for (const AbsenceKindInfo& k : kKinds) {
+    if (text == k.code) return &k;
+  }
   const std::string plain = Plain(text);
   if (plain.empty()) return nullptr;
   for (const AbsenceKindInfo& k : kKinds) {
