@@ -65,4 +65,25 @@ void TfrmPlanejEquip::sbtAusenciasClick(platform::TObject& /*Sender*/) {
   dialogs.ShowTable(request);
 }
 
+void TfrmPlanejEquip::WarnAwayAllMonth() {
+  if (!TeamLoaded() || cdsTempPlanOperHORAS->IsNull() || cdsTempPlanOperHORAS->AsFloat() != 0) {
+    return;
+  }
+  const platform::TDateTime month = DataPlanej();
+  const std::string op = cdsTempPlanOperCDOPERADOR->AsString();
+  if (!warned_away_.insert(op + "|" + platform::ToIsoText(month)).second) return;
+  auto absences = std::make_unique<platform::TClientDataSet>(this);
+  Service().GetAusenciaOper(op, month, *absences);
+  const platform::DataPacket packet = absences->Data().AsDataPacket();
+  double taken = 0;
+  for (const platform::Row& r : packet.rows) {
+    if (!r[5].IsNull()) taken += r[5].AsDouble();
+  }
+  if (!(taken > 0)) return;
+  platform::Application->Dialogs().ShowMessage(
+      platform::MessageKind::Warning,
+      CommandText(texts::kAbsencesAwayAllMonth,
+                  {cdsTempPlanOperNMOPERADOR->AsString(), MonthText(month)}));
+}
+
 }  // namespace screen

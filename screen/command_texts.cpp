@@ -83,6 +83,9 @@ constexpr std::array kTexts{
           "ver as ausências dele."},
     Entry{texts::kAbsencesTitle, "Ausências de {0} em {1}: {2}"},
     Entry{texts::kAbsencesFree, "{0} disponíveis"},
+    Entry{texts::kAbsencesAwayAllMonth,
+          "{0} está ausente todos os dias úteis de {1}: o planejamento foi gravado, mas não "
+          "conta horas nas estimativas da equipe."},
     Entry{texts::kAbsencesNone, "Nenhuma ausência de {0} em {1}."},
     Entry{texts::kAbsencesFirst, "Início"},
     Entry{texts::kAbsencesLast, "Fim"},

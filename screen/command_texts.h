@@ -66,6 +66,7 @@ inline constexpr std::string_view kAbsencesCaption = "AUSENCIAS_TITULO";
 inline constexpr std::string_view kAbsencesNoOperator = "AUSENCIAS_SEM_OPERADOR";
 inline constexpr std::string_view kAbsencesTitle = "AUSENCIAS_TABELA";
 inline constexpr std::string_view kAbsencesFree = "AUSENCIAS_DISPONIVEIS";
+inline constexpr std::string_view kAbsencesAwayAllMonth = "AUSENCIAS_MES_TODO";
 inline constexpr std::string_view kAbsencesNone = "AUSENCIAS_NENHUMA";
 inline constexpr std::string_view kAbsencesFirst = "AUSENCIAS_INICIO";
 inline constexpr std::string_view kAbsencesLast = "AUSENCIAS_FIM";

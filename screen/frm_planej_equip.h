@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -335,11 +336,17 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // time before the change), so a reload that then fails before the plan is in
   // empties the plan instead of leaving that budget for the next line.
   void MergeAcceptedChanges();
+  // After a save for the operator list's operator: when its hours in the month are 0
+  // and its absences took them (GetAusenciaOper, asked only for an operator of 0 hours),
+  // says once per operator and month that the plan counts no hours. Planning stays
+  // allowed.
+  void WarnAwayAllMonth();
 
   std::unique_ptr<client::PlanningClient> service_;
   bool settling_plan_line_ = false;
   LoadedFor list_for_, plan_for_, team_plan_for_;
-  uint64_t operator_moves_ = 0;  // runs of cdsTempPlanOperAfterScroll
+  std::set<std::string> warned_away_;  // "operator|month" already warned of
+  uint64_t operator_moves_ = 0;        // runs of cdsTempPlanOperAfterScroll
   // The team code last found in EQUIPETRAB, with the code and name found and the user
   // action that looked it up. Leaving the box and then the panel checks one code twice
   // in one action; the second check takes the first one's answer.
