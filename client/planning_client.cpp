@@ -51,6 +51,11 @@ void PlanningClient::GetHistPlanEquip(const std::string& team, TDateTime date,
               target);
 }
 
+void PlanningClient::GetAusenciaOper(const std::string& operator_code, TDateTime date,
+                                     TClientDataSet& target) {
+  LoadDataSet(connection_, "GetAusenciaOper", {Variant(operator_code), Variant(date)}, target);
+}
+
 void PlanningClient::SetPlanOper(const Variant& delta) {
   CallServer(connection_, "SetPlanOper", {delta});
 }

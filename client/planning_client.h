@@ -57,6 +57,9 @@ class PlanningClient {
   void GetHistPlanEquip(const std::string& team, platform::TDateTime date,
                         const std::string& operator_filter, const std::string& process_filter,
                         const std::string& after, platform::TClientDataSet& target);
+  // The operator's absences that share a day with the month (GetAusenciaOper).
+  void GetAusenciaOper(const std::string& operator_code, platform::TDateTime date,
+                       platform::TClientDataSet& target);
 
   // Sends the whole change log (`delta`: the Delta of the operator plan). Returns once
   // the service has applied it; a refusal raises and nothing was applied.

@@ -259,6 +259,7 @@ std::span<const CommandRow> ScenarioCommands() {
       {"editbutton", 1, 1, false, true, &R::EditButton},
       {"answer", 2, 2, false, false, &R::Answer},
       {"account", 2, -1, false, false, &R::Account},
+      {"absences", 1, -1, false, false, &R::Absences},
       {"signin", 1, 1, false, false, &R::SignIn},
       {"signout", 0, 0, false, false, &R::SignOut},
       {"expect", 1, -1, true, false, &R::Expect},
@@ -383,6 +384,37 @@ void ScenarioRunner::Account(const Command& cmd) {
       server_->Settings().executable.parent_path() / "planner-admin";
   passwords_[cmd.args[0].text] = AddServiceAccount(admin, server_->Settings().db_url,
                                                    cmd.args[0].text, cmd.args[1].text, teams);
+}
+
+void ScenarioRunner::Absences(const Command& cmd) {
+  if (!server_) throw ScriptError("no service yet: start one with 'service today=YYYY-MM-DD'");
+  size_t first_line = 0;
+  std::optional<std::string> refusal;
+  if (!cmd.args[0].quoted && cmd.args[0].text == "refused") {
+    if (cmd.args.size() < 3) throw ScriptError("absences refused wants \"TEXT\" and the lines");
+    refusal = cmd.args[1].text;
+    first_line = 2;
+  }
+  const std::filesystem::path file =
+      Temp().Path() / ("absences-" + std::to_string(++absence_files_) + ".csv");
+  {
+    std::ofstream out(file, std::ios::binary);
+    for (size_t i = first_line; i < cmd.args.size(); ++i) out << cmd.args[i].text << "\n";
+    if (!out) throw ScriptError("cannot write " + file.string());
+  }
+  const std::filesystem::path admin =
+      server_->Settings().executable.parent_path() / "planner-admin";
+  std::string report;
+  const int status = ImportServiceAbsences(admin, server_->Settings().db_url, file, report);
+  if (!refusal && status != 0) {
+    throw platform::Exception("planner-admin refused the absences: " + report);
+  }
+  if (refusal && status != 1) {
+    throw platform::Exception("planner-admin did not refuse the absences: " + report);
+  }
+  if (refusal && report.find(*refusal) == std::string::npos) {
+    throw platform::Exception("planner-admin's report lacks " + Quoted(*refusal) + ": " + report);
+  }
 }
 
 void ScenarioRunner::SignIn(const Command& cmd) {

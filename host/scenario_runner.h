@@ -88,6 +88,7 @@ class ScenarioRunner {
   // `account LOGIN ROLE [TEAM...]`, `signin LOGIN`, `signout`.
   void Account(const Command& cmd);
   void SignIn(const Command& cmd);
+  void Absences(const Command& cmd);
   void SignOut(const Command& cmd);
   // User actions on the screen.
   void Open(const Command& cmd);
@@ -127,6 +128,7 @@ class ScenarioRunner {
   // (every user action checks the general database against it).
   std::optional<std::string> database_url_;
   std::unique_ptr<TempDir> temp_;
+  int absence_files_ = 0;  // the absences files written so far
   std::unique_ptr<ServerProcess> server_;
   std::unique_ptr<platform::Database> db_;  // the service's database, for sql and expect db
   int services_started_ = 0;

@@ -91,6 +91,12 @@ std::string AddServiceAccount(const std::filesystem::path& admin, const std::str
   return password;
 }
 
+int ImportServiceAbsences(const std::filesystem::path& admin, const std::string& db_url,
+                          const std::filesystem::path& file, std::string& report) {
+  std::vector<std::string> args{admin.string(), "--db", db_url, "import-absences", file.string()};
+  return RunWithInput(args, "", report);
+}
+
 std::string SignInToService(int port, const std::string& tls_authority,
                             const std::string& tls_server_name, const std::string& login,
                             const std::string& password) {

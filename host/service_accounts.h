@@ -17,6 +17,12 @@ std::string AddServiceAccount(const std::filesystem::path& admin, const std::str
                               const std::string& login, const std::string& role,
                               const std::vector<std::string>& teams);
 
+// Runs `admin` (planner-admin) to import the absences file at `file` into `db_url`.
+// Returns its exit status (0 written, 1 refused: nothing written) and sets `report` to
+// what it said.
+int ImportServiceAbsences(const std::filesystem::path& admin, const std::string& db_url,
+                          const std::filesystem::path& file, std::string& report);
+
 // Signs `login` in at the service on 127.0.0.1:`port` (over TLS when `tls_authority`
 // names the authority to trust, the certificate naming `tls_server_name` or, when empty,
 // 127.0.0.1) and returns the session token. Throws platform::Exception with the

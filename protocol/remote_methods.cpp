@@ -16,6 +16,7 @@ constexpr RemoteArg kDelta{ArgKind::ChangePacket, "change packet"};
 constexpr RemoteArg kOperatorFilter{ArgKind::Text, "operator filter"};
 constexpr RemoteArg kProcessFilter{ArgKind::Text, "process filter"};
 constexpr RemoteArg kPageAfter{ArgKind::Text, "page after"};
+constexpr RemoteArg kAbsencesFile{ArgKind::Text, "absences file"};
 
 constexpr std::array<RemoteArg, 0> kNoArgs{};
 constexpr std::array kDateOnly{kDate};
@@ -24,6 +25,7 @@ constexpr std::array kOperatorDate{kOperator, kDate};
 constexpr std::array kOperatorDateTree{kOperator, kDate, kTreeCode};
 constexpr std::array kDeltaOnly{kDelta};
 constexpr std::array kHistoryPage{kTeam, kDate, kOperatorFilter, kProcessFilter, kPageAfter};
+constexpr std::array kAbsencesFileOnly{kAbsencesFile};
 
 constexpr std::array kMethods{
     RemoteMethod{"GetDataAtual", kNoArgs, kDataAtualColumns},
@@ -35,6 +37,8 @@ constexpr std::array kMethods{
     RemoteMethod{"SetPlanOper", kDeltaOnly, {}},
     RemoteMethod{"GetPlanEquipOper", kTeamDate, kPlanEquipOperColumns},
     RemoteMethod{"GetHistPlanEquip", kHistoryPage, kHistPlanEquipColumns},
+    RemoteMethod{"GetAusenciaOper", kOperatorDate, kAusenciaOperColumns},
+    RemoteMethod{"SetAusencias", kAbsencesFileOnly, kSetAusenciasColumns},
 };
 
 }  // namespace

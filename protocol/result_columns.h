@@ -46,6 +46,15 @@ inline constexpr std::string_view kDsOrigem = "DSORIGEM";
 inline constexpr std::string_view kTpAlteracao = "TPALTERACAO";
 inline constexpr std::string_view kVrPercAntes = "VRPERCANTES";
 inline constexpr std::string_view kVrPercDepois = "VRPERCDEPOIS";
+inline constexpr std::string_view kDtInicio = "DTINICIO";
+inline constexpr std::string_view kDtFim = "DTFIM";
+inline constexpr std::string_view kTpAusencia = "TPAUSENCIA";
+inline constexpr std::string_view kNmAusencia = "NMAUSENCIA";
+inline constexpr std::string_view kVrHorasDia = "VRHORASDIA";
+inline constexpr std::string_view kVrHorasMes = "VRHORASMES";
+inline constexpr std::string_view kNrNovas = "NRNOVAS";
+inline constexpr std::string_view kNrAlteradas = "NRALTERADAS";
+inline constexpr std::string_view kNrIguais = "NRIGUAIS";
 }  // namespace column
 
 namespace result_detail {
@@ -119,6 +128,27 @@ inline constexpr std::array kHistPlanEquipColumns{
     result_detail::kNmProcesso,
     ResultColumn{column::kVrPercAntes, platform::FieldType::Float, 0},
     ResultColumn{column::kVrPercDepois, platform::FieldType::Float, 0},
+};
+
+// GetAusenciaOper: an operator's absences that share a day with the month, by first
+// day: the kind's code and name (planning/absence_kinds.h), the hours lost a day (null
+// for whole days), and the hours of the month's working days it takes (a day two
+// absences share counts under one of them, planning::AvailableHours).
+inline constexpr std::array kAusenciaOperColumns{
+    ResultColumn{column::kDtInicio, platform::FieldType::DateTime, 0},
+    ResultColumn{column::kDtFim, platform::FieldType::DateTime, 0},
+    ResultColumn{column::kTpAusencia, platform::FieldType::String, 12},
+    ResultColumn{column::kNmAusencia, platform::FieldType::String, 20},
+    ResultColumn{column::kVrHorasDia, platform::FieldType::Float, 0},
+    ResultColumn{column::kVrHorasMes, platform::FieldType::Float, 0},
+};
+
+// SetAusencias: what an accepted import wrote, one row: absences added, changed, and
+// found as they were.
+inline constexpr std::array kSetAusenciasColumns{
+    ResultColumn{column::kNrNovas, platform::FieldType::Integer, 0},
+    ResultColumn{column::kNrAlteradas, platform::FieldType::Integer, 0},
+    ResultColumn{column::kNrIguais, platform::FieldType::Integer, 0},
 };
 
 // The field list of an answer of these columns, in their order.

@@ -159,6 +159,21 @@ constexpr std::array kTexts{
     Entry{texts::kStepBulk, "a aplicação {0} a {1}"},
     Entry{texts::kStepBulkAll, "das linhas de {0}"},
     Entry{texts::kStepBulkOne, "da linha {0} {1} ({2}%)"},
+    Entry{texts::kAbsencesCaption, "Ausências do operador"},
+    Entry{texts::kAbsencesNoOperator,
+          "Não há operador selecionado: informe a equipe e escolha um operador da lista para "
+          "ver as ausências dele."},
+    Entry{texts::kAbsencesTitle, "Ausências de {0} em {1}: {2}"},
+    Entry{texts::kAbsencesFree, "{0} disponíveis"},
+    Entry{texts::kAbsencesAwayAllMonth,
+          "{0} está ausente todos os dias úteis de {1}: o planejamento foi gravado, mas não "
+          "conta horas nas estimativas da equipe."},
+    Entry{texts::kAbsencesNone, "Nenhuma ausência de {0} em {1}."},
+    Entry{texts::kAbsencesFirst, "Início"},
+    Entry{texts::kAbsencesLast, "Fim"},
+    Entry{texts::kAbsencesKind, "Tipo"},
+    Entry{texts::kAbsencesHours, "Horas por dia"},
+    Entry{texts::kAbsencesWholeDay, "dia inteiro"},
 };
 
 std::string_view Lookup(std::string_view key) {

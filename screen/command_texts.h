@@ -123,6 +123,17 @@ inline constexpr std::string_view kBulkListColumn = "APLICA_COLUNA_LISTA";
 inline constexpr std::string_view kStepBulk = "PASSO_APLICACAO";
 inline constexpr std::string_view kStepBulkAll = "PASSO_APLICACAO_TODAS";
 inline constexpr std::string_view kStepBulkOne = "PASSO_APLICACAO_UMA";
+inline constexpr std::string_view kAbsencesCaption = "AUSENCIAS_TITULO";
+inline constexpr std::string_view kAbsencesNoOperator = "AUSENCIAS_SEM_OPERADOR";
+inline constexpr std::string_view kAbsencesTitle = "AUSENCIAS_TABELA";
+inline constexpr std::string_view kAbsencesFree = "AUSENCIAS_DISPONIVEIS";
+inline constexpr std::string_view kAbsencesAwayAllMonth = "AUSENCIAS_MES_TODO";
+inline constexpr std::string_view kAbsencesNone = "AUSENCIAS_NENHUMA";
+inline constexpr std::string_view kAbsencesFirst = "AUSENCIAS_INICIO";
+inline constexpr std::string_view kAbsencesLast = "AUSENCIAS_FIM";
+inline constexpr std::string_view kAbsencesKind = "AUSENCIAS_TIPO";
+inline constexpr std::string_view kAbsencesHours = "AUSENCIAS_HORAS";
+inline constexpr std::string_view kAbsencesWholeDay = "AUSENCIAS_DIA_INTEIRO";
 }  // namespace texts
 
 // The text of `key` with "{i}" replaced by the i-th of `args`. Throws

@@ -35,6 +35,7 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
   sbtPreencher->SetEnabled(sbtAlterar->Enabled());
   sbtCopiarOutro->SetEnabled(browsing);
   sbtAplicarVarios->SetEnabled(browsing);
+  sbtAusencias->SetEnabled(browsing);
   sbtGravar->SetEnabled(editing);
   sbtCancelar->SetEnabled(editing);
 
@@ -47,6 +48,7 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
   mnuPreencher->SetEnabled(sbtPreencher->Enabled());
   mnuCopiarOutro->SetEnabled(sbtCopiarOutro->Enabled());
   mnuAplicarVarios->SetEnabled(sbtAplicarVarios->Enabled());
+  mnuAusencias->SetEnabled(sbtAusencias->Enabled());
   mnuGravar->SetEnabled(sbtGravar->Enabled());
   mnuCancelar->SetEnabled(sbtCancelar->Enabled());
 

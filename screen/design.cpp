@@ -134,7 +134,7 @@ constexpr std::array kMenuItems{
   .button = #button_m, .button_member = &Components::button_m, .item = #item_m, \
   .item_member = &Components::item_m
 
-constexpr std::array<CommandSpec, 6> kCommands{
+constexpr std::array<CommandSpec, 7> kCommands{
     CommandSpec{COMMAND(sbtHistorico, mnuHistorico), .caption = "&Histórico de alterações",
                 .shortcut = {'H', platform::ssCtrl | platform::ssShift}},
     // Ctrl+Z is Cancelar's while a line is edited, and undoes while browsing.
@@ -149,6 +149,8 @@ constexpr std::array<CommandSpec, 6> kCommands{
     CommandSpec{COMMAND(sbtAplicarVarios, mnuAplicarVarios),
                 .caption = "Aplicar a &vários operadores",
                 .shortcut = {'M', platform::ssCtrl | platform::ssShift}},
+    CommandSpec{COMMAND(sbtAusencias, mnuAusencias), .caption = "A&usências do operador",
+                .shortcut = {'U', platform::ssCtrl | platform::ssShift}},
 };
 
 #undef COMMAND

@@ -89,6 +89,8 @@ struct Components {
   platform::TMenuItem* mnuCopiarOutro = nullptr;
   platform::TSpeedButton* sbtAplicarVarios = nullptr;
   platform::TMenuItem* mnuAplicarVarios = nullptr;
+  platform::TSpeedButton* sbtAusencias = nullptr;
+  platform::TMenuItem* mnuAusencias = nullptr;
   // Client datasets and their fields.
   platform::TClientDataSet* cdsData = nullptr;
   platform::TClientDataSet* cdsDiasUteis = nullptr;

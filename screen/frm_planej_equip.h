@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,11 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // confirmed, each operator goes to the service on its own (SendPerOperator), the
   // views are read again and a summary names what was written and what was refused.
   void sbtAplicarVariosClick(platform::TObject& Sender);
+  // "Ausências do operador" (sbtAusencias, mnuAusencias, Ctrl+Shift+U, Enter on the
+  // operator list): the selected operator's absences of the selected month
+  // (GetAusenciaOper), read-only, in a table whose title gives the operator's hours in
+  // the month. One message, and nothing else, without a selected operator.
+  void sbtAusenciasClick(platform::TObject& Sender);
 
   // ---- handlers bound by this screen's design ----
   // "Histórico de alterações" (sbtHistorico, mnuHistorico; enabled in browse state with
@@ -423,12 +429,18 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // time before the change), so a reload that then fails before the plan is in
   // empties the plan instead of leaving that budget for the next line.
   void MergeAcceptedChanges();
+  // After a save for the operator list's operator: when its hours in the month are 0
+  // and its absences took them (GetAusenciaOper, asked only for an operator of 0 hours),
+  // says once per operator and month that the plan counts no hours. Planning stays
+  // allowed.
+  void WarnAwayAllMonth();
 
   std::unique_ptr<client::PlanningClient> service_;
   UndoHistory undo_;
   bool settling_plan_line_ = false;
   LoadedFor list_for_, plan_for_, team_plan_for_;
-  uint64_t operator_moves_ = 0;  // runs of cdsTempPlanOperAfterScroll
+  std::set<std::string> warned_away_;  // "operator|month" already warned of
+  uint64_t operator_moves_ = 0;        // runs of cdsTempPlanOperAfterScroll
   // The team code last found in EQUIPETRAB, with the code and name found and the user
   // action that looked it up. Leaving the box and then the panel checks one code twice
   // in one action; the second check takes the first one's answer.

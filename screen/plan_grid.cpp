@@ -118,9 +118,14 @@ void TfrmPlanejEquip::dbgPlanOperDeleteQuery(TObject& /*Sender*/, bool& Allowed)
 }
 
 void TfrmPlanejEquip::dbgTempPlanOperKeyDown(TObject& /*Sender*/, uint16_t& Key,
-                                             platform::TShiftState /*Shift*/) {
+                                             platform::TShiftState Shift) {
   // With or without Ctrl: the operator list never deletes an operator.
   if (Key == platform::VK_DELETE) Key = 0;
+  // Enter on an operator shows its absences of the month.
+  if (Key == platform::VK_RETURN && Shift.Empty() && TeamLoaded()) {
+    Key = 0;
+    sbtAusenciasClick(*this);
+  }
 }
 
 void TfrmPlanejEquip::dbgPlanOperDrawColumnCell(TObject& /*Sender*/, const platform::TRect& Rect,

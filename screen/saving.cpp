@@ -43,6 +43,7 @@ void TfrmPlanejEquip::cdsPlanOperAfterPost(TDataSet& /*DataSet*/) {
   MergeAcceptedChanges();
   sbtVerificarClick(*this);
   wait.Close();
+  WarnAwayAllMonth();
 }
 
 void TfrmPlanejEquip::cdsPlanOperAfterDelete(TDataSet& /*DataSet*/) {

@@ -44,6 +44,8 @@ const std::array kWiring{
     WIRE("dbgPlanOper", "OnEditButtonClick", dbgPlanOperEditButtonClick),
     WIRE("dbgPlanOper", "OnKeyPress", dbgPlanOperKeyPress),
     WIRE("dbgPlanOper", "OnDeleteQuery", dbgPlanOperDeleteQuery),
+    WIRE("sbtAusencias", "OnClick", sbtAusenciasClick),
+    WIRE("mnuAusencias", "OnClick", sbtAusenciasClick),
     WIRE("mnuPlanOper", "OnClick", mnuPlanOperClick),
     WIRE("mnuPlanEquip", "OnClick", mnuPlanEquipClick),
     WIRE("netPlanejEquip", "BeforeConnect", netPlanejEquipBeforeConnect),

@@ -1,10 +1,13 @@
 #include "server/admin_command.h"
 
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include "platform/core/version.h"
+#include "server/absence_import.h"
 #include "server/accounts.h"
 #include "server/database_file.h"
 #include "server/password_hash.h"
@@ -59,6 +62,7 @@ AdminArgs Parse(const std::vector<std::string>& args) {
   if (a.db_url.empty()) throw AdminUsageError("--db URL is required");
   if (words.empty()) throw AdminUsageError("a command is required");
   a.command = words[0];
+  // import-absences takes a FILE where the other commands take a LOGIN.
   const bool needs_login = a.command != "list";
   // Never echoed: a password typed here by mistake would land in a log or a terminal.
   if (words.size() > (needs_login ? 2u : 1u)) {
@@ -67,7 +71,10 @@ AdminArgs Parse(const std::vector<std::string>& args) {
         "line: it is read from the terminal or standard input)");
   }
   if (needs_login) {
-    if (words.size() < 2) throw AdminUsageError(a.command + " needs a LOGIN");
+    if (words.size() < 2) {
+      throw AdminUsageError(a.command +
+                            (a.command == "import-absences" ? " needs a FILE" : " needs a LOGIN"));
+    }
     a.login = words[1];
   }
   static const std::map<std::string, std::set<std::string>> kAllowed = {
@@ -77,6 +84,7 @@ AdminArgs Parse(const std::vector<std::string>& args) {
       {"deactivate", {}},
       {"activate", {}},
       {"teams", {"--add", "--remove"}},
+      {"import-absences", {}},
   };
   const auto allowed = kAllowed.find(a.command);
   if (allowed == kAllowed.end()) throw AdminUsageError("unknown command \"" + a.command + "\"");
@@ -135,10 +143,31 @@ std::string Describe(const Account& a) {
          (a.active ? "yes" : "no") + "\t" + teams + (a.directory ? "\tdirectory" : "") + "\n";
 }
 
+// The bytes of an absences file; no export of a year of absences comes near the limit.
+std::string ReadImportFile(const std::string& path) {
+  constexpr std::streamoff kMaxBytes = 64 << 20;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw platform::Exception("cannot read the file \"" + path + "\"");
+  in.seekg(0, std::ios::end);
+  if (in.tellg() > kMaxBytes) {
+    throw platform::Exception("the file \"" + path + "\" is larger than 64 MiB");
+  }
+  in.seekg(0);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
 void Run(const AdminArgs& a, const PasswordReader& read_password, std::string& out) {
   CheckDatabaseFile(a.db_url, false);
   auto db = platform::Database::Open(a.db_url);
   MigrateSchema(*db);
+  if (a.command == "import-absences") {
+    const AbsenceImport report = ImportAbsences(*db, ReadImportFile(a.login));
+    if (!report.refused.empty()) throw platform::Exception(ImportReportText(report));
+    out += ImportReportText(report);
+    return;
+  }
   AccountStore store(*db);
   const std::string header = "LOGIN\tNAME\tROLE\tACTIVE\tTEAMS\n";
   if (a.command == "list") {
@@ -185,6 +214,7 @@ const char* AdminUsage() {
          "       planner-admin --db URL deactivate LOGIN\n"
          "       planner-admin --db URL activate LOGIN\n"
          "       planner-admin --db URL teams LOGIN [--add TEAM,...] [--remove TEAM,...]\n"
+         "       planner-admin --db URL import-absences FILE\n"
          "       planner-admin --help | --version\n"
          "  --db URL          the service's database, as planner-server --db takes it\n"
          "  --name NAME       the display name\n"
@@ -200,7 +230,10 @@ const char* AdminUsage() {
          "  --version         the version of this program\n"
          "add (without --directory) and change --password read the password from the terminal "
          "(asked twice,\n"
-         "not shown) or the first line of standard input; never from the arguments.\n";
+         "not shown) or the first line of standard input; never from the arguments.\n"
+         "import-absences writes the absences of FILE (operador;início;fim;tipo[;horas por\n"
+         "dia], dates dd/mm/aaaa, UTF-8 or Windows-1252), all of them or, when a line is\n"
+         "refused, none; importing a file again changes nothing.\n";
 }
 
 int RunAdmin(const std::vector<std::string>& args, const PasswordReader& read_password,

@@ -5,6 +5,7 @@
 //   planner-admin --db URL change LOGIN [--name NAME] [--role ROLE] [--password | --directory]
 //   planner-admin --db URL deactivate LOGIN | activate LOGIN
 //   planner-admin --db URL teams LOGIN [--add TEAM,...] [--remove TEAM,...]
+//   planner-admin --db URL import-absences FILE   (server/absence_import.h)
 //
 // --directory marks a directory account (server/directory.h), which keeps no password.
 // A password (add, change --password) is never an argument: the caller's reader takes it

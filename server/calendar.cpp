@@ -1,7 +1,6 @@
 #include "server/calendar.h"
 
-#include <set>
-
+#include "planning/available_hours.h"
 #include "planning/planning_date.h"
 #include "platform/core/exceptions.h"
 
@@ -19,16 +18,7 @@ std::vector<TDateTime> WorkingDays(platform::Database& db, TDateTime date) {
 }
 
 std::vector<TDateTime> WorkingDays(TDateTime date, const std::vector<TDateTime>& dates) {
-  const TDateTime first = planning::PlanningDateOf(date);
-  const TDateTime next = planning::NextPlanningDate(date);
-  std::set<double> holidays;
-  for (TDateTime d : dates) holidays.insert(platform::DateOf(d).Value);
-  std::vector<TDateTime> days;
-  for (TDateTime d = first; d < next; d = d + 1.0) {
-    const int dow = platform::DayOfWeek(d);
-    if (dow != 1 && dow != 7 && !holidays.contains(d.Value)) days.push_back(d);
-  }
-  return days;
+  return planning::MonthWorkingDays(date, dates);
 }
 
 bool IsWorkingDay(platform::Database& db, TDateTime day) {

@@ -22,6 +22,8 @@ inline constexpr const char* kChangedByOther =
     "O planejamento foi alterado por outro usuário. Atualize a tela e tente novamente";
 inline constexpr const char* kDeletedByOther =
     "O planejamento foi excluído por outro usuário. Atualize a tela e tente novamente";
+inline constexpr const char* kAbsencesAdminOnly =
+    "Somente um administrador pode importar ausências";
 inline constexpr const char* kOverHundred =
     "A soma do percentual do Tempo Estimado deve ser menor ou igual a cem";
 

@@ -10,7 +10,9 @@
 #include "planning/percent.h"
 #include "planning/planning_date.h"
 #include "protocol/result_columns.h"
+#include "server/absence_import.h"
 #include "server/calendar.h"
+#include "server/capacity.h"
 #include "server/messages.h"
 #include "server/name_order.h"
 #include "server/plan_applier.h"
@@ -184,13 +186,20 @@ DataPacket PlanningService::GetTempPlanOper(const std::string& team, TDateTime d
 
 DataPacket PlanningService::TempPlanOper(DatabasePool::Lease& db, const std::string& team,
                                          TDateTime date) {
-  const double days = static_cast<double>(WorkingDays(*db, date).size());
+  const TDateTime month = planning::PlanningDateOf(date);
+  TeamMonth away;
+  db->Query(
+      statements::TeamCapacity(),
+      {{"T", team}, {"M", month}, {"N", planning::NextPlanningDate(date)}},
+      [&](const SqlRow& r) { away.Add(r); }, TeamMonthColumns());
+  const std::vector<TDateTime> days = WorkingDays(date, away.holidays);
   DataPacket p;
   p.fields = protocol::ResultFields(protocol::kTempPlanOperColumns);
   db->Query("SELECT CDOPERADOR, NMOPERADOR, VRHORASDIA FROM OPERADOR WHERE CDEQUIPETRAB = :T",
             {{"T", team}},
             [&](const SqlRow& r) {
-              p.rows.push_back({TextOrNull(r, 0), TextOrNull(r, 1), Variant(days * r.Float(2))});
+              p.rows.push_back({TextOrNull(r, 0), TextOrNull(r, 1),
+                                Variant(away.Hours(r.Text(0), r.Float(2), days))});
             },
             {{"VRHORASDIA", FieldType::Float}});
   static const ColumnSource sources[] = {{"OPERADOR", "CDOPERADOR", {0}},
@@ -229,7 +238,31 @@ DataPacket PlanningService::PlanEquip(DatabasePool::Lease& db, const std::string
             {{"VRESTIMADO", FieldType::Float},
              {"VRREALIZADO", FieldType::Float},
              {"DTFERIADO", FieldType::DateTime}});
-  const double days = static_cast<double>(WorkingDays(date, holidays).size());
+  TeamMonth away;
+  const platform::SqlParams team_month{
+      {"T", team}, {"M", month}, {"N", planning::NextPlanningDate(date)}};
+  db->Query(
+      statements::kCapacityAway, team_month, [&](const SqlRow& r) { away.Add(r); },
+      TeamMonthColumns());
+  if (!away.away.empty()) {
+    db->Query(
+        statements::kCapacityPlans, team_month, [&](const SqlRow& r) { away.Add(r); },
+        TeamMonthColumns());
+  }
+  const std::vector<TDateTime> working_days = WorkingDays(date, holidays);
+  const double days = static_cast<double>(working_days.size());
+  // What absences and dated schedules change: for each line of an operator they
+  // concern, its share of the difference from the working days times its hours a day.
+  std::map<std::string, double> away_hours;
+  if (!away.plans.empty()) {
+    std::map<std::string, double> difference;
+    for (const auto& [op, a] : away.away) {
+      difference[op] = away.Hours(op, a.base_hours, working_days) - days * a.base_hours;
+    }
+    for (const TeamMonth::PlanLine& l : away.plans) {
+      away_hours[l.process] += l.percent / 100.0 * difference[l.op];
+    }
+  }
   std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
     return std::tie(a.tree, a.code) < std::tie(b.tree, b.code);
   });
@@ -246,7 +279,12 @@ DataPacket PlanningService::PlanEquip(DatabasePool::Lease& db, const std::string
     }
   }
   lines.resize(kept);
-  for (Line& line : lines) line.planned = line.planned / 100.0 * days;
+  for (Line& line : lines) {
+    line.planned = line.planned / 100.0 * days;
+    if (const auto it = away_hours.find(line.code); it != away_hours.end()) {
+      line.planned += it->second;
+    }
+  }
   DataPacket p;
   p.fields = protocol::ResultFields(protocol::kPlanEquipColumns);
   for (Line& line : lines) {
@@ -320,19 +358,26 @@ DataPacket PlanningService::GetVd_PlanOper(const std::string& op, TDateTime date
 DataPacket PlanningService::GetPlanEquipOper(const std::string& team, TDateTime date) {
   return WithDatabase([&](DatabasePool::Lease& db) {
     const TDateTime month = planning::PlanningDateOf(date);
-    const double days = static_cast<double>(WorkingDays(*db, date).size());
+    // The operators' hours as GetTempPlanOper gives them.
+    TeamMonth away;
+    db->Query(
+        statements::TeamCapacity(),
+        {{"T", team}, {"M", month}, {"N", planning::NextPlanningDate(date)}},
+        [&](const SqlRow& r) { away.Add(r); }, TeamMonthColumns());
+    const std::vector<TDateTime> days = WorkingDays(date, away.holidays);
     DataPacket p;
     p.fields = protocol::ResultFields(protocol::kPlanEquipOperColumns);
     // The whole team in one statement: the export and the month copy read it at once.
-    db->Query(statements::kPlanEquipOper, {{"T", team}, {"M", month}},
-              [&](const SqlRow& r) {
-                const bool line = !r[3].IsNull();
-                p.rows.push_back({TextOrNull(r, 0), TextOrNull(r, 1), Variant(days * r.Float(2)),
-                                  TextOrNull(r, 3),
-                                  line && r[4].IsNull() ? Variant("") : TextOrNull(r, 4),
-                                  TextOrNull(r, 5), line ? Variant(r.Float(6)) : Variant()});
-              },
-              {{"VRHORASDIA", FieldType::Float}, {"VRPERCTEMPOEST", FieldType::Float}});
+    db->Query(
+        statements::kPlanEquipOper, {{"T", team}, {"M", month}},
+        [&](const SqlRow& r) {
+          const bool line = !r[3].IsNull();
+          p.rows.push_back({TextOrNull(r, 0), TextOrNull(r, 1),
+                            Variant(away.Hours(r.Text(0), r.Float(2), days)), TextOrNull(r, 3),
+                            line && r[4].IsNull() ? Variant("") : TextOrNull(r, 4),
+                            TextOrNull(r, 5), line ? Variant(r.Float(6)) : Variant()});
+        },
+        {{"VRHORASDIA", FieldType::Float}, {"VRPERCTEMPOEST", FieldType::Float}});
     static const ColumnSource sources[] = {
         {"OPERADOR", "CDOPERADOR", {0}},
         {"OPERADOR", "NMOPERADOR", {0}},
@@ -387,6 +432,65 @@ DataPacket PlanningService::GetHistPlanEquip(const std::string& team, TDateTime 
     FitSizes(p);
     return p;
   });
+}
+
+DataPacket PlanningService::GetAusenciaOper(const std::string& op, TDateTime date) {
+  return WithDatabase([&](DatabasePool::Lease& db) {
+    DataPacket p;
+    p.fields = protocol::ResultFields(protocol::kAusenciaOperColumns);
+    TeamMonth month;
+    std::optional<double> base;
+    db->Query(
+        statements::kOperatorMonth,
+        {{"OP", op},
+         {"M", planning::PlanningDateOf(date)},
+         {"N", planning::NextPlanningDate(date)}},
+        [&](const SqlRow& r) {
+          if (r.Text(0) == "O") {
+            base = r[6].IsNull() ? 0.0 : r.Float(6);
+          } else {
+            month.Add(r);
+          }
+        },
+        TeamMonthColumns());
+    if (!base) return p;  // no such operator
+    const OperatorAway& away = month.away[op];
+    const planning::MonthHours hours = planning::AvailableHours(
+        WorkingDays(date, month.holidays), *base, away.schedules, away.absences);
+    for (size_t i = 0; i < away.absences.size(); ++i) {
+      const planning::Absence& a = away.absences[i];
+      const planning::AbsenceKindInfo& kind = planning::KindInfo(a.kind);
+      p.rows.push_back({Variant(platform::DateOf(a.first)), Variant(platform::DateOf(a.last)),
+                        Variant(std::string(kind.code)), Variant(std::string(kind.label)),
+                        a.hours_a_day ? Variant(*a.hours_a_day) : Variant(),
+                        Variant(hours.absent_by_absence[i])});
+    }
+    std::stable_sort(p.rows.begin(), p.rows.end(), [](const Row& x, const Row& y) {
+      return std::make_tuple(x[0].AsDateTime(), x[1].AsDateTime(), TextOf(x[2])) <
+             std::make_tuple(y[0].AsDateTime(), y[1].AsDateTime(), TextOf(y[2]));
+    });
+    return p;
+  });
+}
+
+DataPacket PlanningService::SetAusencias(const std::string& file, const Caller& caller) {
+  if (caller.signed_in && caller.role != Role::kAdministrator) {
+    throw ServiceRefusal(messages::kAbsencesAdminOnly);
+  }
+  // An import reads a whole file: a worker runs it, never a network loop.
+  if (!MayWait()) throw MustWait();
+  CheckStore();
+  const auto deadline = std::chrono::steady_clock::now() + pool_.Options().busy_timeout;
+  WriterTurn turn(*this, deadline);
+  const AbsenceImport report =
+      WithDatabase([&](DatabasePool::Lease& db) { return ImportAbsences(*db, file); }, deadline);
+  if (!report.refused.empty()) throw ServiceRefusal(ImportReportText(report));
+  DataPacket p;
+  p.fields = protocol::ResultFields(protocol::kSetAusenciasColumns);
+  p.rows.push_back({Variant(static_cast<int64_t>(report.added)),
+                    Variant(static_cast<int64_t>(report.changed)),
+                    Variant(static_cast<int64_t>(report.unchanged))});
+  return p;
 }
 
 void PlanningService::SetPlanOper(const platform::ChangePacket& delta, const Caller& caller) {

@@ -119,6 +119,14 @@ class PlanningService {
                                         const std::string& after);
   static constexpr size_t kHistoryPage = 200;
 
+  // kAusenciaOperColumns: the operator's absences that share a day with the month of
+  // `date`, by first day. An unknown operator has none.
+  platform::DataPacket GetAusenciaOper(const std::string& op, platform::TDateTime date);
+  // Imports an absences file (server/absence_import.h) given as its text: kSetAusenciasColumns
+  // when every line was written; ServiceRefusal naming each refused line when any was,
+  // nothing written. Only an administrator (or anyone while there are no accounts).
+  platform::DataPacket SetAusencias(const std::string& file, const Caller& caller = {});
+
   static constexpr int kConflictAttempts = 3;
 
   static constexpr size_t kMaxChanges = 1000;

@@ -164,6 +164,14 @@ constexpr Binding kBindings[] = {
        return Ok(s.GetHistPlanEquip(a[0].AsString(), a[1].AsDateTime(), a[2].AsString(),
                                     a[3].AsString(), a[4].AsString()));
      }},
+    {"GetAusenciaOper",
+     [](PlanningService& s, const Args& a, const Caller&) {
+       return Ok(s.GetAusenciaOper(a[0].AsString(), a[1].AsDateTime()));
+     }},
+    {"SetAusencias",
+     [](PlanningService& s, const Args& a, const Caller& caller) {
+       return Ok(s.SetAusencias(a[0].AsString(), caller));
+     }},
 };
 
 struct Method {

@@ -109,6 +109,48 @@ const std::vector<Migration>& Migrations() {
        }},
       // The history of every plan line the service writes (server/plan_history.h).
       {7, {}, PlanHistoryTable},
+      // Capacity that knows who is away (planning/available_hours.h): absences, hours a
+      // day from a date on, and the holidays of one plant. A database without a row in
+      // them is served exactly as before.
+      {8,
+       {
+           // TPAUSENCIA is a code of planning/absence_kinds.h; VRHORASDIA null when the
+           // whole of each day is lost, else the hours lost a day. The key is what an
+           // import names a line by, so a file imported twice writes nothing new.
+           "CREATE TABLE IF NOT EXISTS AUSENCIA ("
+           " CDOPERADOR VARCHAR(12) NOT NULL REFERENCES OPERADOR,"
+           " DTINICIO DATE NOT NULL,"
+           " DTFIM DATE NOT NULL,"
+           " TPAUSENCIA VARCHAR(12) NOT NULL CHECK (TPAUSENCIA IN ('ferias', 'atestado', "
+           "'treinamento', 'folga', 'licenca', 'outro')),"
+           " VRHORASDIA DOUBLE PRECISION CHECK (VRHORASDIA IS NULL OR VRHORASDIA > 0),"
+           " CHECK (DTFIM >= DTINICIO),"
+           " PRIMARY KEY (CDOPERADOR, DTINICIO, DTFIM, TPAUSENCIA))",
+           // A month's absences of an operator: those that end on or after its first day
+           // (few: the month's and the planned ones), whatever the history's length.
+           "CREATE INDEX IF NOT EXISTS IX_AUSENCIA_FIM ON AUSENCIA (CDOPERADOR, DTFIM, "
+           "DTINICIO, TPAUSENCIA, VRHORASDIA)",
+           // An operator's hours a day from DTINICIO on, until the next row's date;
+           // before the first row (or without any) OPERADOR.VRHORASDIA.
+           "CREATE TABLE IF NOT EXISTS JORNADAOPER ("
+           " CDOPERADOR VARCHAR(12) NOT NULL REFERENCES OPERADOR,"
+           " DTINICIO DATE NOT NULL,"
+           " VRHORASDIA DOUBLE PRECISION NOT NULL CHECK (VRHORASDIA >= 0),"
+           " PRIMARY KEY (CDOPERADOR, DTINICIO))",
+           // The plant (or city) of a team that has holidays of its own. A table of its
+           // own rather than a column of EQUIPETRAB, a lookup table other systems write
+           // by position.
+           "CREATE TABLE IF NOT EXISTS EQUIPEPLANTA ("
+           " CDEQUIPETRAB VARCHAR(10) PRIMARY KEY REFERENCES EQUIPETRAB,"
+           " CDPLANTA VARCHAR(10) NOT NULL)",
+           // The holidays of one plant beside FERIADO's, which apply everywhere (FERIADO
+           // is keyed by the date alone).
+           "CREATE TABLE IF NOT EXISTS FERIADOPLANTA ("
+           " CDPLANTA VARCHAR(10) NOT NULL,"
+           " DTFERIADO DATE NOT NULL,"
+           " NMFERIADO VARCHAR(50),"
+           " PRIMARY KEY (CDPLANTA, DTFERIADO))",
+       }},
   };
   return list;
 }

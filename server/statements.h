@@ -66,13 +66,59 @@ inline constexpr const char* kPlanEquipWorkedAndHolidays =
     "FROM RESUMOEQUIPE R JOIN PROCESSO P ON P.CDPROCESSO = R.CDPROCESSO "
     "WHERE R.CDEQUIPETRAB = :T AND R.DTMES = :M "
     "UNION ALL SELECT NULL, NULL, NULL, NULL, NULL, F.DTFERIADO FROM FERIADO F "
-    "WHERE F.DTFERIADO >= :M AND F.DTFERIADO < :N";
+    "WHERE F.DTFERIADO >= :M AND F.DTFERIADO < :N "
+    "UNION ALL SELECT NULL, NULL, NULL, NULL, NULL, F.DTFERIADO FROM EQUIPEPLANTA E "
+    "JOIN FERIADOPLANTA F ON F.CDPLANTA = E.CDPLANTA WHERE E.CDEQUIPETRAB = :T "
+    "AND F.DTFERIADO >= :M AND F.DTFERIADO < :N";
 
 inline const std::string& PlanEquip(platform::SqlDialect d) {
   static const std::string summed =
       std::string(kPlanEquipPlannedSummed) + kPlanEquipWorkedAndHolidays;
   static const std::string live = std::string(kPlanEquipPlannedLive) + kPlanEquipWorkedAndHolidays;
   return d == platform::SqlDialect::SQLite ? summed : live;
+}
+
+// The parts of a team's month that make its operators' available hours
+// (planning/available_hours.h), each a row of TIPO, CDOPERADOR, DTINICIO, DTFIM, TEXTO,
+// VALOR and BASE (the operator's OPERADOR.VRHORASDIA); :T the team, :M the month's first
+// day, :N the next month's. Each reads the team's operators from their index, then
+// each one's rows from its own key: the cost follows the team, not the tables.
+// 'F': a holiday of the month, national or of the team's plant (EQUIPEPLANTA) (DTINICIO).
+inline constexpr const char* kCapacityHolidays =
+    "SELECT 'F' AS TIPO, CAST(NULL AS VARCHAR(12)) AS CDOPERADOR, F.DTFERIADO AS DTINICIO, "
+    "CAST(NULL AS DATE) AS DTFIM, CAST(NULL AS VARCHAR(12)) AS TEXTO, "
+    "CAST(NULL AS DOUBLE PRECISION) AS VALOR, CAST(NULL AS DOUBLE PRECISION) AS BASE "
+    "FROM FERIADO F WHERE F.DTFERIADO >= :M AND F.DTFERIADO < :N "
+    "UNION ALL SELECT 'F', NULL, F.DTFERIADO, NULL, NULL, NULL, NULL FROM EQUIPEPLANTA E "
+    "JOIN FERIADOPLANTA F ON F.CDPLANTA = E.CDPLANTA WHERE E.CDEQUIPETRAB = :T "
+    "AND F.DTFERIADO >= :M AND F.DTFERIADO < :N UNION ALL ";
+// 'A': an absence sharing a day with the month (TEXTO its kind, VALOR its hours a day or
+// null), read along IX_AUSENCIA_FIM from the month's first day; 'J': a dated schedule
+// starting before the month's end (VALOR its hours a day).
+inline constexpr const char* kCapacityAway =
+    "SELECT 'A' AS TIPO, A.CDOPERADOR, A.DTINICIO, A.DTFIM, A.TPAUSENCIA AS TEXTO, "
+    "A.VRHORASDIA AS VALOR, O.VRHORASDIA AS BASE FROM OPERADOR O JOIN AUSENCIA A ON "
+    "A.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = :T AND A.DTFIM >= :M AND "
+    "A.DTINICIO < :N "
+    "UNION ALL SELECT 'J', J.CDOPERADOR, J.DTINICIO, NULL, NULL, J.VRHORASDIA, O.VRHORASDIA "
+    "FROM OPERADOR O JOIN JORNADAOPER J ON J.CDOPERADOR = O.CDOPERADOR "
+    "WHERE O.CDEQUIPETRAB = :T AND J.DTINICIO < :N";
+// 'P': a plan line of the month (TEXTO its process, VALOR its percentage) of an
+// operator of the team with an absence or a dated schedule that counts in the month;
+// asked for only when kCapacityAway found any, so a month nobody is away costs nothing
+// of the plan rows.
+inline constexpr const char* kCapacityPlans =
+    "SELECT 'P' AS TIPO, PO.CDOPERADOR, CAST(NULL AS DATE) AS DTINICIO, CAST(NULL AS DATE) AS "
+    "DTFIM, PO.CDPROCESSO AS TEXTO, PO.VRPERCTEMPOEST AS VALOR, O.VRHORASDIA AS BASE FROM "
+    "OPERADOR O JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR AND PO.DTPLAMESEQUIPE = :M "
+    "WHERE O.CDEQUIPETRAB = :T AND (EXISTS (SELECT 1 FROM AUSENCIA A WHERE A.CDOPERADOR = "
+    "O.CDOPERADOR AND A.DTFIM >= :M AND A.DTINICIO < :N) OR EXISTS (SELECT 1 FROM JORNADAOPER "
+    "J WHERE J.CDOPERADOR = O.CDOPERADOR AND J.DTINICIO < :N))";
+
+// The operator list's: the holidays, absences and schedules of the team's month.
+inline const std::string& TeamCapacity() {
+  static const std::string sql = std::string(kCapacityHolidays) + kCapacityAway;
+  return sql;
 }
 
 // :T the team, :M the month's first day. The whole team in one statement: each operator
@@ -82,6 +128,26 @@ inline constexpr const char* kPlanEquipOper =
     "P.NMPROCESSO, PO.VRPERCTEMPOEST FROM OPERADOR O "
     "LEFT JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR AND PO.DTPLAMESEQUIPE = :M "
     "LEFT JOIN PROCESSO P ON P.CDPROCESSO = PO.CDPROCESSO WHERE O.CDEQUIPETRAB = :T";
+
+// :OP the operator, :M the month's first day, :N the next month's. The operator's month
+// as its available hours need it, in the rows of kCapacityAway: 'O' the operator (BASE
+// its hours a day; no row for an unknown operator), 'F' the holidays, national and of
+// its team's plant, 'A' its absences that share a day with the month (along
+// IX_AUSENCIA_FIM), 'J' its dated schedules that start before the month's end.
+inline constexpr const char* kOperatorMonth =
+    "SELECT 'O' AS TIPO, O.CDOPERADOR, CAST(NULL AS DATE) AS DTINICIO, CAST(NULL AS DATE) AS "
+    "DTFIM, CAST(NULL AS VARCHAR(12)) AS TEXTO, CAST(NULL AS DOUBLE PRECISION) AS VALOR, "
+    "O.VRHORASDIA AS BASE FROM OPERADOR O WHERE O.CDOPERADOR = :OP "
+    "UNION ALL SELECT 'F', NULL, F.DTFERIADO, NULL, NULL, NULL, NULL FROM FERIADO F "
+    "WHERE F.DTFERIADO >= :M AND F.DTFERIADO < :N "
+    "UNION ALL SELECT 'F', NULL, F.DTFERIADO, NULL, NULL, NULL, NULL FROM OPERADOR O "
+    "JOIN EQUIPEPLANTA E ON E.CDEQUIPETRAB = O.CDEQUIPETRAB JOIN FERIADOPLANTA F ON "
+    "F.CDPLANTA = E.CDPLANTA WHERE O.CDOPERADOR = :OP AND F.DTFERIADO >= :M AND "
+    "F.DTFERIADO < :N "
+    "UNION ALL SELECT 'A', A.CDOPERADOR, A.DTINICIO, A.DTFIM, A.TPAUSENCIA, A.VRHORASDIA, "
+    "NULL FROM AUSENCIA A WHERE A.CDOPERADOR = :OP AND A.DTFIM >= :M AND A.DTINICIO < :N "
+    "UNION ALL SELECT 'J', J.CDOPERADOR, J.DTINICIO, NULL, NULL, J.VRHORASDIA, NULL FROM "
+    "JORNADAOPER J WHERE J.CDOPERADOR = :OP AND J.DTINICIO < :N";
 
 // :OP the operator, :M the month's first day: the percentages a change's budget adds up.
 inline constexpr const char* kMonthPercents =

@@ -120,6 +120,10 @@ std::vector<Method> Methods() {
        [team](int) {
          return json::array({team, kMonth, "", "", ""});
        }},
+      {"GetAusenciaOper",
+       [op](int) {
+         return json::array({op, kMonth});
+       }},
   };
 }
 
@@ -289,9 +293,9 @@ void RunBackend(platform::SqlDialect dialect, const char* label) {
       w.db->Execute("PRAGMA wal_checkpoint(TRUNCATE)");
     }
     std::printf(
-        "%s, %d months: %ld operators, %ld plan rows, %ld worked-hours rows, %ld history rows "
-        "(%.1f s)\n",
-        label, months, n.operators, n.plans, n.worked, n.history,
+        "%s, %d months: %ld operators, %ld plan rows, %ld worked-hours rows, %ld history rows, "
+        "%ld absences (%.1f s)\n",
+        label, months, n.operators, n.plans, n.worked, n.history, n.absences,
         std::chrono::duration<double>(Clock::now() - t0).count());
     std::fflush(stdout);
     if (months == 60 && std::getenv("PLANNER_HISTORY_EXPLAIN")) Explain(*w.db, label);

@@ -47,6 +47,51 @@ std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
 std::string DayText(platform::TDateTime d) { return platform::ToIsoText(d).substr(0, 10); }
 
+// A year of absences for every operator, whatever the months of plans: in each of the
+// twelve months ending with today's a day off on its 10th and 11th and 2 h of training a
+// day from its 20th to its 22nd, a fortnight's vacation once a year (the month after the
+// operator's number says) and one planned for next month; one operator in ten works
+// 6 h a day from the year's start.
+long FillAbsences(platform::Database& db, platform::TDateTime today, long operators) {
+  platform::SqlTransaction tx(db, platform::SqlLock::Immediate);
+  BulkInsert absences(db,
+                      "INSERT INTO AUSENCIA (CDOPERADOR, DTINICIO, DTFIM, TPAUSENCIA, VRHORASDIA)");
+  BulkInsert schedules(db, "INSERT INTO JORNADAOPER (CDOPERADOR, DTINICIO, VRHORASDIA)");
+  long n = 0;
+  const auto day = [](platform::TDateTime month, int d) {
+    return Quoted(DayText(month + static_cast<double>(d - 1)));
+  };
+  std::vector<platform::TDateTime> months;
+  platform::TDateTime m = planning::PlanningDateOf(today);
+  for (int i = 0; i < 12; ++i) {
+    months.push_back(m);
+    m = planning::PlanningDateOf(m - 1.0);
+  }
+  const platform::TDateTime next = planning::NextPlanningDate(today);
+  for (long op = 1; op <= operators; ++op) {
+    const std::string code = Quoted(HistoryOperator(static_cast<int>(op)));
+    for (size_t i = 0; i < months.size(); ++i) {
+      absences.Add(code + ", " + day(months[i], 10) + ", " + day(months[i], 11) +
+                   ", 'folga', NULL");
+      absences.Add(code + ", " + day(months[i], 20) + ", " + day(months[i], 22) +
+                   ", 'treinamento', 2");
+      n += 2;
+      if (static_cast<long>(i) == op % 12) {
+        absences.Add(code + ", " + day(months[i], 1) + ", " + day(months[i], 14) +
+                     ", 'ferias', NULL");
+        ++n;
+      }
+    }
+    absences.Add(code + ", " + day(next, 2) + ", " + day(next, 6) + ", 'ferias', NULL");
+    ++n;
+    if (op % 10 == 0) schedules.Add(code + ", " + day(months.back(), 1) + ", 6");
+  }
+  absences.Flush();
+  schedules.Flush();
+  tx.Commit();
+  return n;
+}
+
 }  // namespace
 
 std::string HistoryOperator(int i) { return Numbered("H", 4, i); }
@@ -141,6 +186,7 @@ HistoryCounts FillHistory(platform::Database& db, platform::TDateTime today,
   worked.Flush();
   tx.Commit();
   server::MigrateSchema(db);
+  n.absences = FillAbsences(db, today, n.operators);
   // Each plan line's history as the service would have written it: its insert, in the
   // order of the months.
   n.history = db.Execute(

@@ -19,12 +19,13 @@ struct HistoryShape {
 };
 
 struct HistoryCounts {
-  long operators = 0, plans = 0, worked = 0, history = 0;
+  long operators = 0, plans = 0, worked = 0, history = 0, absences = 0;
 };
 
 // Creates the schema of the first release, fills the empty database and then brings
 // it up to date with the server's migrations (their indexes and sums), then writes
-// each plan line's insert into the plan history. Operators are
+// each plan line's insert into the plan history and a year of absences for every
+// operator (whatever the months of plans), with dated schedules for one in ten. Operators are
 // "H0001".."H1000", teams "HT01".."HT25", leaf processes "HP01".."HP64" with tree codes "aabbcc".
 // Throws EDatabaseError.
 HistoryCounts FillHistory(platform::Database& db, platform::TDateTime today,

@@ -574,6 +574,170 @@ void BM_Wrk_GetPlanEquip_Server(benchmark::State& state) {
   }
 }
 
+// What absences cost the operator list and the team plan: the median round trip of
+// GetTempPlanOper and GetPlanEquip of the demo's largest team on one keep-alive
+// connection, without any absence (the reference: the calls as they always were) and
+// with a year of absences for every demo operator (a day off and three part-days of
+// training a month, a fortnight's vacation, one ahead) and dated schedules for one in
+// ten, in rounds taken in turn; the absences are removed again after each round. With
+// PLANNER_REFERENCE_SERVER naming another build's planner-server (the release before
+// absences), the same calls on its own demo database, made the same way, in the same
+// rounds ("of_reference": this server without absences against it).
+class ReferenceServer {
+ public:
+  explicit ReferenceServer(const World& w) {
+    const char* binary = std::getenv("PLANNER_REFERENCE_SERVER");
+    if (!binary || !*binary) return;
+    const std::string url = "sqlite:" + (w.dir / "reference.db").string();
+    if (Wait(Spawn({binary, "--db", url, "--today", kToday, "--demo-data"},
+                   w.dir / "reference-demo.log")) != 0) {
+      throw std::runtime_error("the reference server's demo data failed");
+    }
+    {
+      // The rows the world adds to the demo data, so that both teams are the same.
+      auto db = platform::Database::Open(url);
+      db->Execute("INSERT INTO PROCESSO VALUES ('P105', '0105', 'Carga', 2)");
+      db->Execute("INSERT INTO PROCESSO VALUES ('PB01', '010501', 'Carga', 3)");
+      for (int i = 0; i <= kWriters; ++i) {
+        const std::string op = "BW" + std::to_string(100 + i);
+        db->Execute("INSERT INTO OPERADOR VALUES (:O, 'Carga', '0000000001', 8)", {{"O", op}});
+        db->Execute("INSERT INTO PLANOPER VALUES (:O, :M, 'PB01', '0000000001', 10)",
+                    {{"O", op}, {"M", platform::FromIsoText(kMonth)}});
+      }
+    }
+    const fs::path port_file = w.dir / "reference.port";
+    std::vector<std::string> args = {binary,        "--db",        url,
+                                     "--today",     kToday,        "--listen",
+                                     "127.0.0.1:0", "--port-file", port_file.string()};
+    for (std::string& a : ThreadsOption()) args.push_back(std::move(a));
+    pid_ = Spawn(args, w.dir / "reference.log");
+    for (int i = 0; i < 3000 && !fs::exists(port_file); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::ifstream(port_file) >> port_;
+    if (!port_) throw std::runtime_error("the reference planner-server did not start");
+  }
+  ~ReferenceServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      Wait(pid_);
+    }
+  }
+  uint16_t port() const { return port_; }
+
+ private:
+  pid_t pid_ = -1;
+  uint16_t port_ = 0;
+};
+
+void BM_Absences_TeamReads(benchmark::State& state) {
+  World& w = World::Get();
+  const ReferenceServer reference(w);
+  auto db = platform::Database::Open(w.db_url);
+  std::vector<std::string> operators;
+  db->Query("SELECT CDOPERADOR FROM OPERADOR", {},
+            [&](const platform::SqlRow& r) { operators.push_back(r.Text(0)); });
+  const auto fill = [&] {
+    platform::SqlTransaction tx(*db, platform::SqlLock::Immediate);
+    for (size_t i = 0; i < operators.size(); ++i) {
+      const platform::SqlParams op{{"O", operators[i]}};
+      for (int m = 0; m < 12; ++m) {
+        const int y = m < 3 ? 2024 : 2023, mon = (3 - m + 11) % 12 + 1;
+        char first[16], last[16], t1[16], t2[16];
+        std::snprintf(first, sizeof first, "%04d-%02d-10", y, mon);
+        std::snprintf(last, sizeof last, "%04d-%02d-11", y, mon);
+        std::snprintf(t1, sizeof t1, "%04d-%02d-20", y, mon);
+        std::snprintf(t2, sizeof t2, "%04d-%02d-22", y, mon);
+        db->Execute("INSERT INTO AUSENCIA VALUES (:O, :I, :F, 'folga', NULL)",
+                    {{"O", operators[i]}, {"I", first}, {"F", last}});
+        db->Execute("INSERT INTO AUSENCIA VALUES (:O, :I, :F, 'treinamento', 2)",
+                    {{"O", operators[i]}, {"I", t1}, {"F", t2}});
+      }
+      db->Execute("INSERT INTO AUSENCIA VALUES (:O, '2024-03-25', '2024-04-05', 'ferias', NULL)",
+                  op);
+      db->Execute("INSERT INTO AUSENCIA VALUES (:O, '2024-04-15', '2024-04-19', 'ferias', NULL)",
+                  op);
+      if (i % 10 == 0) db->Execute("INSERT INTO JORNADAOPER VALUES (:O, '2024-01-01', 6)", op);
+    }
+    tx.Commit();
+  };
+  const auto empty = [&] {
+    db->Execute("DELETE FROM AUSENCIA");
+    db->Execute("DELETE FROM JORNADAOPER");
+  };
+  const std::string requests[] = {
+      Post(
+          R"({"jsonrpc":"2.0","id":1,"method":"GetTempPlanOper","params":["0000000001","2024-03-01T00:00:00"]})"),
+      Post(
+          R"({"jsonrpc":"2.0","id":1,"method":"GetPlanEquip","params":["0000000001","2024-03-01T00:00:00"]})")};
+  constexpr int kCalls = 300, kRounds = 5;
+  // One call's round trip in microseconds.
+  const auto call_us = [](testsupport::RawConnection& c, const std::string& request) {
+    const auto t0 = Clock::now();
+    const std::string body = RoundTrip(c, request);
+    if (body.find("\"status\":\"ok\"") == std::string::npos) {
+      throw std::runtime_error("refused: " + body.substr(0, 200));
+    }
+    return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+  };
+  // The median of each of `connections` over calls made in turn on all of them, so
+  // that the machine's load falls on each alike.
+  const auto medians = [&](std::vector<testsupport::RawConnection*> connections,
+                           const std::string& request) {
+    std::vector<std::vector<double>> us(connections.size());
+    for (int i = 0; i < kCalls + 20; ++i) {
+      for (size_t k = 0; k < connections.size(); ++k) {
+        const double took = call_us(*connections[k], request);
+        if (i >= 20) us[k].push_back(took);
+      }
+    }
+    std::vector<double> out;
+    for (std::vector<double>& v : us) {
+      std::sort(v.begin(), v.end());
+      out.push_back(v[v.size() / 2]);
+    }
+    return out;
+  };
+  std::vector<double> t[2][3];  // [method][without, with absences, the reference server]
+  empty();
+  for (auto _ : state) {
+    testsupport::RawConnection c(w.server_port, kReadTimeout);
+    std::optional<testsupport::RawConnection> r;
+    if (reference.port()) r.emplace(reference.port(), kReadTimeout);
+    std::vector<testsupport::RawConnection*> both = {&c};
+    if (r) both.push_back(&*r);
+    for (int round = 0; round < kRounds; ++round) {
+      for (int m = 0; m < 2; ++m) {
+        const std::vector<double> without = medians(both, requests[m]);
+        t[m][0].push_back(without[0]);
+        if (r) t[m][2].push_back(without[1]);
+      }
+      fill();
+      for (int m = 0; m < 2; ++m) {
+        const std::vector<double> with = medians(both, requests[m]);
+        t[m][1].push_back(with[0]);
+      }
+      empty();
+    }
+  }
+  const auto med = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  const char* names[] = {"tempplanoper", "planequip"};
+  for (int m = 0; m < 2; ++m) {
+    const double ref = med(t[m][0]), with = med(t[m][1]);
+    state.counters[std::string(names[m]) + "_ref_us"] = ref;
+    state.counters[std::string(names[m]) + "_us"] = with;
+    state.counters[std::string(names[m]) + "_of_ref"] = ref > 0 ? with / ref : 0;
+    if (!t[m][2].empty()) {
+      const double before = med(t[m][2]);
+      state.counters[std::string(names[m]) + "_reference_us"] = before;
+      state.counters[std::string(names[m]) + "_of_reference"] = before > 0 ? ref / before : 0;
+    }
+  }
+}
+
 // Untimed writes before each SetPlanOper measurement, server or bare: enough for the
 // write-ahead log to go round its cycle (checkpoint, restart) and reach its steady
 // size, so that neither figure includes growing the log's file (which makes a sync
@@ -866,6 +1030,7 @@ BENCHMARK(BM_Wrk_GetPlanOper_Server)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Wrk_GetPlanEquip_Server)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Absences_TeamReads)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetPlanOper_Server)
     ->Arg(1)
     ->Arg(32)

@@ -45,10 +45,6 @@ std::vector<ComponentRow> ComponentRows() {
   for (const ControlSpec& c : Controls()) rows.push_back({c.name, c.inherited, c.member});
   for (const PageSpec& p : Pages()) rows.push_back({p.name, p.inherited, p.member});
   for (const MenuItemSpec& m : MenuItems()) rows.push_back({m.name, false, m.member});
-  for (const CommandSpec& c : Commands()) {
-    rows.push_back({c.button, false, c.button_member});
-    rows.push_back({c.item, false, c.item_member});
-  }
   for (const DataSetSpec& d : ClientDataSets()) rows.push_back({d.name, false, d.member});
   for (const FieldSpec& f : Fields()) rows.push_back({f.name, false, f.member});
   for (const DataSourceSpec& d : DataSources()) rows.push_back({d.name, false, d.member});
@@ -76,6 +72,18 @@ TEST(ScreenDesignComponents, EveryMemberIsFilledByExactlyOneOwnRow) {
       continue;
     }
     members.push_back(row.member);
+  }
+  // The screen's own commands fill a button's and a menu item's member each.
+  for (const CommandSpec& c : Commands()) {
+    SCOPED_TRACE(std::string(c.button));
+    const std::pair<std::string_view, Member> made[] = {{c.button, c.button_member},
+                                                        {c.item, c.item_member}};
+    for (const auto& [name, member] : made) {
+      EXPECT_TRUE(names.insert(name).second) << "component made twice";
+      EXPECT_EQ(std::find(members.begin(), members.end(), member), members.end())
+          << "member set twice";
+      members.push_back(member);
+    }
   }
   // A member no row fills would stay null in the built screen.
   EXPECT_EQ(members.size(), kMemberCount);

@@ -69,6 +69,57 @@ TEST_P(Methods, OperatorsOfTeamWithHoursByName) {
   }
 }
 
+// Ana (8 h) and Bruno (6 h) have 20 working days in March 2024 (the 29th a holiday):
+// 160 h and 120 h, less what they are away, at the hours of their schedules. The team
+// plan counts each one's percentages of those hours (P111: 20.4 % of Ana's, 100 % of
+// Bruno's; P112: 30 % of Ana's).
+TEST_P(Methods, HoursFollowAbsencesSchedulesAndThePlantsHolidays) {
+  struct Case {
+    const char* name;
+    const char* sql;
+    double ana, bruno;
+  } cases[] = {
+      {"Ana on vacation half the month, Bruno at 2 h of training a day for a week",
+       "INSERT INTO AUSENCIA VALUES ('O1', '2024-03-04', '2024-03-15', 'ferias', NULL);"
+       "INSERT INTO AUSENCIA VALUES ('O2', '2024-03-18', '2024-03-22', 'treinamento', 2)",
+       80, 110},
+      {"Ana away all month, and before and after it",
+       "INSERT INTO AUSENCIA VALUES ('O1', '2024-02-20', '2024-04-02', 'licenca', NULL)", 0, 120},
+      {"Bruno at 4 h from the 18th (11 days at 6 h, 9 at 4 h)",
+       "INSERT INTO JORNADAOPER VALUES ('O2', '2024-03-18', 4)", 160, 102},
+      {"the plant's holiday on the 19th, Ana's day off on the 18th and 19th",
+       "INSERT INTO EQUIPEPLANTA VALUES ('T1', 'JVL');"
+       "INSERT INTO FERIADOPLANTA VALUES ('JVL', '2024-03-19', 'Aniversário da cidade');"
+       "INSERT INTO AUSENCIA VALUES ('O1', '2024-03-18', '2024-03-19', 'folga', NULL)",
+       144, 114},
+      {"another plant's holiday counts nowhere else",
+       "INSERT INTO FERIADOPLANTA VALUES ('JVL', '2024-03-19', 'Aniversário da cidade')", 160, 120},
+  };
+  RawConnection c = Connect();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    data_->Exec(k.sql);
+    json d = Data(c.Call("GetTempPlanOper", json::array({"T1", "2024-03-20T08:00:00"})));
+    EXPECT_EQ(d["rows"], json::array({json::array({"O1", "Ana", k.ana}),
+                                      json::array({"O2", "Bruno", k.bruno})}));
+    // The export's and the month copy's team matrix gives the same hours.
+    json matrix = Data(c.Call("GetPlanEquipOper", json::array({"T1", "2024-03-10T00:00:00"})));
+    for (const json& row : matrix["rows"]) {
+      EXPECT_EQ(row[2], row[0] == "O1" ? k.ana : k.bruno) << row.dump();
+    }
+    json plan = Data(c.Call("GetPlanEquip", json::array({"T1", "2024-03-10T00:00:00"})));
+    ASSERT_EQ(plan["rows"].size(), 3u);
+    EXPECT_NEAR(plan["rows"][0][2].get<double>(), 20.4 / 100 * k.ana + k.bruno, 1e-9);
+    EXPECT_NEAR(plan["rows"][1][2].get<double>(), 30.0 / 100 * k.ana, 1e-9);
+    // The working days the screen shows stay the national calendar's.
+    EXPECT_EQ(Data(c.Call("GetDiasUteis", json::array({"2024-03-01T00:00:00"})))["rows"].size(),
+              20u);
+    data_->Exec(
+        "DELETE FROM AUSENCIA; DELETE FROM JORNADAOPER; DELETE FROM FERIADOPLANTA; "
+        "DELETE FROM EQUIPEPLANTA");
+  }
+}
+
 TEST_P(Methods, OperatorPlanWithPlaceholder) {
   RawConnection c = Connect();
   json d = Data(c.Call("GetPlanOper", json::array({"O1", "2024-03-31T18:00:00"})));

@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "plan_fixture.h"
+#include "planning/available_hours.h"
 #include "server/schema.h"
 
 namespace server_test {
@@ -27,14 +28,82 @@ struct Month {
 const Month kMonths[] = {
     {"2024-02-01", "2024-03-01"}, {"2024-03-01", "2024-04-01"}, {"2024-04-01", "2024-05-01"}};
 
+// Each operator of `team` with an absence or a dated schedule that counts in the month,
+// with the difference they make to its hours in the month (planning::AvailableHours of
+// its rows, read one by one). The working days are the month's less FERIADO's and the
+// team's plant's holidays.
+std::map<std::string, double> AwayDifference(platform::Database& db, const std::string& team,
+                                             const Month& month, double* team_days) {
+  const platform::TDateTime m = platform::FromIsoText(month.first);
+  const platform::TDateTime n = platform::FromIsoText(month.next);
+  std::vector<platform::TDateTime> holidays;
+  const platform::SqlColumnTypes dates = {{"D", platform::FieldType::DateTime},
+                                          {"E", platform::FieldType::DateTime},
+                                          {"H", platform::FieldType::Float}};
+  const auto holiday = [&](const platform::SqlRow& r) { holidays.push_back(r.Date(0)); };
+  db.Query("SELECT DTFERIADO AS D FROM FERIADO", {}, holiday, dates);
+  db.Query(
+      "SELECT F.DTFERIADO AS D FROM FERIADOPLANTA F JOIN EQUIPEPLANTA E ON E.CDPLANTA = "
+      "F.CDPLANTA WHERE E.CDEQUIPETRAB = :T",
+      {{"T", team}}, holiday, dates);
+  const auto days = planning::MonthWorkingDays(m, holidays);
+  *team_days = static_cast<double>(days.size());
+  std::vector<std::pair<std::string, double>> operators;
+  db.Query(
+      "SELECT CDOPERADOR, VRHORASDIA AS H FROM OPERADOR WHERE CDEQUIPETRAB = :T", {{"T", team}},
+      [&](const platform::SqlRow& r) { operators.emplace_back(r.Text(0), r.Float(1)); }, dates);
+  std::map<std::string, double> out;
+  for (const auto& [op, base] : operators) {
+    std::vector<planning::Schedule> schedules;
+    std::vector<planning::Absence> absences;
+    db.Query(
+        "SELECT DTINICIO AS D, VRHORASDIA AS H FROM JORNADAOPER WHERE CDOPERADOR = :O", {{"O", op}},
+        [&](const platform::SqlRow& r) {
+          if (r.Date(0) < n) schedules.push_back({r.Date(0), r.Float(1)});
+        },
+        dates);
+    db.Query(
+        "SELECT DTINICIO AS D, DTFIM AS E, TPAUSENCIA, VRHORASDIA AS H FROM AUSENCIA WHERE "
+        "CDOPERADOR = :O",
+        {{"O", op}},
+        [&](const platform::SqlRow& r) {
+          if (r.Date(1) < m || !(r.Date(0) < n)) return;
+          planning::Absence a{r.Date(0), r.Date(1), planning::FindAbsenceKind(r.Text(2))->kind, {}};
+          if (!r[3].IsNull()) a.hours_a_day = r.Float(3);
+          absences.push_back(a);
+        },
+        dates);
+    if (schedules.empty() && absences.empty()) continue;
+    out[op] =
+        planning::AvailableHours(days, base, schedules, absences).available - *team_days * base;
+  }
+  return out;
+}
+
 // The team plan computed from PLANOPER, APONTAMENTO, OPERADOR and PROCESSO alone: each
 // part summed by process over the team's operators' rows, as the service did before it
-// kept sums, then the same arithmetic and order as the service's answer.
+// kept sums, then the same arithmetic and order as the service's answer; an operator
+// away or on a dated schedule adds its percentage of its difference (AwayDifference).
 json Reference(platform::Database& db, RawConnection& c, const std::string& team,
                const Month& month) {
   const platform::TDateTime m = platform::FromIsoText(month.first);
-  const double days = static_cast<double>(
+  double days = static_cast<double>(
       c.Call("GetDiasUteis", json::array({month.first}))["result"]["data"]["rows"].size());
+  double team_days = 0;
+  const std::map<std::string, double> away = AwayDifference(db, team, month, &team_days);
+  if (team_days != days) days = team_days;  // the plant's own holidays
+  std::map<std::string, double> away_hours;
+  db.Query(
+      "SELECT PO.CDOPERADOR, PO.CDPROCESSO, PO.VRPERCTEMPOEST AS S FROM OPERADOR O JOIN "
+      "PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR WHERE O.CDEQUIPETRAB = :T AND "
+      "PO.DTPLAMESEQUIPE = :M",
+      {{"T", team}, {"M", m}},
+      [&](const platform::SqlRow& r) {
+        if (const auto it = away.find(r.Text(0)); it != away.end()) {
+          away_hours[r.Text(1)] += r.Float(2) / 100.0 * it->second;
+        }
+      },
+      {{"S", platform::FieldType::Float}});
   struct Line {
     std::string tree, code, name;
     std::optional<double> planned, worked;
@@ -69,8 +138,9 @@ json Reference(platform::Database& db, RawConnection& c, const std::string& team
   });
   json rows = json::array();
   for (const Line& l : sorted) {
-    rows.push_back(
-        {l.code, l.name, l.planned.value_or(0.0) / 100.0 * days, l.worked.value_or(0.0)});
+    double planned = l.planned.value_or(0.0) / 100.0 * days;
+    if (const auto it = away_hours.find(l.code); it != away_hours.end()) planned += it->second;
+    rows.push_back({l.code, l.name, planned, l.worked.value_or(0.0)});
   }
   return rows;
 }
@@ -100,7 +170,8 @@ class TeamPlan : public PlanServerTest {
   void ResetToFixture() {
     data_->Exec(
         "DELETE FROM APONTAMENTO; DELETE FROM PLANOPER; DELETE FROM FERIADO; "
-        "DELETE FROM OPERADOR");
+        "DELETE FROM AUSENCIA; DELETE FROM JORNADAOPER; DELETE FROM FERIADOPLANTA; "
+        "DELETE FROM EQUIPEPLANTA; DELETE FROM OPERADOR");
     const std::string fixture = kFixtureSql;
     data_->Exec(fixture.substr(fixture.find("INSERT INTO OPERADOR")));
   }
@@ -176,6 +247,35 @@ TEST_P(TeamPlan, MatchesBaseTablesAfterPlainSqlWrites) {
       {"a plan dated off the month's first day",
        "INSERT INTO PLANOPER VALUES ('O1', '2024-03-05', 'P114', 'T1', 40)"},
       {"a team emptied", "UPDATE OPERADOR SET CDEQUIPETRAB = 'T2' WHERE CDEQUIPETRAB = 'T1'"},
+      // Absences and schedules are read as the team plan is asked for: whatever wrote
+      // them, the plan follows at once.
+      {"absences across months, overlapping, part-day and on a holiday",
+       "INSERT INTO AUSENCIA VALUES ('O1', '2024-02-26', '2024-03-08', 'ferias', NULL);"
+       "INSERT INTO AUSENCIA VALUES ('O2', '2024-03-11', '2024-03-13', 'atestado', NULL);"
+       "INSERT INTO AUSENCIA VALUES ('O2', '2024-03-12', '2024-03-15', 'folga', NULL);"
+       "INSERT INTO AUSENCIA VALUES ('O2', '2024-03-25', '2024-03-29', 'treinamento', 2.5);"
+       "INSERT INTO AUSENCIA VALUES ('O3', '2024-03-01', '2024-04-30', 'licenca', NULL)"},
+      {"an absence written, moved and removed",
+       "INSERT INTO AUSENCIA VALUES ('O1', '2024-03-04', '2024-03-22', 'ferias', NULL);"
+       "INSERT INTO AUSENCIA VALUES ('O2', '2024-03-04', '2024-03-05', 'folga', NULL);"
+       "UPDATE AUSENCIA SET DTINICIO = '2024-04-01', DTFIM = '2024-04-05' WHERE CDOPERADOR = "
+       "'O1';"
+       "DELETE FROM AUSENCIA WHERE CDOPERADOR = 'O2'"},
+      {"schedules from before and inside the month, and an absence on the shorter days",
+       "INSERT INTO JORNADAOPER VALUES ('O1', '2023-01-02', 7.5);"
+       "INSERT INTO JORNADAOPER VALUES ('O1', '2024-03-18', 4);"
+       "INSERT INTO JORNADAOPER VALUES ('O2', '2024-04-01', 8);"
+       "INSERT INTO AUSENCIA VALUES ('O1', '2024-03-20', '2024-03-21', 'outro', 6)"},
+      {"a schedule changed, then the operator's hours a day",
+       "INSERT INTO JORNADAOPER VALUES ('O2', '2024-03-11', 3.3);"
+       "UPDATE JORNADAOPER SET VRHORASDIA = 6.6 WHERE CDOPERADOR = 'O2';"
+       "UPDATE OPERADOR SET VRHORASDIA = 7.1 WHERE CDOPERADOR = 'O2'"},
+      {"the plant's own holidays, one inside an absence",
+       "INSERT INTO EQUIPEPLANTA VALUES ('T1', 'JOINVILLE');"
+       "INSERT INTO FERIADOPLANTA VALUES ('JOINVILLE', '2024-03-19', 'Aniversário');"
+       "INSERT INTO FERIADOPLANTA VALUES ('JOINVILLE', '2024-03-29', 'Paixão de Cristo');"
+       "INSERT INTO FERIADOPLANTA VALUES ('OUTRA', '2024-03-20', 'Outra cidade');"
+       "INSERT INTO AUSENCIA VALUES ('O1', '2024-03-18', '2024-03-19', 'folga', NULL)"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
