@@ -92,6 +92,8 @@ TAlign AlignOf(Align align) {
   switch (align) {
     case Align::Top:
       return TAlign::alTop;
+    case Align::Bottom:
+      return TAlign::alBottom;
     case Align::Left:
       return TAlign::alLeft;
     case Align::Client:
@@ -358,6 +360,7 @@ void BuildFields(TfrmPlanejEquip& form) {
     if (entry.type == FieldType::String) field->SetSize(entry.size);
     if (!entry.label.empty()) field->SetDisplayLabel(Str(entry.label));
     field->SetVisible(entry.visible);
+    field->SetCalculated(entry.derived);
     field->SetDataSet(&dataset);
   }
 }
@@ -507,6 +510,16 @@ Event<TField&, std::string&, bool>* GetTextEvent(TComponent& c, std::string_view
   return f && event == "OnGetText" ? &f->OnGetText : nullptr;
 }
 
+Event<TField&, Variant&>* CalcEvent(TComponent& c, std::string_view event) {
+  auto* f = dynamic_cast<TField*>(&c);
+  return f && event == "OnCalcValue" ? &f->OnCalcValue : nullptr;
+}
+
+Event<TObject&, TField*>* DataChangeEvent(TComponent& c, std::string_view event) {
+  auto* d = dynamic_cast<TDataSource*>(&c);
+  return d && event == "OnDataChange" ? &d->OnDataChange : nullptr;
+}
+
 Event<TObject&, const TRect&, int, TColumn&, TGridDrawState>* DrawEvent(TComponent& c,
                                                                         std::string_view event) {
   auto* g = dynamic_cast<TDBGrid*>(&c);
@@ -562,6 +575,10 @@ void Wire(TfrmPlanejEquip& form, bool bind) {
             BindTo(DataSetEvent(c, row.event), form, method, row, bind);
           } else if constexpr (std::is_same_v<M, GetTextHandler>) {
             BindTo(GetTextEvent(c, row.event), form, method, row, bind);
+          } else if constexpr (std::is_same_v<M, CalcHandler>) {
+            BindTo(CalcEvent(c, row.event), form, method, row, bind);
+          } else if constexpr (std::is_same_v<M, DataChangeHandler>) {
+            BindTo(DataChangeEvent(c, row.event), form, method, row, bind);
           } else {
             static_assert(std::is_same_v<M, DrawCellHandler>);
             BindTo(DrawEvent(c, row.event), form, method, row, bind);

@@ -77,6 +77,8 @@ constexpr std::array kTexts{
     Entry{texts::kLines, "linhas"},
     Entry{texts::kOperator, "operador"},
     Entry{texts::kOperators, "operadores"},
+    Entry{texts::kHeadingShare, "Realizado (%)"},
+    Entry{texts::kTeamTotal, "Total da equipe: estimado {0} · realizado {1} · diferença {2} · {3}"},
 };
 
 std::string_view Lookup(std::string_view key) {

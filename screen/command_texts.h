@@ -62,6 +62,9 @@ inline constexpr std::string_view kLine = "LINHA";
 inline constexpr std::string_view kLines = "LINHAS";
 inline constexpr std::string_view kOperator = "OPERADOR";
 inline constexpr std::string_view kOperators = "OPERADORES";
+// Planned against realized.
+inline constexpr std::string_view kHeadingShare = "PLANILHA_PERC_REALIZADO";
+inline constexpr std::string_view kTeamTotal = "TOTAL_EQUIPE";
 }  // namespace texts
 
 // The text of `key` with "{i}" replaced by the i-th of `args`. Throws

@@ -15,6 +15,8 @@ using platform::FieldType;
 #define OWN(m) .name = #m, .member = &Components::m
 #define FIELD(dataset, m, column, type, size, label, visible) \
   FieldSpec { dataset, #m, &Components::m, column, type, size, label, visible }
+#define DERIVED_FIELD(dataset, m, column, type, label) \
+  FieldSpec { dataset, #m, &Components::m, column, type, 0, label, false, true }
 
 constexpr WindowSpec kWindow{
     .name = "frmPlanejEquip",
@@ -84,6 +86,11 @@ constexpr std::array kControls{
                 .inherited = true,
                 .width = 875,
                 .height = 368},
+    // Below it, the whole team's total (not a row of the team plan).
+    ControlSpec{OWN(panTotalEquip), .kind = ControlKind::Panel, .parent = "panDbgPadrao",
+                .height = 22, .align = Align::Bottom, .bevel = false},
+    ControlSpec{OWN(lblTotalEquip), .kind = ControlKind::Label, .parent = "panTotalEquip",
+                .left = 8, .top = 4, .width = 860, .height = 13, .bold = true},
 };
 
 constexpr SpinSpec kYearSpin{
@@ -120,6 +127,8 @@ constexpr std::array kColumns{
     ColumnSpec{.grid = "dbgPadrao", .field = "NMPROCESSO"},
     ColumnSpec{.grid = "dbgPadrao", .field = "ESTIMADO", .width = 86},
     ColumnSpec{.grid = "dbgPadrao", .field = "REALIZADO", .width = 86},
+    ColumnSpec{.grid = "dbgPadrao", .field = "DIFERENCA", .width = 90},
+    ColumnSpec{.grid = "dbgPadrao", .field = "PERCREALIZ", .width = 100},
 };
 
 constexpr std::array kMenuItems{
@@ -200,6 +209,10 @@ constexpr std::array kFields{
     FIELD("cdsPlanEquip", cdsPlanEquipESTIMADO, "ESTIMADO", FieldType::Float, 0, "Estimado", false),
     FIELD("cdsPlanEquip", cdsPlanEquipREALIZADO, "REALIZADO", FieldType::Float, 0, "Realizado",
           false),
+    DERIVED_FIELD("cdsPlanEquip", cdsPlanEquipDIFERENCA, "DIFERENCA", FieldType::Float,
+                  "Diferença"),
+    DERIVED_FIELD("cdsPlanEquip", cdsPlanEquipPERCREALIZ, "PERCREALIZ", FieldType::Float,
+                  "Realizado (%)"),
     // The queries' fields, all text fields of the query component.
     FIELD("qryEquipeTrab", qryEquipeTrabCDEQUIPETRAB, "CDEQUIPETRAB", FieldType::String, 10,
           "Código", true),
@@ -321,6 +334,7 @@ constexpr std::array<std::string_view, 24> kMessages{
 
 #undef OWN
 #undef FIELD
+#undef DERIVED_FIELD
 
 }  // namespace
 

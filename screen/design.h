@@ -72,6 +72,9 @@ struct Components {
   platform::TScrollBox* scbPlanejOper = nullptr;
   platform::TDBGrid* dbgTempPlanOper = nullptr;
   platform::TDBGrid* dbgPlanOper = nullptr;
+  // The team plan page's total line, below its grid.
+  platform::TPanel* panTotalEquip = nullptr;
+  platform::TLabel* lblTotalEquip = nullptr;
   // Menu items.
   platform::TMenuItem* mnuPlanOper = nullptr;
   platform::TMenuItem* mnuPlanEquip = nullptr;
@@ -110,6 +113,8 @@ struct Components {
   platform::TStringField* cdsPlanEquipNMPROCESSO = nullptr;
   platform::TFloatField* cdsPlanEquipESTIMADO = nullptr;
   platform::TFloatField* cdsPlanEquipREALIZADO = nullptr;
+  platform::TFloatField* cdsPlanEquipDIFERENCA = nullptr;
+  platform::TFloatField* cdsPlanEquipPERCREALIZ = nullptr;
   // Queries and their fields.
   framework::TADOIBQuery* qryEquipeTrab = nullptr;
   framework::TADOIBQuery* qryVd_EquipeTrab = nullptr;
@@ -175,7 +180,7 @@ enum class ControlKind {
   Navigator,    // inherited, only adjusted
 };
 
-enum class Align { None, Top, Left, Client };
+enum class Align { None, Top, Bottom, Left, Client };
 
 // A bound the design does not set.
 inline constexpr int kUnset = -1;
@@ -332,6 +337,9 @@ struct FieldSpec {
   int size = 0;  // characters, strings only
   std::string_view label = {};
   bool visible = true;
+  // A calculated field: computed by the screen from the row's other fields on each read
+  // (its OnCalcValue), so not a column of the answer that fills the dataset.
+  bool derived = false;
 };
 // Grouped by dataset, in field order within each dataset. Datasets without a row here
 // (cdsVd_PlanOper) take their fields from the packets they receive.

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "framework/frm/frmpadrgrid.h"
+#include "planning/plan_comparison.h"
 #include "platform/core/datetime.h"
 #include "screen/design.h"
 
@@ -213,6 +214,19 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   void cdsPlanEquipREALIZADOGetText(platform::TField& Sender, std::string& Text, bool DisplayText);
   void qryProcessoCDARVPROCESSGetText(platform::TField& Sender, std::string& Text,
                                       bool DisplayText);
+  // Planned against realized, per process of the team plan (calculated fields): the
+  // difference realized − estimated in hours ("+01:30:00") and the realized share of
+  // the estimate ("112,5 %", "—" without one), marked ▲ or ▼ beyond the threshold
+  // ([planning] deviation_percent), its cells drawn red (over) or navy (under).
+  void cdsPlanEquipDIFERENCACalcValue(platform::TField& Sender, platform::Variant& Value);
+  void cdsPlanEquipPERCREALIZCalcValue(platform::TField& Sender, platform::Variant& Value);
+  void cdsPlanEquipDIFERENCAGetText(platform::TField& Sender, std::string& Text, bool DisplayText);
+  void cdsPlanEquipPERCREALIZGetText(platform::TField& Sender, std::string& Text, bool DisplayText);
+  void dbgPadraoDrawColumnCell(platform::TObject& Sender, const platform::TRect& Rect, int DataCol,
+                               platform::TColumn& Column, platform::TGridDrawState State);
+  // Whenever the team plan changes as a whole: the whole team's total in lblTotalEquip,
+  // empty without rows.
+  void dtsPlanEquipDataChange(platform::TObject& Sender, platform::TField* Field);
 
   // ---- further methods ----
   // Validates and completes the team code of edtCdEquip. The code as typed is blank or
@@ -343,6 +357,10 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
     std::string code;
     std::string name;
   } team_found_;
+  // The current team plan row compared under deviation_percent_.
+  planning::PlanComparison TeamPlanComparison() const;
+  // Read from the host configuration at each team plan load.
+  double deviation_percent_ = planning::kDefaultDeviationPercent;
 };
 
 }  // namespace screen

@@ -119,7 +119,7 @@ TEST(ScreenDesignWiring, EveryHandlerAppearsOnceOnItsComponentAndEvent) {
     const std::string prefix = w.component.empty() ? "Form" : std::string(w.component);
     EXPECT_EQ(std::string(w.handler).rfind(prefix, 0), 0u);
   }
-  EXPECT_EQ(Wiring().size(), 48u);
+  EXPECT_EQ(Wiring().size(), 54u);
 }
 
 TEST(ScreenDesignFields, TheScratchCopyHasThePlanFieldsInOrder) {
@@ -152,7 +152,8 @@ TEST(ScreenDesignControls, FilterPanelLimitsAndTabOrder) {
   EXPECT_EQ(YearSpin().value, 2008);
   EXPECT_EQ(YearSpin().increment, 1);
   // Parents come before their children, so the builder can create them in order.
-  std::set<std::string_view> created = {"frmPlanejEquip", "tshPlanOper"};
+  // The window, the own page and the standard form's team plan panel exist before.
+  std::set<std::string_view> created = {"frmPlanejEquip", "tshPlanOper", "panDbgPadrao"};
   for (const ControlSpec& c : Controls()) {
     if (!c.inherited) {
       EXPECT_TRUE(created.count(c.parent)) << c.name;
