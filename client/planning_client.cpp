@@ -41,6 +41,12 @@ void PlanningClient::GetPlanEquipOper(const std::string& team, TDateTime date,
   LoadDataSet(connection_, "GetPlanEquipOper", {Variant(team), Variant(date)}, target);
 }
 
+void PlanningClient::GetPlanProcOper(const std::string& team, TDateTime date,
+                                     const std::string& process, TClientDataSet& target) {
+  LoadDataSet(connection_, "GetPlanProcOper", {Variant(team), Variant(date), Variant(process)},
+              target);
+}
+
 void PlanningClient::SetPlanOper(const Variant& delta) {
   CallServer(connection_, "SetPlanOper", {delta});
 }

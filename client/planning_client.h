@@ -50,6 +50,11 @@ class PlanningClient {
   void GetPlanEquipOper(const std::string& team, platform::TDateTime date,
                         platform::TClientDataSet& target);
 
+  // The team's operators who planned or worked process `process` in the month, each
+  // with its percentage and its hours estimated and worked.
+  void GetPlanProcOper(const std::string& team, platform::TDateTime date,
+                       const std::string& process, platform::TClientDataSet& target);
+
   // Sends the whole change log (`delta`: the Delta of the operator plan). Returns once
   // the service has applied it; a refusal raises and nothing was applied.
   void SetPlanOper(const platform::Variant& delta);

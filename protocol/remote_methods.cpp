@@ -16,6 +16,7 @@ constexpr RemoteArg kDelta{ArgKind::ChangePacket, "change packet"};
 constexpr RemoteArg kOperatorFilter{ArgKind::Text, "operator filter"};
 constexpr RemoteArg kProcessFilter{ArgKind::Text, "process filter"};
 constexpr RemoteArg kPageAfter{ArgKind::Text, "page after"};
+constexpr RemoteArg kProcess{ArgKind::Text, "process code"};
 
 constexpr std::array<RemoteArg, 0> kNoArgs{};
 constexpr std::array kDateOnly{kDate};
@@ -24,6 +25,7 @@ constexpr std::array kOperatorDate{kOperator, kDate};
 constexpr std::array kOperatorDateTree{kOperator, kDate, kTreeCode};
 constexpr std::array kDeltaOnly{kDelta};
 constexpr std::array kHistoryPage{kTeam, kDate, kOperatorFilter, kProcessFilter, kPageAfter};
+constexpr std::array kTeamDateProcess{kTeam, kDate, kProcess};
 
 constexpr std::array kMethods{
     RemoteMethod{"GetDataAtual", kNoArgs, kDataAtualColumns},
@@ -35,6 +37,7 @@ constexpr std::array kMethods{
     RemoteMethod{"SetPlanOper", kDeltaOnly, {}},
     RemoteMethod{"GetPlanEquipOper", kTeamDate, kPlanEquipOperColumns},
     RemoteMethod{"GetHistPlanEquip", kHistoryPage, kHistPlanEquipColumns},
+    RemoteMethod{"GetPlanProcOper", kTeamDateProcess, kPlanProcOperColumns},
 };
 
 }  // namespace

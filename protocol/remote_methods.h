@@ -1,5 +1,5 @@
 // The remote interface of the planning service, as both ends know it: the registered
-// server name, the nine methods, the kind and order of their positional arguments and
+// server name, the methods, the kind and order of their positional arguments and
 // the columns of their answers (protocol/result_columns.h).
 // The client checks every call against this table before sending it; the server reads
 // each call's arguments by it. A method or an argument is added here or nowhere.
@@ -37,7 +37,7 @@ struct RemoteMethod {
   std::span<const ResultColumn> result;  // the answer's columns; none for SetPlanOper
 };
 
-// The nine methods, in the order of the service's interface.
+// The methods, in the order of the service's interface.
 std::span<const RemoteMethod> RemoteMethods();
 
 // The method of that exact (case-sensitive) name, or nullptr when there is none.

@@ -119,6 +119,17 @@ inline constexpr std::array kHistPlanEquipColumns{
     ResultColumn{column::kVrPercDepois, platform::FieldType::Float, 0},
 };
 
+// GetPlanProcOper: the team's operators who planned or worked one process in the month,
+// each with its planned percentage (null without a plan line) and its hours estimated
+// (the percentage of its hours in the month) and worked.
+inline constexpr std::array kPlanProcOperColumns{
+    result_detail::kCdOperador,
+    result_detail::kNmOperador,
+    result_detail::kVrPercTempoEst,
+    ResultColumn{column::kEstimado, platform::FieldType::Float, 0},
+    ResultColumn{column::kRealizado, platform::FieldType::Float, 0},
+};
+
 // The field list of an answer of these columns, in their order.
 std::vector<platform::FieldDef> ResultFields(std::span<const ResultColumn> columns);
 

@@ -79,6 +79,14 @@ constexpr std::array kTexts{
     Entry{texts::kOperators, "operadores"},
     Entry{texts::kHeadingShare, "Realizado (%)"},
     Entry{texts::kTeamTotal, "Total da equipe: estimado {0} · realizado {1} · diferença {2} · {3}"},
+    Entry{texts::kOperatorsTitle, "Operadores do processo {0} - {1}"},
+    Entry{texts::kOperatorsEmpty,
+          "Nenhum operador da equipe planejou ou trabalhou neste processo no mês."},
+    Entry{texts::kOperatorsNoProcess,
+          "Escolha um processo na página Planejamento por Equipe para ver os seus operadores."},
+    Entry{texts::kHeadingEstimatedHours, "Estimado"},
+    Entry{texts::kHeadingRealizedHours, "Realizado"},
+    Entry{texts::kHeadingDifferenceHours, "Diferença"},
 };
 
 std::string_view Lookup(std::string_view key) {

@@ -65,6 +65,12 @@ inline constexpr std::string_view kOperators = "OPERADORES";
 // Planned against realized.
 inline constexpr std::string_view kHeadingShare = "PLANILHA_PERC_REALIZADO";
 inline constexpr std::string_view kTeamTotal = "TOTAL_EQUIPE";
+inline constexpr std::string_view kOperatorsTitle = "OPERADORES_PROCESSO";
+inline constexpr std::string_view kOperatorsEmpty = "OPERADORES_PROCESSO_NENHUM";
+inline constexpr std::string_view kOperatorsNoProcess = "OPERADORES_PROCESSO_SEM_PROCESSO";
+inline constexpr std::string_view kHeadingEstimatedHours = "COLUNA_ESTIMADO";
+inline constexpr std::string_view kHeadingRealizedHours = "COLUNA_REALIZADO";
+inline constexpr std::string_view kHeadingDifferenceHours = "COLUNA_DIFERENCA";
 }  // namespace texts
 
 // The text of `key` with "{i}" replaced by the i-th of `args`. Throws

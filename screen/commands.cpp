@@ -29,6 +29,8 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
   sbtExcluir->SetEnabled(on_plan && !editing && HabilitaBotoes() && boHabPlanej);
   sbtComandoA->SetEnabled(browsing);
   sbtComandoB->SetEnabled(browsing);
+  // The operators behind the current process of the team plan.
+  sbtOperProc->SetEnabled(browsing && dataset == cdsPlanEquip);
   sbtGravar->SetEnabled(editing);
   sbtCancelar->SetEnabled(editing);
 
@@ -37,6 +39,7 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
   mnuExcluir->SetEnabled(sbtExcluir->Enabled());
   mnuComandoA->SetEnabled(sbtComandoA->Enabled());
   mnuComandoB->SetEnabled(sbtComandoB->Enabled());
+  mnuOperProc->SetEnabled(sbtOperProc->Enabled());
   mnuGravar->SetEnabled(sbtGravar->Enabled());
   mnuCancelar->SetEnabled(sbtCancelar->Enabled());
 

@@ -143,7 +143,10 @@ constexpr std::array kMenuItems{
   .button = #button_m, .button_member = &Components::button_m, .item = #item_m, \
   .item_member = &Components::item_m
 
-constexpr std::array<CommandSpec, 0> kCommands{};
+constexpr std::array<CommandSpec, 1> kCommands{
+    CommandSpec{COMMAND(sbtOperProc, mnuOperProc), .caption = "Operadores do &processo",
+                .shortcut = {'O', platform::ssCtrl | platform::ssShift}},
+};
 
 #undef COMMAND
 

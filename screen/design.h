@@ -80,6 +80,8 @@ struct Components {
   platform::TMenuItem* mnuPlanEquip = nullptr;
   platform::TMenuItem* mnuLinha4 = nullptr;
   // The screen's own commands (CommandSpec rows), each a toolbar button and a menu item.
+  platform::TSpeedButton* sbtOperProc = nullptr;
+  platform::TMenuItem* mnuOperProc = nullptr;
   // Client datasets and their fields.
   platform::TClientDataSet* cdsData = nullptr;
   platform::TClientDataSet* cdsDiasUteis = nullptr;

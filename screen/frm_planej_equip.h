@@ -224,6 +224,13 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   void cdsPlanEquipPERCREALIZGetText(platform::TField& Sender, std::string& Text, bool DisplayText);
   void dbgPadraoDrawColumnCell(platform::TObject& Sender, const platform::TRect& Rect, int DataCol,
                                platform::TColumn& Column, platform::TGridDrawState State);
+  // "Operadores do processo": the team's operators who planned or worked the team plan's
+  // current process in the loaded month (GetPlanProcOper), each with its percentage,
+  // hours estimated and realized and their difference, then their total, which is the
+  // process's row; a read-only table (DialogService::ShowTable). Without a current
+  // process it says so and calls nothing. The menu item does what the button does.
+  void sbtOperProcClick(platform::TObject& Sender);
+  void mnuOperProcClick(platform::TObject& Sender);
   // Whenever the team plan changes as a whole: the whole team's total in lblTotalEquip,
   // empty without rows.
   void dtsPlanEquipDataChange(platform::TObject& Sender, platform::TField* Field);

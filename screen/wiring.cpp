@@ -68,6 +68,8 @@ const std::array kWiring{
     WIRE("cdsPlanEquipPERCREALIZ", "OnGetText", cdsPlanEquipPERCREALIZGetText),
     WIRE("dbgPadrao", "OnDrawColumnCell", dbgPadraoDrawColumnCell),
     WIRE("dtsPlanEquip", "OnDataChange", dtsPlanEquipDataChange),
+    WIRE("sbtOperProc", "OnClick", sbtOperProcClick),
+    WIRE("mnuOperProc", "OnClick", mnuOperProcClick),
     BASE("dtsPadrao", "OnStateChange", dtsPadraoStateChange),
     BASE("sbtExcluir", "OnClick", sbtExcluirClick),
     BASE("sbtVerificar", "OnClick", sbtVerificarClick),

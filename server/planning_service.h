@@ -111,6 +111,14 @@ class PlanningService {
                                         const std::string& after);
   static constexpr size_t kHistoryPage = 200;
 
+  // kPlanProcOperColumns: the team's operators who planned process `process` in the
+  // month or worked on it, by name, each with its percentage, estimated hours (the
+  // percentage of its hours in the month) and worked hours; summed they are the
+  // process's row of GetPlanEquip. One statement, an indexed probe or two an operator of
+  // the team (server/process_detail.cpp).
+  platform::DataPacket GetPlanProcOper(const std::string& team, platform::TDateTime date,
+                                       const std::string& process);
+
   static constexpr int kConflictAttempts = 3;
 
   static constexpr size_t kMaxChanges = 1000;

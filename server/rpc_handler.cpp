@@ -163,6 +163,10 @@ constexpr Binding kBindings[] = {
        return Ok(s.GetHistPlanEquip(a[0].AsString(), a[1].AsDateTime(), a[2].AsString(),
                                     a[3].AsString(), a[4].AsString()));
      }},
+    {"GetPlanProcOper",
+     [](PlanningService& s, const Args& a, const Caller&) {
+       return Ok(s.GetPlanProcOper(a[0].AsString(), a[1].AsDateTime(), a[2].AsString()));
+     }},
 };
 
 struct Method {

@@ -45,6 +45,10 @@ std::vector<ComponentRow> ComponentRows() {
   for (const ControlSpec& c : Controls()) rows.push_back({c.name, c.inherited, c.member});
   for (const PageSpec& p : Pages()) rows.push_back({p.name, p.inherited, p.member});
   for (const MenuItemSpec& m : MenuItems()) rows.push_back({m.name, false, m.member});
+  for (const CommandSpec& c : Commands()) {
+    rows.push_back({c.button, false, c.button_member});
+    rows.push_back({c.item, false, c.item_member});
+  }
   for (const DataSetSpec& d : ClientDataSets()) rows.push_back({d.name, false, d.member});
   for (const FieldSpec& f : Fields()) rows.push_back({f.name, false, f.member});
   for (const DataSourceSpec& d : DataSources()) rows.push_back({d.name, false, d.member});
@@ -119,7 +123,7 @@ TEST(ScreenDesignWiring, EveryHandlerAppearsOnceOnItsComponentAndEvent) {
     const std::string prefix = w.component.empty() ? "Form" : std::string(w.component);
     EXPECT_EQ(std::string(w.handler).rfind(prefix, 0), 0u);
   }
-  EXPECT_EQ(Wiring().size(), 54u);
+  EXPECT_EQ(Wiring().size(), 56u);
 }
 
 TEST(ScreenDesignFields, TheScratchCopyHasThePlanFieldsInOrder) {
