@@ -47,6 +47,12 @@ void PlanningClient::GetPlanProcOper(const std::string& team, TDateTime date,
               target);
 }
 
+void PlanningClient::GetTendPlanEquip(const std::string& team, TDateTime date,
+                                      const std::string& process, TClientDataSet& target) {
+  LoadDataSet(connection_, "GetTendPlanEquip", {Variant(team), Variant(date), Variant(process)},
+              target);
+}
+
 void PlanningClient::SetPlanOper(const Variant& delta) {
   CallServer(connection_, "SetPlanOper", {delta});
 }

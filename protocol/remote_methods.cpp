@@ -38,6 +38,7 @@ constexpr std::array kMethods{
     RemoteMethod{"GetPlanEquipOper", kTeamDate, kPlanEquipOperColumns},
     RemoteMethod{"GetHistPlanEquip", kHistoryPage, kHistPlanEquipColumns},
     RemoteMethod{"GetPlanProcOper", kTeamDateProcess, kPlanProcOperColumns},
+    RemoteMethod{"GetTendPlanEquip", kTeamDateProcess, kTendPlanEquipColumns},
 };
 
 }  // namespace

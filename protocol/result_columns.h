@@ -46,6 +46,8 @@ inline constexpr std::string_view kDsOrigem = "DSORIGEM";
 inline constexpr std::string_view kTpAlteracao = "TPALTERACAO";
 inline constexpr std::string_view kVrPercAntes = "VRPERCANTES";
 inline constexpr std::string_view kVrPercDepois = "VRPERCDEPOIS";
+inline constexpr std::string_view kDtMes = "DTMES";
+inline constexpr std::string_view kFlParcial = "FLPARCIAL";
 }  // namespace column
 
 namespace result_detail {
@@ -128,6 +130,16 @@ inline constexpr std::array kPlanProcOperColumns{
     result_detail::kVrPercTempoEst,
     ResultColumn{column::kEstimado, platform::FieldType::Float, 0},
     ResultColumn{column::kRealizado, platform::FieldType::Float, 0},
+};
+
+// GetTendPlanEquip: one process of a team over the six months ending with the month
+// asked for, oldest first: the month's first day, hours estimated and worked, and "S"
+// for the service's current month (worked up to today), else "N".
+inline constexpr std::array kTendPlanEquipColumns{
+    ResultColumn{column::kDtMes, platform::FieldType::DateTime, 0},
+    ResultColumn{column::kEstimado, platform::FieldType::Float, 0},
+    ResultColumn{column::kRealizado, platform::FieldType::Float, 0},
+    ResultColumn{column::kFlParcial, platform::FieldType::String, 1},
 };
 
 // The field list of an answer of these columns, in their order.

@@ -71,6 +71,9 @@ inline constexpr std::string_view kOperatorsNoProcess = "OPERADORES_PROCESSO_SEM
 inline constexpr std::string_view kHeadingEstimatedHours = "COLUNA_ESTIMADO";
 inline constexpr std::string_view kHeadingRealizedHours = "COLUNA_REALIZADO";
 inline constexpr std::string_view kHeadingDifferenceHours = "COLUNA_DIFERENCA";
+inline constexpr std::string_view kTrendTitle = "TENDENCIA_PROCESSO";
+inline constexpr std::string_view kHeadingMonth = "COLUNA_MES";
+inline constexpr std::string_view kPartial = "PARCIAL";
 }  // namespace texts
 
 // The text of `key` with "{i}" replaced by the i-th of `args`. Throws

@@ -31,6 +31,7 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
   sbtComandoB->SetEnabled(browsing);
   // The operators behind the current process of the team plan.
   sbtOperProc->SetEnabled(browsing && dataset == cdsPlanEquip);
+  sbtTendProc->SetEnabled(sbtOperProc->Enabled());
   sbtGravar->SetEnabled(editing);
   sbtCancelar->SetEnabled(editing);
 
@@ -40,6 +41,7 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
   mnuComandoA->SetEnabled(sbtComandoA->Enabled());
   mnuComandoB->SetEnabled(sbtComandoB->Enabled());
   mnuOperProc->SetEnabled(sbtOperProc->Enabled());
+  mnuTendProc->SetEnabled(sbtTendProc->Enabled());
   mnuGravar->SetEnabled(sbtGravar->Enabled());
   mnuCancelar->SetEnabled(sbtCancelar->Enabled());
 

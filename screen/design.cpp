@@ -143,9 +143,11 @@ constexpr std::array kMenuItems{
   .button = #button_m, .button_member = &Components::button_m, .item = #item_m, \
   .item_member = &Components::item_m
 
-constexpr std::array<CommandSpec, 1> kCommands{
+constexpr std::array<CommandSpec, 2> kCommands{
     CommandSpec{COMMAND(sbtOperProc, mnuOperProc), .caption = "Operadores do &processo",
                 .shortcut = {'O', platform::ssCtrl | platform::ssShift}},
+    CommandSpec{COMMAND(sbtTendProc, mnuTendProc), .caption = "&Tendência do processo",
+                .shortcut = {'T', platform::ssCtrl | platform::ssShift}},
 };
 
 #undef COMMAND

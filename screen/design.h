@@ -82,6 +82,8 @@ struct Components {
   // The screen's own commands (CommandSpec rows), each a toolbar button and a menu item.
   platform::TSpeedButton* sbtOperProc = nullptr;
   platform::TMenuItem* mnuOperProc = nullptr;
+  platform::TSpeedButton* sbtTendProc = nullptr;
+  platform::TMenuItem* mnuTendProc = nullptr;
   // Client datasets and their fields.
   platform::TClientDataSet* cdsData = nullptr;
   platform::TClientDataSet* cdsDiasUteis = nullptr;

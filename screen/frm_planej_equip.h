@@ -231,6 +231,13 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // process it says so and calls nothing. The menu item does what the button does.
   void sbtOperProcClick(platform::TObject& Sender);
   void mnuOperProcClick(platform::TObject& Sender);
+  // "Tendência do processo": the team plan's current process over the six months ending
+  // with the loaded month (GetTendPlanEquip), oldest first, each month's hours estimated
+  // and realized, difference and share; the service's current month marked partial, a
+  // month without data all zeros. A read-only table; without a current process it says
+  // so and calls nothing. The menu item does what the button does.
+  void sbtTendProcClick(platform::TObject& Sender);
+  void mnuTendProcClick(platform::TObject& Sender);
   // Whenever the team plan changes as a whole: the whole team's total in lblTotalEquip,
   // empty without rows.
   void dtsPlanEquipDataChange(platform::TObject& Sender, platform::TField* Field);
@@ -364,6 +371,8 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
     std::string code;
     std::string name;
   } team_found_;
+  // Whether the team plan shows a current process of a loaded month; says so when not.
+  bool HasCurrentProcess();
   // The current team plan row compared under deviation_percent_.
   planning::PlanComparison TeamPlanComparison() const;
   // Read from the host configuration at each team plan load.

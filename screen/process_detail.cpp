@@ -1,5 +1,5 @@
-// The operators behind a process of the team plan: who planned it and who worked on it
-// in the loaded month, shown as a read-only table.
+// A process of the team plan seen closer, as read-only tables: the operators behind it
+// in the loaded month (who planned it, who worked on it), and its last six months.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,16 +35,20 @@ double NumberOf(const platform::Variant& v) { return v.IsNull() ? 0.0 : v.AsDoub
 
 }  // namespace
 
+bool TfrmPlanejEquip::HasCurrentProcess() {
+  if (dtsPadrao->DataSet() == cdsPlanEquip && cdsPlanEquip->Active() && !cdsPlanEquip->IsEmpty() &&
+      team_plan_for_.set) {
+    return true;
+  }
+  platform::Application->Dialogs().ShowMessage(platform::MessageKind::Information,
+                                               CommandText(texts::kOperatorsNoProcess));
+  return false;
+}
+
 void TfrmPlanejEquip::mnuOperProcClick(platform::TObject& Sender) { sbtOperProcClick(Sender); }
 
 void TfrmPlanejEquip::sbtOperProcClick(platform::TObject& /*Sender*/) {
-  platform::DialogService& dialogs = platform::Application->Dialogs();
-  if (dtsPadrao->DataSet() != cdsPlanEquip || !cdsPlanEquip->Active() || cdsPlanEquip->IsEmpty() ||
-      !team_plan_for_.set) {
-    dialogs.ShowMessage(platform::MessageKind::Information,
-                        CommandText(texts::kOperatorsNoProcess));
-    return;
-  }
+  if (!HasCurrentProcess()) return;
   const std::string process = cdsPlanEquipCDPROCESSO->AsString();
   const std::string process_name = cdsPlanEquipNMPROCESSO->AsString();
   auto answer = std::make_unique<platform::TClientDataSet>(this);
@@ -83,7 +87,44 @@ void TfrmPlanejEquip::sbtOperProcClick(platform::TObject& /*Sender*/) {
                           planning::TotalEstimatedText(lines), planning::TotalRealizedText(lines),
                           planning::DifferenceText(planning::ComparePlanTotal(lines, 0))});
   }
-  dialogs.ShowTable(table);
+  platform::Application->Dialogs().ShowTable(table);
+}
+
+void TfrmPlanejEquip::mnuTendProcClick(platform::TObject& Sender) { sbtTendProcClick(Sender); }
+
+void TfrmPlanejEquip::sbtTendProcClick(platform::TObject& /*Sender*/) {
+  if (!HasCurrentProcess()) return;
+  const std::string process = cdsPlanEquipCDPROCESSO->AsString();
+  const std::string process_name = cdsPlanEquipNMPROCESSO->AsString();
+  auto answer = std::make_unique<platform::TClientDataSet>(this);
+  {
+    framework::ShowAviShowing wait(platform::Application->MainForm(), framework::TShowAvi::saCarga);
+    Service().GetTendPlanEquip(team_plan_for_.team, team_plan_for_.month, process, *answer);
+  }
+  const platform::Variant data = answer->Data();
+  const platform::DataPacket& p = data.AsDataPacket();
+  namespace column = protocol::column;
+  const size_t month = Column(p, column::kDtMes), est = Column(p, column::kEstimado),
+               real = Column(p, column::kRealizado), partial = Column(p, column::kFlParcial);
+
+  platform::TableRequest table;
+  table.title = CommandText(texts::kTrendTitle, {process_name, MonthText(team_plan_for_.month)});
+  table.empty_message = CommandText(texts::kOperatorsEmpty);
+  table.columns = {CommandText(texts::kHeadingMonth), CommandText(texts::kHeadingEstimatedHours),
+                   CommandText(texts::kHeadingRealizedHours),
+                   CommandText(texts::kHeadingDifferenceHours), CommandText(texts::kHeadingShare)};
+  for (const platform::Row& r : p.rows) {
+    const double e = NumberOf(r[est]), w = NumberOf(r[real]);
+    const planning::PlanComparison c = planning::ComparePlan(e, w, deviation_percent_);
+    std::string realized = planning::HoursText(w);
+    if (!r[partial].IsNull() && r[partial].AsString() == "S") {
+      realized = CommandText(texts::kPartial, {realized});
+    }
+    table.rows.push_back({r[month].IsNull() ? std::string() : MonthText(r[month].AsDateTime()),
+                          planning::HoursText(e), realized, planning::DifferenceText(c),
+                          planning::ShareText(c)});
+  }
+  platform::Application->Dialogs().ShowTable(table);
 }
 
 }  // namespace screen

@@ -70,6 +70,8 @@ const std::array kWiring{
     WIRE("dtsPlanEquip", "OnDataChange", dtsPlanEquipDataChange),
     WIRE("sbtOperProc", "OnClick", sbtOperProcClick),
     WIRE("mnuOperProc", "OnClick", mnuOperProcClick),
+    WIRE("sbtTendProc", "OnClick", sbtTendProcClick),
+    WIRE("mnuTendProc", "OnClick", mnuTendProcClick),
     BASE("dtsPadrao", "OnStateChange", dtsPadraoStateChange),
     BASE("sbtExcluir", "OnClick", sbtExcluirClick),
     BASE("sbtVerificar", "OnClick", sbtVerificarClick),

@@ -118,6 +118,13 @@ class PlanningService {
   // the team (server/process_detail.cpp).
   platform::DataPacket GetPlanProcOper(const std::string& team, platform::TDateTime date,
                                        const std::string& process);
+  // kTendPlanEquipColumns: process `process` of the team over the six months ending with
+  // the month of `date`, oldest first, every month present (zeros without data), each
+  // figured as GetPlanEquip figures that month; the service's current month is marked
+  // partial. One statement over the six months' sums (server/process_detail.cpp).
+  platform::DataPacket GetTendPlanEquip(const std::string& team, platform::TDateTime date,
+                                        const std::string& process);
+  static constexpr int kTrendMonths = 6;
 
   static constexpr int kConflictAttempts = 3;
 

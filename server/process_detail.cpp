@@ -1,5 +1,5 @@
-// The operators behind one process of a team's month: who planned it, who worked on it,
-// and how much each.
+// One process of a team seen closer: the operators behind a month of it (who planned
+// it, who worked on it, and how much each), and its last six months.
 #include <algorithm>
 #include <string>
 #include <tuple>
@@ -39,6 +39,30 @@ std::string OperatorsStatement(platform::SqlDialect d) {
          "AND PO.CDPROCESSO = :P WHERE O.CDEQUIPETRAB = :T "
          "UNION ALL SELECT NULL, NULL, NULL, NULL, NULL, F.DTFERIADO FROM FERIADO F "
          "WHERE F.DTFERIADO >= :M AND F.DTFERIADO < :N";
+}
+
+// :T the team, :P the process, :F the first of the six months, :M the last, :N the
+// month after it. The process's planned sums (kept summed on SQLite, summed live on
+// PostgreSQL, as the team plan reads them), its worked sums, and the holidays of the
+// six months: each part a range over the team's months of its own sums' key.
+std::string TrendStatement(platform::SqlDialect d) {
+  const std::string planned =
+      d == platform::SqlDialect::SQLite
+          ? "SELECT R.DTMES, R.VRPLANEJADO AS VRESTIMADO, CAST(NULL AS DOUBLE PRECISION) AS "
+            "VRREALIZADO, CAST(NULL AS DATE) AS DTFERIADO FROM RESUMOPLANO R "
+            "WHERE R.CDEQUIPETRAB = :T AND R.DTMES >= :F AND R.DTMES <= :M AND R.CDPROCESSO = :P"
+          : "SELECT PO.DTPLAMESEQUIPE AS DTMES, "
+            "SUM(CASE WHEN ABS(PO.VRPERCTEMPOEST) < 1e15 AND ABS(O.VRHORASDIA) < 1e15 "
+            "THEN PO.VRPERCTEMPOEST * O.VRHORASDIA ELSE CAST('NaN' AS DOUBLE PRECISION) END) AS "
+            "VRESTIMADO, CAST(NULL AS DOUBLE PRECISION) AS VRREALIZADO, CAST(NULL AS DATE) AS "
+            "DTFERIADO FROM OPERADOR O JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR "
+            "WHERE O.CDEQUIPETRAB = :T AND PO.DTPLAMESEQUIPE >= :F AND PO.DTPLAMESEQUIPE <= :M "
+            "AND PO.CDPROCESSO = :P GROUP BY PO.DTPLAMESEQUIPE";
+  return planned +
+         " UNION ALL SELECT R.DTMES, NULL, R.VRREALIZADO, NULL FROM RESUMOEQUIPE R "
+         "WHERE R.CDEQUIPETRAB = :T AND R.DTMES >= :F AND R.DTMES <= :M AND R.CDPROCESSO = :P "
+         "UNION ALL SELECT NULL, NULL, NULL, F.DTFERIADO FROM FERIADO F "
+         "WHERE F.DTFERIADO >= :F AND F.DTFERIADO < :N";
 }
 
 size_t Chars(const std::string& s) {
@@ -117,6 +141,71 @@ DataPacket PlanningService::GetPlanProcOper(const std::string& team, TDateTime d
         }
       }
     }
+    return p;
+  });
+}
+
+DataPacket PlanningService::GetTendPlanEquip(const std::string& team, TDateTime date,
+                                             const std::string& process) {
+  return WithDatabase([&](DatabasePool::Lease& db) {
+    int y = 0, m = 0, d = 0;
+    platform::DecodeDate(planning::PlanningDateOf(date), y, m, d);
+    // The six months' first days, oldest first.
+    std::vector<TDateTime> months;
+    for (int back = kTrendMonths - 1; back >= 0; --back) {
+      const int index = y * 12 + (m - 1) - back;
+      months.push_back(planning::PlanningDate(index / 12, index % 12 + 1));
+    }
+    std::vector<double> planned(months.size(), 0.0), realized(months.size(), 0.0);
+    std::vector<TDateTime> holidays;
+    // A plan dated off its month's first day counts nowhere, as in the team plan.
+    auto slot = [&](TDateTime month) {
+      for (size_t i = 0; i < months.size(); ++i) {
+        if (months[i] == month) return i;
+      }
+      return months.size();
+    };
+    static const std::string sqlite = TrendStatement(platform::SqlDialect::SQLite);
+    static const std::string postgres = TrendStatement(platform::SqlDialect::PostgreSQL);
+    db->Query(db->Dialect() == platform::SqlDialect::SQLite ? sqlite : postgres,
+              {{"T", team},
+               {"P", process},
+               {"F", months.front()},
+               {"M", months.back()},
+               {"N", planning::NextPlanningDate(months.back())}},
+              [&](const SqlRow& r) {
+                if (r[0].IsNull()) {
+                  if (!r[3].IsNull()) holidays.push_back(r.Date(3));
+                  return;
+                }
+                const size_t i = slot(r.Date(0));
+                if (i == months.size()) return;
+                if (!r[1].IsNull()) planned[i] += r.Float(1);
+                if (!r[2].IsNull()) realized[i] += r.Float(2);
+              },
+              {{"DTMES", FieldType::DateTime},
+               {"VRESTIMADO", FieldType::Float},
+               {"VRREALIZADO", FieldType::Float},
+               {"DTFERIADO", FieldType::DateTime}});
+    const TDateTime current = planning::PlanningDateOf(today_());
+    DataPacket p;
+    p.fields = protocol::ResultFields(protocol::kTendPlanEquipColumns);
+    for (size_t i = 0; i < months.size(); ++i) {
+      const double days = static_cast<double>(WorkingDays(months[i], holidays).size());
+      p.rows.push_back({Variant(months[i]), Variant(planned[i] / 100.0 * days),
+                        Variant(realized[i]), Variant(months[i] == current ? "S" : "N")});
+    }
+    // A sum of bad values is empty for its month alone.
+    const ColumnSource sources[] = {
+        {},
+        {db->Dialect() == platform::SqlDialect::SQLite ? "RESUMOPLANO" : "PLANOPER, OPERADOR",
+         "VRPLANEJADO",
+         {0},
+         true},
+        {"RESUMOEQUIPE", "VRREALIZADO", {0}, true},
+        {},
+    };
+    stored_.Serve(p, sources, team + ", " + process);
     return p;
   });
 }

@@ -32,6 +32,7 @@ TEST(RemoteMethodTable, EveryMethodWithItsArgumentsInOrder) {
       {"GetPlanEquipOper", {K::Text, K::PlanningDate}},
       {"GetHistPlanEquip", {K::Text, K::PlanningDate, K::Text, K::Text, K::Text}},
       {"GetPlanProcOper", {K::Text, K::PlanningDate, K::Text}},
+      {"GetTendPlanEquip", {K::Text, K::PlanningDate, K::Text}},
   };
   ASSERT_EQ(RemoteMethods().size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {

@@ -27,10 +27,12 @@ class ProcessOperators : public PlanServerTest {
            {"2024-02-01T00:00:00", "2024-03-01T00:00:00", "2024-04-01T00:00:00"}) {
         SCOPED_TRACE(std::string(team) + " " + month);
         std::map<std::string, double> hours;  // each operator's hours in the month
-        for (const json& r : Call(c, "GetTempPlanOper", json::array({team, month}))["rows"]) {
+        const json list = Call(c, "GetTempPlanOper", json::array({team, month}));
+        for (const json& r : list["rows"]) {
           hours[r[0].get<std::string>()] = r[2].get<double>();
         }
-        for (const json& process : Call(c, "GetPlanEquip", json::array({team, month}))["rows"]) {
+        const json plan = Call(c, "GetPlanEquip", json::array({team, month}));
+        for (const json& process : plan["rows"]) {
           const std::string code = process[0].get<std::string>();
           SCOPED_TRACE(code);
           const json rows = Call(c, "GetPlanProcOper", json::array({team, month, code}))["rows"];
@@ -105,6 +107,48 @@ TEST_P(ProcessOperators, ByNameWithTheirOwnFigures) {
                              json::array({"T9", "2024-03-01T00:00:00", "P111"})}) {
     EXPECT_TRUE(Call(c, "GetPlanProcOper", params)["rows"].empty()) << params.dump();
   }
+}
+
+// The trend of a process: six months ending with the one asked for, each the process's
+// row of that month's team plan, zeros where it has none, the service's month partial.
+TEST_P(ProcessOperators, TrendIsSixMonthsOfTheTeamPlan) {
+  RawConnection c = Connect();
+  // A plan dated off its month's first day counts nowhere, here as in the team plan.
+  data_->Exec("INSERT INTO PLANOPER VALUES ('O2', '2024-02-07', 'P111', 'T1', 40)");
+  const json trend =
+      Call(c, "GetTendPlanEquip", json::array({"T1", "2024-04-20T00:00:00", "P111"}));
+  const char* const months[] = {"2023-11-01", "2023-12-01", "2024-01-01",
+                                "2024-02-01", "2024-03-01", "2024-04-01"};
+  ASSERT_EQ(trend["rows"].size(), 6u);
+  for (size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(months[i]);
+    const json& row = trend["rows"][i];
+    EXPECT_EQ(row[0].get<std::string>().substr(0, 10), months[i]);
+    EXPECT_EQ(row[3], std::string(months[i]) == "2024-03-01" ? "S" : "N");
+    double estimated = 0, realized = 0;
+    const json plan =
+        Call(c, "GetPlanEquip", json::array({"T1", std::string(months[i]) + "T00:00:00"}));
+    for (const json& p : plan["rows"]) {
+      if (p[0] == "P111") {
+        estimated = p[2].get<double>();
+        realized = p[3].get<double>();
+      }
+    }
+    EXPECT_NEAR(row[1].get<double>(), estimated, 1e-9);
+    EXPECT_NEAR(row[2].get<double>(), realized, 1e-9);
+  }
+  // March: Ana 20.4 % and Bruno 100 % of 20 days; 8 + 6 h worked. November: nothing.
+  EXPECT_NEAR(trend["rows"][4][1].get<double>(), (20.4 * 8 + 100 * 6) / 100 * 20, 1e-9);
+  EXPECT_EQ(trend["rows"][4][2], 14.0);
+  EXPECT_EQ(trend["rows"][0][1], 0.0);
+  EXPECT_EQ(trend["rows"][0][2], 0.0);
+  // Every month across a year's turn, for an unknown process too.
+  const json empty =
+      Call(c, "GetTendPlanEquip", json::array({"T1", "2024-01-31T10:00:00", "NOPE"}));
+  ASSERT_EQ(empty["rows"].size(), 6u);
+  EXPECT_EQ(empty["rows"][0][0].get<std::string>().substr(0, 10), "2023-08-01");
+  EXPECT_EQ(empty["rows"][5][0].get<std::string>().substr(0, 10), "2024-01-01");
+  for (const json& row : empty["rows"]) EXPECT_EQ(row[2], 0.0);
 }
 
 PLAN_BACKENDS(ProcessOperators);
