@@ -19,6 +19,7 @@
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/ui/combobox.h"
+#include "platform/ui/dbchart.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/label.h"
@@ -139,6 +140,8 @@ TControl* NewControl(TfrmPlanejEquip& form, const ControlSpec& entry) {
     }
     case ControlKind::DBGrid:
       return new TDBGrid(&form);
+    case ControlKind::BarChart:
+      return new TDBChart(&form);
     case ControlKind::PageControl:
     case ControlKind::SpeedButton:
     case ControlKind::Navigator:
@@ -418,6 +421,18 @@ void BuildGrids(TfrmPlanejEquip& form) {
   }
 }
 
+void BuildCharts(TfrmPlanejEquip& form) {
+  for (const ChartSpec& entry : Charts()) {
+    auto& chart = DesignComponent<TDBChart>(form, entry.name);
+    chart.SetHoursAxis(entry.hours);
+    chart.SetCategoryField(Str(entry.category_field));
+    std::vector<std::string> values;
+    for (std::string_view v : entry.value_fields) values.emplace_back(v);
+    chart.SetValueFields(std::move(values));
+    chart.SetDataSource(&DesignComponent<TDataSource>(form, entry.data_source));
+  }
+}
+
 void BuildConnection(TfrmPlanejEquip& form) {
   const ConnectionSpec& entry = Connection();
   auto* net = new framework::TNetConnection(&form);
@@ -601,6 +616,7 @@ void BuildDesign(TfrmPlanejEquip& form) {
   BuildFields(form);
   BuildDataSources(form);
   BuildGrids(form);
+  BuildCharts(form);
   BuildConnection(form);
   BuildMessages(form);
   Wire(form, true);

@@ -91,6 +91,10 @@ constexpr std::array kControls{
                 .height = 22, .align = Align::Bottom, .bevel = false},
     ControlSpec{OWN(lblTotalEquip), .kind = ControlKind::Label, .parent = "panTotalEquip",
                 .left = 8, .top = 4, .width = 860, .height = 13, .bold = true},
+    ControlSpec{OWN(panGrafEquip), .kind = ControlKind::Panel, .parent = "panDbgPadrao",
+                .height = 160, .align = Align::Bottom, .bevel = false},
+    ControlSpec{OWN(chtPlanEquip), .kind = ControlKind::BarChart, .parent = "panGrafEquip",
+                .align = Align::Client},
 };
 
 constexpr SpinSpec kYearSpin{
@@ -151,6 +155,15 @@ constexpr std::array<CommandSpec, 2> kCommands{
 };
 
 #undef COMMAND
+
+constexpr std::array<std::string_view, 2> kChartValues{"ESTIMADO", "REALIZADO"};
+constexpr std::array kCharts{
+    ChartSpec{.name = "chtPlanEquip",
+              .data_source = "dtsPlanEquip",
+              .category_field = "NMPROCESSO",
+              .value_fields = kChartValues,
+              .hours = true},
+};
 
 constexpr std::array<std::string_view, 3> kDisabledCommands{"sbtImprimir", "mnuListagem",
                                                             "mnuConfigImpressora"};
@@ -354,6 +367,7 @@ std::span<const ColumnSpec> Columns() { return kColumns; }
 std::span<const MenuItemSpec> MenuItems() { return kMenuItems; }
 std::span<const CommandSpec> Commands() { return kCommands; }
 std::span<const std::string_view> DisabledCommands() { return kDisabledCommands; }
+std::span<const ChartSpec> Charts() { return kCharts; }
 std::span<const DataSetSpec> ClientDataSets() { return kClientDataSets; }
 std::span<const FieldSpec> Fields() { return kFields; }
 std::span<const DataSourceSpec> DataSources() { return kDataSources; }

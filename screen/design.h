@@ -39,6 +39,7 @@ class TStringField;
 class TFloatField;
 class TDateTimeField;
 class TDataSource;
+class TDBChart;
 }  // namespace platform
 
 namespace framework {
@@ -75,6 +76,9 @@ struct Components {
   // The team plan page's total line, below its grid.
   platform::TPanel* panTotalEquip = nullptr;
   platform::TLabel* lblTotalEquip = nullptr;
+  // Above it, estimated against realized of every process as paired bars.
+  platform::TPanel* panGrafEquip = nullptr;
+  platform::TDBChart* chtPlanEquip = nullptr;
   // Menu items.
   platform::TMenuItem* mnuPlanOper = nullptr;
   platform::TMenuItem* mnuPlanEquip = nullptr;
@@ -155,7 +159,7 @@ using Member = std::variant<
     Slot<platform::TSpeedButton>, Slot<platform::TClientDataSet>, Slot<platform::TStringField>,
     Slot<platform::TFloatField>, Slot<platform::TDateTimeField>, Slot<platform::TDataSource>,
     Slot<framework::TBtnPesquisa>, Slot<framework::TNetConnection>, Slot<framework::TADOIBQuery>,
-    Slot<framework::TADOIBStringField>>;
+    Slot<framework::TADOIBStringField>, Slot<platform::TDBChart>>;
 
 // The screen's window: a child of the host's MDI main window.
 struct WindowSpec {
@@ -180,6 +184,7 @@ enum class ControlKind {
   ScrollBox,
   PageControl,
   DBGrid,
+  BarChart,     // paired bars of a data source's rows (see Charts())
   SpeedButton,  // inherited toolbar button, only adjusted
   Navigator,    // inherited, only adjusted
 };
@@ -318,6 +323,17 @@ struct CommandSpec {
   platform::TShortCut shortcut = {};
 };
 std::span<const CommandSpec> Commands();
+
+// What a BarChart control shows: a category a row of `data_source`'s dataset, a series
+// a value field.
+struct ChartSpec {
+  std::string_view name = {};
+  std::string_view data_source = {};
+  std::string_view category_field = {};
+  std::span<const std::string_view> value_fields = {};
+  bool hours = false;  // the values are hours
+};
+std::span<const ChartSpec> Charts();
 
 // Inherited commands that this screen disables.
 std::span<const std::string_view> DisabledCommands();

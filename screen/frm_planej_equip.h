@@ -231,6 +231,8 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // process it says so and calls nothing. The menu item does what the button does.
   void sbtOperProcClick(platform::TObject& Sender);
   void mnuOperProcClick(platform::TObject& Sender);
+  // Enter (no modifier) on the team plan's grid does what "Operadores do processo" does.
+  void dbgPadraoKeyDown(platform::TObject& Sender, uint16_t& Key, platform::TShiftState Shift);
   // "Tendência do processo": the team plan's current process over the six months ending
   // with the loaded month (GetTendPlanEquip), oldest first, each month's hours estimated
   // and realized, difference and share; the service's current month marked partial, a

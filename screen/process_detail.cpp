@@ -16,6 +16,8 @@
 #include "platform/data/field.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/speedbutton.h"
 #include "protocol/result_columns.h"
 #include "screen/command_texts.h"
 #include "screen/frm_planej_equip.h"
@@ -88,6 +90,17 @@ void TfrmPlanejEquip::sbtOperProcClick(platform::TObject& /*Sender*/) {
                           planning::DifferenceText(planning::ComparePlanTotal(lines, 0))});
   }
   platform::Application->Dialogs().ShowTable(table);
+}
+
+void TfrmPlanejEquip::dbgPadraoKeyDown(platform::TObject& Sender, uint16_t& Key,
+                                       platform::TShiftState Shift) {
+  // Enter on a process of the team plan opens its operators; elsewhere the grid's own.
+  if (Key != platform::VK_RETURN || !Shift.Empty() || dtsPadrao->DataSet() != cdsPlanEquip ||
+      !sbtOperProc->Enabled()) {
+    return;
+  }
+  Key = 0;
+  sbtOperProcClick(Sender);
 }
 
 void TfrmPlanejEquip::mnuTendProcClick(platform::TObject& Sender) { sbtTendProcClick(Sender); }

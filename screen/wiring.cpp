@@ -72,6 +72,7 @@ const std::array kWiring{
     WIRE("mnuOperProc", "OnClick", mnuOperProcClick),
     WIRE("sbtTendProc", "OnClick", sbtTendProcClick),
     WIRE("mnuTendProc", "OnClick", mnuTendProcClick),
+    WIRE("dbgPadrao", "OnKeyDown", dbgPadraoKeyDown),
     BASE("dtsPadrao", "OnStateChange", dtsPadraoStateChange),
     BASE("sbtExcluir", "OnClick", sbtExcluirClick),
     BASE("sbtVerificar", "OnClick", sbtVerificarClick),

@@ -18,6 +18,7 @@
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/ui/combobox.h"
+#include "platform/ui/dbchart.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/label.h"
@@ -123,7 +124,7 @@ TEST(ScreenDesignWiring, EveryHandlerAppearsOnceOnItsComponentAndEvent) {
     const std::string prefix = w.component.empty() ? "Form" : std::string(w.component);
     EXPECT_EQ(std::string(w.handler).rfind(prefix, 0), 0u);
   }
-  EXPECT_EQ(Wiring().size(), 58u);
+  EXPECT_EQ(Wiring().size(), 59u);
 }
 
 TEST(ScreenDesignFields, TheScratchCopyHasThePlanFieldsInOrder) {
