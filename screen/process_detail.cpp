@@ -126,8 +126,14 @@ void TfrmPlanejEquip::sbtTendProcClick(platform::TObject& /*Sender*/) {
   table.columns = {CommandText(texts::kHeadingMonth), CommandText(texts::kHeadingEstimatedHours),
                    CommandText(texts::kHeadingRealizedHours),
                    CommandText(texts::kHeadingDifferenceHours), CommandText(texts::kHeadingShare)};
+  table.chart_series = {CommandText(texts::kHeadingEstimatedHours),
+                        CommandText(texts::kHeadingRealizedHours)};
+  table.chart_values.resize(2);
+  table.chart_hours = true;
   for (const platform::Row& r : p.rows) {
     const double e = NumberOf(r[est]), w = NumberOf(r[real]);
+    table.chart_values[0].push_back(planning::ShownHours(e));
+    table.chart_values[1].push_back(planning::ShownHours(w));
     const planning::PlanComparison c = planning::ComparePlan(e, w, deviation_percent_);
     std::string realized = planning::HoursText(w);
     if (!r[partial].IsNull() && r[partial].AsString() == "S") {
