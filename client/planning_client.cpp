@@ -56,6 +56,18 @@ void PlanningClient::GetAusenciaOper(const std::string& operator_code, TDateTime
   LoadDataSet(connection_, "GetAusenciaOper", {Variant(operator_code), Variant(date)}, target);
 }
 
+void PlanningClient::GetPlanProcOper(const std::string& team, TDateTime date,
+                                     const std::string& process, TClientDataSet& target) {
+  LoadDataSet(connection_, "GetPlanProcOper", {Variant(team), Variant(date), Variant(process)},
+              target);
+}
+
+void PlanningClient::GetTendPlanEquip(const std::string& team, TDateTime date,
+                                      const std::string& process, TClientDataSet& target) {
+  LoadDataSet(connection_, "GetTendPlanEquip", {Variant(team), Variant(date), Variant(process)},
+              target);
+}
+
 void PlanningClient::SetPlanOper(const Variant& delta) {
   CallServer(connection_, "SetPlanOper", {delta});
 }

@@ -61,6 +61,16 @@ class PlanningClient {
   void GetAusenciaOper(const std::string& operator_code, platform::TDateTime date,
                        platform::TClientDataSet& target);
 
+  // The team's operators who planned or worked process `process` in the month, each
+  // with its percentage and its hours estimated and worked.
+  void GetPlanProcOper(const std::string& team, platform::TDateTime date,
+                       const std::string& process, platform::TClientDataSet& target);
+
+  // Process `process` of the team over the six months ending with the month of `date`,
+  // oldest first, with hours estimated and worked and the partial current month.
+  void GetTendPlanEquip(const std::string& team, platform::TDateTime date,
+                        const std::string& process, platform::TClientDataSet& target);
+
   // Sends the whole change log (`delta`: the Delta of the operator plan). Returns once
   // the service has applied it; a refusal raises and nothing was applied.
   void SetPlanOper(const platform::Variant& delta);

@@ -17,6 +17,7 @@ constexpr RemoteArg kOperatorFilter{ArgKind::Text, "operator filter"};
 constexpr RemoteArg kProcessFilter{ArgKind::Text, "process filter"};
 constexpr RemoteArg kPageAfter{ArgKind::Text, "page after"};
 constexpr RemoteArg kAbsencesFile{ArgKind::Text, "absences file"};
+constexpr RemoteArg kProcess{ArgKind::Text, "process code"};
 
 constexpr std::array<RemoteArg, 0> kNoArgs{};
 constexpr std::array kDateOnly{kDate};
@@ -26,6 +27,7 @@ constexpr std::array kOperatorDateTree{kOperator, kDate, kTreeCode};
 constexpr std::array kDeltaOnly{kDelta};
 constexpr std::array kHistoryPage{kTeam, kDate, kOperatorFilter, kProcessFilter, kPageAfter};
 constexpr std::array kAbsencesFileOnly{kAbsencesFile};
+constexpr std::array kTeamDateProcess{kTeam, kDate, kProcess};
 
 constexpr std::array kMethods{
     RemoteMethod{"GetDataAtual", kNoArgs, kDataAtualColumns},
@@ -39,6 +41,8 @@ constexpr std::array kMethods{
     RemoteMethod{"GetHistPlanEquip", kHistoryPage, kHistPlanEquipColumns},
     RemoteMethod{"GetAusenciaOper", kOperatorDate, kAusenciaOperColumns},
     RemoteMethod{"SetAusencias", kAbsencesFileOnly, kSetAusenciasColumns},
+    RemoteMethod{"GetPlanProcOper", kTeamDateProcess, kPlanProcOperColumns},
+    RemoteMethod{"GetTendPlanEquip", kTeamDateProcess, kTendPlanEquipColumns},
 };
 
 }  // namespace

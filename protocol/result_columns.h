@@ -55,6 +55,8 @@ inline constexpr std::string_view kVrHorasMes = "VRHORASMES";
 inline constexpr std::string_view kNrNovas = "NRNOVAS";
 inline constexpr std::string_view kNrAlteradas = "NRALTERADAS";
 inline constexpr std::string_view kNrIguais = "NRIGUAIS";
+inline constexpr std::string_view kDtMes = "DTMES";
+inline constexpr std::string_view kFlParcial = "FLPARCIAL";
 }  // namespace column
 
 namespace result_detail {
@@ -149,6 +151,27 @@ inline constexpr std::array kSetAusenciasColumns{
     ResultColumn{column::kNrNovas, platform::FieldType::Integer, 0},
     ResultColumn{column::kNrAlteradas, platform::FieldType::Integer, 0},
     ResultColumn{column::kNrIguais, platform::FieldType::Integer, 0},
+};
+
+// GetPlanProcOper: the team's operators who planned or worked one process in the month,
+// each with its planned percentage (null without a plan line) and its hours estimated
+// (the percentage of its hours in the month) and worked.
+inline constexpr std::array kPlanProcOperColumns{
+    result_detail::kCdOperador,
+    result_detail::kNmOperador,
+    result_detail::kVrPercTempoEst,
+    ResultColumn{column::kEstimado, platform::FieldType::Float, 0},
+    ResultColumn{column::kRealizado, platform::FieldType::Float, 0},
+};
+
+// GetTendPlanEquip: one process of a team over the six months ending with the month
+// asked for, oldest first: the month's first day, hours estimated and worked, and "S"
+// for the service's current month (worked up to today), else "N".
+inline constexpr std::array kTendPlanEquipColumns{
+    ResultColumn{column::kDtMes, platform::FieldType::DateTime, 0},
+    ResultColumn{column::kEstimado, platform::FieldType::Float, 0},
+    ResultColumn{column::kRealizado, platform::FieldType::Float, 0},
+    ResultColumn{column::kFlParcial, platform::FieldType::String, 1},
 };
 
 // The field list of an answer of these columns, in their order.

@@ -19,6 +19,7 @@
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/ui/combobox.h"
+#include "platform/ui/dbchart.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/label.h"
@@ -92,6 +93,8 @@ TAlign AlignOf(Align align) {
   switch (align) {
     case Align::Top:
       return TAlign::alTop;
+    case Align::Bottom:
+      return TAlign::alBottom;
     case Align::Left:
       return TAlign::alLeft;
     case Align::Client:
@@ -137,6 +140,8 @@ TControl* NewControl(TfrmPlanejEquip& form, const ControlSpec& entry) {
     }
     case ControlKind::DBGrid:
       return new TDBGrid(&form);
+    case ControlKind::BarChart:
+      return new TDBChart(&form);
     case ControlKind::PageControl:
     case ControlKind::SpeedButton:
     case ControlKind::Navigator:
@@ -358,6 +363,7 @@ void BuildFields(TfrmPlanejEquip& form) {
     if (entry.type == FieldType::String) field->SetSize(entry.size);
     if (!entry.label.empty()) field->SetDisplayLabel(Str(entry.label));
     field->SetVisible(entry.visible);
+    field->SetCalculated(entry.derived);
     field->SetDataSet(&dataset);
   }
 }
@@ -412,6 +418,18 @@ void BuildGrids(TfrmPlanejEquip& form) {
     column.SetFieldName(Str(entry.field));
     if (!entry.title.empty()) column.SetTitleCaption(Str(entry.title));
     if (entry.width > 0) column.SetWidth(entry.width);
+  }
+}
+
+void BuildCharts(TfrmPlanejEquip& form) {
+  for (const ChartSpec& entry : Charts()) {
+    auto& chart = DesignComponent<TDBChart>(form, entry.name);
+    chart.SetHoursAxis(entry.hours);
+    chart.SetCategoryField(Str(entry.category_field));
+    std::vector<std::string> values;
+    for (std::string_view v : entry.value_fields) values.emplace_back(v);
+    chart.SetValueFields(std::move(values));
+    chart.SetDataSource(&DesignComponent<TDataSource>(form, entry.data_source));
   }
 }
 
@@ -507,6 +525,16 @@ Event<TField&, std::string&, bool>* GetTextEvent(TComponent& c, std::string_view
   return f && event == "OnGetText" ? &f->OnGetText : nullptr;
 }
 
+Event<TField&, Variant&>* CalcEvent(TComponent& c, std::string_view event) {
+  auto* f = dynamic_cast<TField*>(&c);
+  return f && event == "OnCalcValue" ? &f->OnCalcValue : nullptr;
+}
+
+Event<TObject&, TField*>* DataChangeEvent(TComponent& c, std::string_view event) {
+  auto* d = dynamic_cast<TDataSource*>(&c);
+  return d && event == "OnDataChange" ? &d->OnDataChange : nullptr;
+}
+
 Event<TObject&, const TRect&, int, TColumn&, TGridDrawState>* DrawEvent(TComponent& c,
                                                                         std::string_view event) {
   auto* g = dynamic_cast<TDBGrid*>(&c);
@@ -562,6 +590,10 @@ void Wire(TfrmPlanejEquip& form, bool bind) {
             BindTo(DataSetEvent(c, row.event), form, method, row, bind);
           } else if constexpr (std::is_same_v<M, GetTextHandler>) {
             BindTo(GetTextEvent(c, row.event), form, method, row, bind);
+          } else if constexpr (std::is_same_v<M, CalcHandler>) {
+            BindTo(CalcEvent(c, row.event), form, method, row, bind);
+          } else if constexpr (std::is_same_v<M, DataChangeHandler>) {
+            BindTo(DataChangeEvent(c, row.event), form, method, row, bind);
           } else {
             static_assert(std::is_same_v<M, DrawCellHandler>);
             BindTo(DrawEvent(c, row.event), form, method, row, bind);
@@ -584,6 +616,7 @@ void BuildDesign(TfrmPlanejEquip& form) {
   BuildFields(form);
   BuildDataSources(form);
   BuildGrids(form);
+  BuildCharts(form);
   BuildConnection(form);
   BuildMessages(form);
   Wire(form, true);

@@ -174,6 +174,18 @@ constexpr std::array kTexts{
     Entry{texts::kAbsencesKind, "Tipo"},
     Entry{texts::kAbsencesHours, "Horas por dia"},
     Entry{texts::kAbsencesWholeDay, "dia inteiro"},
+    Entry{texts::kHeadingShare, "Realizado (%)"},
+    Entry{texts::kTeamTotal, "Total da equipe: estimado {0} · realizado {1} · diferença {2} · {3}"},
+    Entry{texts::kOperatorsTitle, "Operadores do processo {0} - {1}"},
+    Entry{texts::kOperatorsEmpty,
+          "Nenhum operador da equipe planejou ou trabalhou neste processo no mês."},
+    Entry{texts::kOperatorsNoProcess, "Escolha um processo na página Planejamento por Equipe."},
+    Entry{texts::kHeadingEstimatedHours, "Estimado"},
+    Entry{texts::kHeadingRealizedHours, "Realizado"},
+    Entry{texts::kHeadingDifferenceHours, "Diferença"},
+    Entry{texts::kTrendTitle, "Tendência do processo {0} - últimos 6 meses até {1}"},
+    Entry{texts::kHeadingMonth, "Mês"},
+    Entry{texts::kPartial, "{0} (parcial, até hoje)"},
 };
 
 std::string_view Lookup(std::string_view key) {

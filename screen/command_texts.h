@@ -134,6 +134,18 @@ inline constexpr std::string_view kAbsencesLast = "AUSENCIAS_FIM";
 inline constexpr std::string_view kAbsencesKind = "AUSENCIAS_TIPO";
 inline constexpr std::string_view kAbsencesHours = "AUSENCIAS_HORAS";
 inline constexpr std::string_view kAbsencesWholeDay = "AUSENCIAS_DIA_INTEIRO";
+// Planned against realized.
+inline constexpr std::string_view kHeadingShare = "PLANILHA_PERC_REALIZADO";
+inline constexpr std::string_view kTeamTotal = "TOTAL_EQUIPE";
+inline constexpr std::string_view kOperatorsTitle = "OPERADORES_PROCESSO";
+inline constexpr std::string_view kOperatorsEmpty = "OPERADORES_PROCESSO_NENHUM";
+inline constexpr std::string_view kOperatorsNoProcess = "OPERADORES_PROCESSO_SEM_PROCESSO";
+inline constexpr std::string_view kHeadingEstimatedHours = "COLUNA_ESTIMADO";
+inline constexpr std::string_view kHeadingRealizedHours = "COLUNA_REALIZADO";
+inline constexpr std::string_view kHeadingDifferenceHours = "COLUNA_DIFERENCA";
+inline constexpr std::string_view kTrendTitle = "TENDENCIA_PROCESSO";
+inline constexpr std::string_view kHeadingMonth = "COLUNA_MES";
+inline constexpr std::string_view kPartial = "PARCIAL";
 }  // namespace texts
 
 // The text of `key` with "{i}" replaced by the i-th of `args`. Throws

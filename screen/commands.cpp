@@ -36,6 +36,9 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
   sbtCopiarOutro->SetEnabled(browsing);
   sbtAplicarVarios->SetEnabled(browsing);
   sbtAusencias->SetEnabled(browsing);
+  // The operators behind the current process of the team plan.
+  sbtOperProc->SetEnabled(browsing && dataset == cdsPlanEquip);
+  sbtTendProc->SetEnabled(sbtOperProc->Enabled());
   sbtGravar->SetEnabled(editing);
   sbtCancelar->SetEnabled(editing);
 
@@ -49,6 +52,8 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
   mnuCopiarOutro->SetEnabled(sbtCopiarOutro->Enabled());
   mnuAplicarVarios->SetEnabled(sbtAplicarVarios->Enabled());
   mnuAusencias->SetEnabled(sbtAusencias->Enabled());
+  mnuOperProc->SetEnabled(sbtOperProc->Enabled());
+  mnuTendProc->SetEnabled(sbtTendProc->Enabled());
   mnuGravar->SetEnabled(sbtGravar->Enabled());
   mnuCancelar->SetEnabled(sbtCancelar->Enabled());
 

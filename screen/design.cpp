@@ -15,6 +15,8 @@ using platform::FieldType;
 #define OWN(m) .name = #m, .member = &Components::m
 #define FIELD(dataset, m, column, type, size, label, visible) \
   FieldSpec { dataset, #m, &Components::m, column, type, size, label, visible }
+#define DERIVED_FIELD(dataset, m, column, type, label) \
+  FieldSpec { dataset, #m, &Components::m, column, type, 0, label, false, true }
 
 constexpr WindowSpec kWindow{
     .name = "frmPlanejEquip",
@@ -84,6 +86,15 @@ constexpr std::array kControls{
                 .inherited = true,
                 .width = 875,
                 .height = 368},
+    // Below it, the whole team's total (not a row of the team plan).
+    ControlSpec{OWN(panTotalEquip), .kind = ControlKind::Panel, .parent = "panDbgPadrao",
+                .height = 22, .align = Align::Bottom, .bevel = false},
+    ControlSpec{OWN(lblTotalEquip), .kind = ControlKind::Label, .parent = "panTotalEquip",
+                .left = 8, .top = 4, .width = 860, .height = 13, .bold = true},
+    ControlSpec{OWN(panGrafEquip), .kind = ControlKind::Panel, .parent = "panDbgPadrao",
+                .height = 160, .align = Align::Bottom, .bevel = false},
+    ControlSpec{OWN(chtPlanEquip), .kind = ControlKind::BarChart, .parent = "panGrafEquip",
+                .align = Align::Client},
 };
 
 constexpr SpinSpec kYearSpin{
@@ -120,6 +131,8 @@ constexpr std::array kColumns{
     ColumnSpec{.grid = "dbgPadrao", .field = "NMPROCESSO"},
     ColumnSpec{.grid = "dbgPadrao", .field = "ESTIMADO", .width = 86},
     ColumnSpec{.grid = "dbgPadrao", .field = "REALIZADO", .width = 86},
+    ColumnSpec{.grid = "dbgPadrao", .field = "DIFERENCA", .width = 90},
+    ColumnSpec{.grid = "dbgPadrao", .field = "PERCREALIZ", .width = 100},
 };
 
 constexpr std::array kMenuItems{
@@ -134,7 +147,7 @@ constexpr std::array kMenuItems{
   .button = #button_m, .button_member = &Components::button_m, .item = #item_m, \
   .item_member = &Components::item_m
 
-constexpr std::array<CommandSpec, 7> kCommands{
+constexpr std::array<CommandSpec, 9> kCommands{
     CommandSpec{COMMAND(sbtHistorico, mnuHistorico), .caption = "&Histórico de alterações",
                 .shortcut = {'H', platform::ssCtrl | platform::ssShift}},
     // Ctrl+Z is Cancelar's while a line is edited, and undoes while browsing.
@@ -151,9 +164,22 @@ constexpr std::array<CommandSpec, 7> kCommands{
                 .shortcut = {'M', platform::ssCtrl | platform::ssShift}},
     CommandSpec{COMMAND(sbtAusencias, mnuAusencias), .caption = "A&usências do operador",
                 .shortcut = {'U', platform::ssCtrl | platform::ssShift}},
+    CommandSpec{COMMAND(sbtOperProc, mnuOperProc), .caption = "Operadores do &processo",
+                .shortcut = {'O', platform::ssCtrl | platform::ssShift}},
+    CommandSpec{COMMAND(sbtTendProc, mnuTendProc), .caption = "&Tendência do processo",
+                .shortcut = {'T', platform::ssCtrl | platform::ssShift}},
 };
 
 #undef COMMAND
+
+constexpr std::array<std::string_view, 2> kChartValues{"ESTIMADO", "REALIZADO"};
+constexpr std::array kCharts{
+    ChartSpec{.name = "chtPlanEquip",
+              .data_source = "dtsPlanEquip",
+              .category_field = "NMPROCESSO",
+              .value_fields = kChartValues,
+              .hours = true},
+};
 
 constexpr std::array<std::string_view, 3> kDisabledCommands{"sbtImprimir", "mnuListagem",
                                                             "mnuConfigImpressora"};
@@ -217,6 +243,10 @@ constexpr std::array kFields{
     FIELD("cdsPlanEquip", cdsPlanEquipESTIMADO, "ESTIMADO", FieldType::Float, 0, "Estimado", false),
     FIELD("cdsPlanEquip", cdsPlanEquipREALIZADO, "REALIZADO", FieldType::Float, 0, "Realizado",
           false),
+    DERIVED_FIELD("cdsPlanEquip", cdsPlanEquipDIFERENCA, "DIFERENCA", FieldType::Float,
+                  "Diferença"),
+    DERIVED_FIELD("cdsPlanEquip", cdsPlanEquipPERCREALIZ, "PERCREALIZ", FieldType::Float,
+                  "Realizado (%)"),
     // The queries' fields, all text fields of the query component.
     FIELD("qryEquipeTrab", qryEquipeTrabCDEQUIPETRAB, "CDEQUIPETRAB", FieldType::String, 10,
           "Código", true),
@@ -338,6 +368,7 @@ constexpr std::array<std::string_view, 24> kMessages{
 
 #undef OWN
 #undef FIELD
+#undef DERIVED_FIELD
 
 }  // namespace
 
@@ -352,6 +383,7 @@ std::span<const ColumnSpec> Columns() { return kColumns; }
 std::span<const MenuItemSpec> MenuItems() { return kMenuItems; }
 std::span<const CommandSpec> Commands() { return kCommands; }
 std::span<const std::string_view> DisabledCommands() { return kDisabledCommands; }
+std::span<const ChartSpec> Charts() { return kCharts; }
 std::span<const DataSetSpec> ClientDataSets() { return kClientDataSets; }
 std::span<const FieldSpec> Fields() { return kFields; }
 std::span<const DataSourceSpec> DataSources() { return kDataSources; }

@@ -39,6 +39,7 @@ class TStringField;
 class TFloatField;
 class TDateTimeField;
 class TDataSource;
+class TDBChart;
 }  // namespace platform
 
 namespace framework {
@@ -72,6 +73,12 @@ struct Components {
   platform::TScrollBox* scbPlanejOper = nullptr;
   platform::TDBGrid* dbgTempPlanOper = nullptr;
   platform::TDBGrid* dbgPlanOper = nullptr;
+  // The team plan page's total line, below its grid.
+  platform::TPanel* panTotalEquip = nullptr;
+  platform::TLabel* lblTotalEquip = nullptr;
+  // Above it, estimated against realized of every process as paired bars.
+  platform::TPanel* panGrafEquip = nullptr;
+  platform::TDBChart* chtPlanEquip = nullptr;
   // Menu items.
   platform::TMenuItem* mnuPlanOper = nullptr;
   platform::TMenuItem* mnuPlanEquip = nullptr;
@@ -91,6 +98,10 @@ struct Components {
   platform::TMenuItem* mnuAplicarVarios = nullptr;
   platform::TSpeedButton* sbtAusencias = nullptr;
   platform::TMenuItem* mnuAusencias = nullptr;
+  platform::TSpeedButton* sbtOperProc = nullptr;
+  platform::TMenuItem* mnuOperProc = nullptr;
+  platform::TSpeedButton* sbtTendProc = nullptr;
+  platform::TMenuItem* mnuTendProc = nullptr;
   // Client datasets and their fields.
   platform::TClientDataSet* cdsData = nullptr;
   platform::TClientDataSet* cdsDiasUteis = nullptr;
@@ -124,6 +135,8 @@ struct Components {
   platform::TStringField* cdsPlanEquipNMPROCESSO = nullptr;
   platform::TFloatField* cdsPlanEquipESTIMADO = nullptr;
   platform::TFloatField* cdsPlanEquipREALIZADO = nullptr;
+  platform::TFloatField* cdsPlanEquipDIFERENCA = nullptr;
+  platform::TFloatField* cdsPlanEquipPERCREALIZ = nullptr;
   // Queries and their fields.
   framework::TADOIBQuery* qryEquipeTrab = nullptr;
   framework::TADOIBQuery* qryVd_EquipeTrab = nullptr;
@@ -160,7 +173,7 @@ using Member = std::variant<
     Slot<platform::TSpeedButton>, Slot<platform::TClientDataSet>, Slot<platform::TStringField>,
     Slot<platform::TFloatField>, Slot<platform::TDateTimeField>, Slot<platform::TDataSource>,
     Slot<framework::TBtnPesquisa>, Slot<framework::TNetConnection>, Slot<framework::TADOIBQuery>,
-    Slot<framework::TADOIBStringField>>;
+    Slot<framework::TADOIBStringField>, Slot<platform::TDBChart>>;
 
 // The screen's window: a child of the host's MDI main window.
 struct WindowSpec {
@@ -185,11 +198,12 @@ enum class ControlKind {
   ScrollBox,
   PageControl,
   DBGrid,
+  BarChart,     // paired bars of a data source's rows (see Charts())
   SpeedButton,  // inherited toolbar button, only adjusted
   Navigator,    // inherited, only adjusted
 };
 
-enum class Align { None, Top, Left, Client };
+enum class Align { None, Top, Bottom, Left, Client };
 
 // A bound the design does not set.
 inline constexpr int kUnset = -1;
@@ -326,6 +340,17 @@ struct CommandSpec {
 };
 std::span<const CommandSpec> Commands();
 
+// What a BarChart control shows: a category a row of `data_source`'s dataset, a series
+// a value field.
+struct ChartSpec {
+  std::string_view name = {};
+  std::string_view data_source = {};
+  std::string_view category_field = {};
+  std::span<const std::string_view> value_fields = {};
+  bool hours = false;  // the values are hours
+};
+std::span<const ChartSpec> Charts();
+
 // Inherited commands that this screen disables.
 std::span<const std::string_view> DisabledCommands();
 
@@ -348,6 +373,9 @@ struct FieldSpec {
   int size = 0;  // characters, strings only
   std::string_view label = {};
   bool visible = true;
+  // A calculated field: computed by the screen from the row's other fields on each read
+  // (its OnCalcValue), so not a column of the answer that fills the dataset.
+  bool derived = false;
 };
 // Grouped by dataset, in field order within each dataset. Datasets without a row here
 // (cdsVd_PlanOper) take their fields from the packets they receive.

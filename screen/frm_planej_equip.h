@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "framework/frm/frmpadrgrid.h"
+#include "planning/plan_comparison.h"
 #include "platform/core/datetime.h"
 #include "screen/design.h"
 #include "screen/undo.h"
@@ -261,6 +262,33 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   void cdsPlanEquipREALIZADOGetText(platform::TField& Sender, std::string& Text, bool DisplayText);
   void qryProcessoCDARVPROCESSGetText(platform::TField& Sender, std::string& Text,
                                       bool DisplayText);
+  // Planned against realized, per process of the team plan (calculated fields): the
+  // difference realized − estimated in hours ("+01:30:00") and the realized share of
+  // the estimate ("112,5 %", "—" without one), marked ▲ or ▼ beyond the threshold
+  // ([planning] deviation_percent), its cells drawn red (over) or navy (under).
+  void cdsPlanEquipDIFERENCACalcValue(platform::TField& Sender, platform::Variant& Value);
+  void cdsPlanEquipPERCREALIZCalcValue(platform::TField& Sender, platform::Variant& Value);
+  void cdsPlanEquipDIFERENCAGetText(platform::TField& Sender, std::string& Text, bool DisplayText);
+  void cdsPlanEquipPERCREALIZGetText(platform::TField& Sender, std::string& Text, bool DisplayText);
+  void dbgPadraoDrawColumnCell(platform::TObject& Sender, const platform::TRect& Rect, int DataCol,
+                               platform::TColumn& Column, platform::TGridDrawState State);
+  // "Operadores do processo": the team's operators who planned or worked the team plan's
+  // current process in the loaded month (GetPlanProcOper), each with its percentage,
+  // hours estimated and realized and their difference, then their total, which is the
+  // process's row; a read-only table (DialogService::ShowTable). Without a current
+  // process it says so and calls nothing. The menu item does what the button does.
+  void sbtOperProcClick(platform::TObject& Sender);
+  // Enter (no modifier) on the team plan's grid does what "Operadores do processo" does.
+  void dbgPadraoKeyDown(platform::TObject& Sender, uint16_t& Key, platform::TShiftState Shift);
+  // "Tendência do processo": the team plan's current process over the six months ending
+  // with the loaded month (GetTendPlanEquip), oldest first, each month's hours estimated
+  // and realized, difference and share; the service's current month marked partial, a
+  // month without data all zeros. A read-only table; without a current process it says
+  // so and calls nothing. The menu item does what the button does.
+  void sbtTendProcClick(platform::TObject& Sender);
+  // Whenever the team plan changes as a whole: the whole team's total in lblTotalEquip,
+  // empty without rows.
+  void dtsPlanEquipDataChange(platform::TObject& Sender, platform::TField* Field);
 
   // ---- further methods ----
   // Validates and completes the team code of edtCdEquip. The code as typed is blank or
@@ -450,6 +478,12 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
     std::string code;
     std::string name;
   } team_found_;
+  // Whether the team plan shows a current process of a loaded month; says so when not.
+  bool HasCurrentProcess();
+  // The current team plan row compared under deviation_percent_.
+  planning::PlanComparison TeamPlanComparison() const;
+  // Read from the host configuration at each team plan load.
+  double deviation_percent_ = planning::kDefaultDeviationPercent;
 };
 
 }  // namespace screen

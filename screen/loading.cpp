@@ -5,6 +5,7 @@
 #include <string>
 
 #include "client/planning_client.h"
+#include "framework/mko/host_config.h"
 #include "framework/mko/showavi.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/dataset.h"
@@ -58,6 +59,8 @@ void TfrmPlanejEquip::LoadOperatorPlan(const std::string& operator_code, platfor
 }
 
 void TfrmPlanejEquip::LoadTeamPlan(const std::string& team, platform::TDateTime date) {
+  // Before the rows arrive: their marks and total are drawn under it.
+  deviation_percent_ = framework::CurrentHostConfig().DeviationPercent();
   Service().GetPlanEquip(team, date, *cdsPlanEquip);
   team_plan_for_ = {true, "", team, date};
 }

@@ -5,6 +5,7 @@
 
 #include "planning/hours_text.h"
 #include "planning/percent.h"
+#include "planning/plan_comparison.h"
 #include "platform/core/format.h"
 #include "screen/command_texts.h"
 
@@ -76,10 +77,18 @@ std::vector<Row> MatrixRows(const MonthExport& data) {
   return rows;
 }
 
+// The realized share of row `r`'s estimate, as the window shows it; empty without an
+// estimate. A formula, so it follows edits as the difference does.
+Cell ShareCell(int r, const planning::PlanComparison& c) {
+  if (!c.share) return Cell{};
+  return Cell::Formula("=ROUND(" + CellName(r, 3) + "/" + CellName(r, 2) + "*100,1)", *c.share,
+                       Style::Percent);
+}
+
 Sheet TeamSheet(const MonthExport& data) {
   Sheet s;
   s.name = CommandText(texts::kSheetTeam);
-  s.column_widths = {12, 40, 12, 12, 14};
+  s.column_widths = {12, 40, 12, 12, 14, 14};
   s.rows.push_back({Cell::Text(
       CommandText(texts::kTeamTitle,
                   {data.team_name.empty()
@@ -91,32 +100,40 @@ Sheet TeamSheet(const MonthExport& data) {
   const int heading = static_cast<int>(s.rows.size());
   s.rows.push_back({Header(texts::kHeadingCode), Header(texts::kHeadingProcess),
                     Header(texts::kHeadingEstimated), Header(texts::kHeadingRealized),
-                    Header(texts::kHeadingDifference)});
+                    Header(texts::kHeadingDifference), Header(texts::kHeadingShare)});
   const int first = heading + 1;
   double estimated = 0, realized = 0;
+  std::vector<planning::PlanHours> lines;
+  lines.reserve(data.team_plan.size());
   for (const TeamPlanRow& p : data.team_plan) {
     const int r = static_cast<int>(s.rows.size());
     // The seconds the screen shows, so the workbook never rounds to another figure.
     const double shown_estimated = planning::ShownHours(p.estimated);
     const double shown_realized = planning::ShownHours(p.realized);
+    // The threshold marks nothing here: the figures are the window's.
+    const planning::PlanComparison c = planning::ComparePlan(p.estimated, p.realized, 0);
     s.rows.push_back({Cell::Text(p.process), Cell::Text(p.name),
                       Cell::Number(shown_estimated, Style::Hours),
                       Cell::Number(shown_realized, Style::Hours),
                       Cell::Formula("=(" + CellName(r, 3) + "-" + CellName(r, 2) + ")*24",
-                                    shown_realized - shown_estimated, Style::Number)});
+                                    planning::DifferenceHours(c), Style::Number),
+                      ShareCell(r, c)});
     estimated += shown_estimated;
     realized += shown_realized;
+    lines.push_back({p.estimated, p.realized});
   }
   if (data.team_plan.empty()) return s;
   const int last = static_cast<int>(s.rows.size()) - 1;
   const int total = last + 1;
+  const planning::PlanComparison whole = planning::ComparePlanTotal(lines, 0);
   s.rows.push_back({Cell{}, Header(texts::kTotal),
                     Cell::Formula("=SUM(" + CellName(first, 2) + ":" + CellName(last, 2) + ")",
                                   estimated, Style::Hours),
                     Cell::Formula("=SUM(" + CellName(first, 3) + ":" + CellName(last, 3) + ")",
                                   realized, Style::Hours),
                     Cell::Formula("=(" + CellName(total, 3) + "-" + CellName(total, 2) + ")*24",
-                                  realized - estimated, Style::Number)});
+                                  planning::DifferenceHours(whole), Style::Number),
+                    ShareCell(total, whole)});
   BarChart chart;
   chart.title = CommandText(texts::kChartTitle, {data.month});
   chart.categories_column = 1;
@@ -126,7 +143,7 @@ Sheet TeamSheet(const MonthExport& data) {
   chart.last_row = last;
   chart.hours_axis = true;
   chart.anchor_row = heading;
-  chart.anchor_column = 6;
+  chart.anchor_column = 7;
   s.charts.push_back(chart);
   s.print_on_one_page = true;
   return s;

@@ -48,8 +48,11 @@ struct MonthExport {
 
 // The sheets "Equipe", "Operadores", the current operator's and "Histórico".
 //   Equipe: code, process, estimated and realized hours (times, "[h]:mm:ss"), their
-//     difference realized − estimated in decimal hours (a formula, so it follows
-//     edits), a total row of sums, and a bar chart of estimated against realized.
+//     difference realized − estimated in decimal hours and the realized share of the
+//     estimate in percent (one decimal, empty without an estimate), both formulas so
+//     they follow edits and both the figures the team plan page shows
+//     (planning::ComparePlan), a total row of sums, and a bar chart of estimated
+//     against realized.
 //   Operadores: an operator a row with the hours of the month, the percentage of each
 //     process planned in the month by anyone of the team (a column a process, by tree
 //     code), the planned percentage (each line read as a whole number, as the service

@@ -16,6 +16,7 @@ class TDataSet;
 class TField;
 class TColumn;
 class TShiftState;
+class Variant;
 struct TRect;
 struct TGridDrawState;
 }  // namespace platform
@@ -37,10 +38,12 @@ using DataSetHandler = void (TfrmPlanejEquip::*)(platform::TDataSet&);
 using GetTextHandler = void (TfrmPlanejEquip::*)(platform::TField&, std::string&, bool);
 using DrawCellHandler = void (TfrmPlanejEquip::*)(platform::TObject&, const platform::TRect&, int,
                                                   platform::TColumn&, platform::TGridDrawState);
+using CalcHandler = void (TfrmPlanejEquip::*)(platform::TField&, platform::Variant&);
+using DataChangeHandler = void (TfrmPlanejEquip::*)(platform::TObject&, platform::TField*);
 // std::monostate: bound by the standard grid form, not by the builder.
-using Handler =
-    std::variant<std::monostate, NotifyHandler, ConnectHandler, KeyDownHandler, KeyPressHandler,
-                 SearchHandler, DataSetHandler, GetTextHandler, DrawCellHandler>;
+using Handler = std::variant<std::monostate, NotifyHandler, ConnectHandler, KeyDownHandler,
+                             KeyPressHandler, SearchHandler, DataSetHandler, GetTextHandler,
+                             DrawCellHandler, CalcHandler, DataChangeHandler>;
 
 // The event wiring: component, event property, handler method. Rows marked `by_base`
 // are bound by the standard grid form itself (its virtual handlers, which the screen

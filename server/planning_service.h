@@ -126,6 +126,20 @@ class PlanningService {
   // when every line was written; ServiceRefusal naming each refused line when any was,
   // nothing written. Only an administrator (or anyone while there are no accounts).
   platform::DataPacket SetAusencias(const std::string& file, const Caller& caller = {});
+  // kPlanProcOperColumns: the team's operators who planned process `process` in the
+  // month or worked on it, by name, each with its percentage, estimated hours (the
+  // percentage of its hours in the month) and worked hours; summed they are the
+  // process's row of GetPlanEquip. One statement, an indexed probe or two an operator of
+  // the team (server/process_detail.cpp).
+  platform::DataPacket GetPlanProcOper(const std::string& team, platform::TDateTime date,
+                                       const std::string& process);
+  // kTendPlanEquipColumns: process `process` of the team over the six months ending with
+  // the month of `date`, oldest first, every month present (zeros without data), each
+  // figured as GetPlanEquip figures that month; the service's current month is marked
+  // partial. One statement over the six months' sums (server/process_detail.cpp).
+  platform::DataPacket GetTendPlanEquip(const std::string& team, platform::TDateTime date,
+                                        const std::string& process);
+  static constexpr int kTrendMonths = 6;
 
   static constexpr int kConflictAttempts = 3;
 

@@ -172,6 +172,14 @@ constexpr Binding kBindings[] = {
      [](PlanningService& s, const Args& a, const Caller& caller) {
        return Ok(s.SetAusencias(a[0].AsString(), caller));
      }},
+    {"GetPlanProcOper",
+     [](PlanningService& s, const Args& a, const Caller&) {
+       return Ok(s.GetPlanProcOper(a[0].AsString(), a[1].AsDateTime(), a[2].AsString()));
+     }},
+    {"GetTendPlanEquip",
+     [](PlanningService& s, const Args& a, const Caller&) {
+       return Ok(s.GetTendPlanEquip(a[0].AsString(), a[1].AsDateTime(), a[2].AsString()));
+     }},
 };
 
 struct Method {

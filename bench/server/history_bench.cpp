@@ -170,6 +170,18 @@ double TimeSet(testsupport::RawConnection& c, platform::Database& db) {
   });
 }
 
+// The process operator 1 of team 1 plans at 40 % this month (it differs between the
+// databases, as each fills its months in turn), for the calls about one process.
+std::string ProcessOfOperator1(platform::Database& db) {
+  std::string process;
+  db.Query(
+      "SELECT CDPROCESSO FROM PLANOPER WHERE CDOPERADOR = :O AND DTPLAMESEQUIPE = :M AND "
+      "VRPERCTEMPOEST = 40",
+      {{"O", bench::HistoryOperator(1)}, {"M", platform::FromIsoText(kMonth)}},
+      [&](const platform::SqlRow& r) { process = r.Text(0); });
+  return process;
+}
+
 // `sql` with each of its :NAME parameters replaced by the literal the service binds.
 std::string WithValues(std::string sql,
                        const std::vector<std::pair<std::string, std::string>>& values) {
@@ -313,12 +325,21 @@ void RunBackend(platform::SqlDialect dialect, const char* label) {
   std::map<std::string, std::map<int, std::vector<double>>> samples;
   std::vector<std::string> order;
   for (const Method& m : Methods()) order.push_back(m.name);
+  // The calls about one process, beside the team plan they detail.
+  const char* const process_methods[] = {"GetPlanProcOper", "GetTendPlanEquip"};
+  for (const char* name : process_methods) order.push_back(name);
   order.push_back("SetPlanOper");
   for (int round = 0; round < kRounds; ++round) {
     for (int months : kMonths) {
       World& w = worlds[months];
       for (const Method& m : Methods()) {
         samples[m.name][months].push_back(Time(*w.client, m.name, m.params));
+      }
+      const std::string team = bench::HistoryTeam(1), process = ProcessOfOperator1(*w.db);
+      for (const char* name : process_methods) {
+        samples[name][months].push_back(Time(*w.client, name, [&](int) {
+          return json::array({team, kMonth, process});
+        }));
       }
       samples["SetPlanOper"][months].push_back(TimeSet(*w.client, *w.db));
     }

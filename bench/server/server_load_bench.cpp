@@ -466,6 +466,16 @@ void BM_GetPlanOper_Nginx(benchmark::State& state) {
 }
 
 // The server's wrk figures of GetPlanOper in this run, by connection count.
+// GetPlanEquip's figures and answer of this run, for the calls about one of its processes.
+WrkResult& TeamPlanWrk() {
+  static WrkResult r;
+  return r;
+}
+std::string& TeamPlanAnswer() {
+  static std::string a;
+  return a;
+}
+
 std::map<int, WrkResult>& ServerWrk() {
   static std::map<int, WrkResult> results;
   return results;
@@ -572,6 +582,48 @@ void BM_Wrk_GetPlanEquip_Server(benchmark::State& state) {
   if (auto get = ServerWrk().find(1); get != ServerWrk().end() && get->second.p50_us > 0) {
     state.counters["of_getplanoper"] = r.p50_us / get->second.p50_us;
   }
+  TeamPlanWrk() = r;
+  TeamPlanAnswer() = answer;
+}
+
+// A call about one process of that team plan (its first row's), on one connection,
+// beside GetPlanEquip's of the same run ("of_getplanequip"; goal: at most 2).
+void WrkOneProcess(benchmark::State& state, const char* method) {
+  World& w = World::Get();
+  const std::string& plan = TeamPlanAnswer();
+  const size_t at = plan.find("\"rows\":[[\"");
+  if (!HaveWrk() || at == std::string::npos) {
+    state.SkipWithError(HaveWrk() ? "no team plan measured before" : "wrk not installed");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  const size_t from = at + 10;
+  const std::string process = plan.substr(from, plan.find('"', from) - from);
+  const std::string request =
+      Post(std::string(R"({"jsonrpc":"2.0","id":1,"method":")") + method +
+           R"(","params":["0000000001","2024-03-01T00:00:00",")" + process + R"("]})");
+  const std::string answer = RoundTrip(w.server_port, request);
+  if (answer.find("\"status\":\"ok\"") == std::string::npos) {
+    state.SkipWithError("the call failed");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  WrkResult r;
+  for (auto _ : state) {
+    r = RunWrk({w.server_port}, 1, WrkScript(w.dir, method, PlainBody(request)), w.dir);
+  }
+  if (RoundTrip(w.server_port, request) != answer) state.SkipWithError("the answer changed");
+  ReportWrk(state, r, nullptr);
+  if (TeamPlanWrk().p50_us > 0) state.counters["of_getplanequip"] = r.p50_us / TeamPlanWrk().p50_us;
+}
+
+void BM_Wrk_GetPlanProcOper_Server(benchmark::State& state) {
+  WrkOneProcess(state, "GetPlanProcOper");
+}
+void BM_Wrk_GetTendPlanEquip_Server(benchmark::State& state) {
+  WrkOneProcess(state, "GetTendPlanEquip");
 }
 
 // What absences cost the operator list and the team plan: the median round trip of
@@ -1031,6 +1083,14 @@ BENCHMARK(BM_Wrk_GetPlanOper_Server)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Wrk_GetPlanEquip_Server)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Absences_TeamReads)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Wrk_GetPlanProcOper_Server)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Wrk_GetTendPlanEquip_Server)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetPlanOper_Server)
     ->Arg(1)
     ->Arg(32)

@@ -146,6 +146,20 @@ std::string HostConfig::TlsServerName() const {
   return name;
 }
 
+int HostConfig::DeviationPercent() const {
+  constexpr int kDefault = 10, kMax = 1000;
+  const auto v = ini_.Get("planning", "deviation_percent");
+  if (!v) return kDefault;
+  int n = 0;
+  const char* end = v->data() + v->size();
+  const auto [ptr, ec] = std::from_chars(v->data(), end, n);
+  if (ec != std::errc() || ptr != end || n < 0 || n > kMax) {
+    BadValue("planning", "deviation_percent", *v,
+             "esperado um inteiro de 0 a " + std::to_string(kMax));
+  }
+  return n;
+}
+
 std::string HostConfig::DatabaseUrl() const {
   const std::string url = Value("database", "url", kDefaultDatabase);
   if (url.empty()) BadValue("database", "url", url, "vazio");

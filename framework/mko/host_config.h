@@ -4,6 +4,7 @@
 //              tls_authority=  tls_server_name=  (TLS when an authority is given)
 //   [database] url=sqlite:var/planner.db
 //   [pictures] 13=99.99.99;0;_
+//   [planning] deviation_percent=10
 //   [locale]   date_separator, time_separator, decimal_separator, thousand_separator,
 //              short_date_format, long_time_format (each optional)
 // A key left out takes the default shown. Every typed reader validates its value and
@@ -72,6 +73,10 @@ class HostConfig {
 
   // [pictures] N: the edit mask configured for picture kind N, "" when none.
   std::string Picture(int kind) const;
+
+  // [planning] deviation_percent: how far, in whole percent of its estimate, a
+  // process's realized hours may stray before the team page marks it (0..1000).
+  int DeviationPercent() const;
 
   // [locale]: the overrides present, keys in lower case.
   std::map<std::string, std::string> LocaleOverrides() const;

@@ -215,6 +215,10 @@ void TDataSet::BindFields() {
   // Check every persistent field before binding any.
   std::vector<int> columns;
   for (TField* f : fields_) {
+    if (f->Calculated()) {
+      columns.push_back(-1);
+      continue;
+    }
     int col = -1;
     for (size_t i = 0; i < s.defs.size(); ++i) {
       if (SameTextIgnoringCase(s.defs[i].name, f->FieldName())) col = static_cast<int>(i);
@@ -232,6 +236,7 @@ void TDataSet::BindFields() {
   }
   for (size_t k = 0; k < fields_.size(); ++k) {
     const int col = columns[k];
+    if (col < 0) continue;
     FieldDef& def = s.defs[static_cast<size_t>(col)];
     if (fields_[k]->DataType() == FieldType::Float && def.type == FieldType::Integer) {
       // A float field over whole numbers: the column becomes a float column, so that
@@ -672,6 +677,7 @@ void TClientDataSet::CreateDataSet() {
   std::vector<FieldDef> defs;
   for (int i = 0; i < FieldCount(); ++i) {
     TField* f = Field(i);
+    if (f->Calculated()) continue;
     defs.push_back(
         {f->FieldName(), f->DataType(), f->DataType() == FieldType::String ? f->Size() : 0});
   }

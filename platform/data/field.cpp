@@ -96,8 +96,22 @@ int TField::Index() const {
   return -1;
 }
 
+void TField::SetCalculated(bool calculated) {
+  if (dataset_ && dataset_->Active()) {
+    throw EDatabaseError("Cannot perform this operation on an open dataset");
+  }
+  calculated_ = calculated;
+}
+
 const Variant& TField::Raw() const {
   static const Variant kNull;
+  if (calculated_) {
+    calculated_value_ = Variant();
+    if (dataset_ && !dataset_->IsEmpty()) {
+      OnCalcValue(const_cast<TField&>(*this), calculated_value_);
+    }
+    return calculated_value_;
+  }
   if (!dataset_ || column_ < 0) return kNull;
   return dataset_->ActiveValue(column_);
 }
@@ -107,6 +121,7 @@ bool TField::IsNull() const { return Raw().IsNull(); }
 Variant TField::Value() const { return Raw(); }
 
 void TField::Store(Variant value) {
+  if (calculated_) throw EDatabaseError("Field '" + field_name_ + "' cannot be modified");
   if (!dataset_ || column_ < 0 || (dataset_->State() != dsEdit && dataset_->State() != dsInsert)) {
     throw EDatabaseError((dataset_ ? dataset_->Who() : std::string()) +
                          "Dataset not in edit or insert mode");

@@ -21,6 +21,14 @@
 //     text is the result. Unbound, the field's own text is used.
 //   OnChange(field) — fires after a value was written into the edit buffer, by
 //     program or by a control, after the data links heard of it.
+//   OnCalcValue(field, value) — a calculated field's value: fires on every read of an
+//     open dataset with a row to read, `value` starting null; the handler computes it
+//     from the row's other fields, which read the same row (a displayed row included).
+//
+// Calculated fields. A persistent field made Calculated binds to no packet column: the
+// packet need not hold one, the value is OnCalcValue's (null without a handler), it is
+// never stored in the rows, the change log or Data, and writing it throws
+// EDatabaseError as for a read-only field.
 #pragma once
 
 #include <cstdint>
@@ -71,6 +79,10 @@ class TField : public TComponent {
   // A read-only field refuses writes with EDatabaseError; controls do not edit it.
   bool ReadOnly() const { return read_only_; }
   void SetReadOnly(bool read_only);
+
+  // See "Calculated fields" above. Throws EDatabaseError while the dataset is open.
+  bool Calculated() const { return calculated_; }
+  void SetCalculated(bool calculated);
 
   // Input mask for controls editing the field; for a string field the display text
   // is also formatted through it (see SetEditMaskFormatter).
@@ -126,6 +138,7 @@ class TField : public TComponent {
 
   Event<TField&, std::string& /*text*/, bool /*display*/> OnGetText;
   Event<TField&> OnChange;
+  Event<TField&, Variant& /*value*/> OnCalcValue;
 
  protected:
   TField(TComponent* owner, FieldType type, int size);
@@ -148,6 +161,8 @@ class TField : public TComponent {
   std::string display_label_;
   bool visible_ = true;
   bool read_only_ = false;
+  bool calculated_ = false;
+  mutable Variant calculated_value_;  // the last OnCalcValue result, which Raw refers to
   std::string edit_mask_;
   TDataSet* dataset_ = nullptr;
   int column_ = -1;  // column of the dataset's rows while it is open

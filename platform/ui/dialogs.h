@@ -21,6 +21,13 @@ struct TableRequest {
   std::string empty_message;  // shown instead of the table when there are no rows
   std::vector<std::string> columns;
   std::vector<std::vector<std::string>> rows;
+  // A small line chart above a read-only table, drawn by the back ends that draw (the
+  // desktop host's): a line a series, a point a row at the row's first cell,
+  // chart_values[series][row]; none while chart_series is empty. Values are hours when
+  // chart_hours.
+  std::vector<std::string> chart_series = {};
+  std::vector<std::vector<double>> chart_values = {};
+  bool chart_hours = false;
 };
 using SearchListRequest = TableRequest;
 

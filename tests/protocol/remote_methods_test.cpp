@@ -33,6 +33,8 @@ TEST(RemoteMethodTable, EveryMethodWithItsArgumentsInOrder) {
       {"GetHistPlanEquip", {K::Text, K::PlanningDate, K::Text, K::Text, K::Text}},
       {"GetAusenciaOper", {K::Text, K::PlanningDate}},
       {"SetAusencias", {K::Text}},
+      {"GetPlanProcOper", {K::Text, K::PlanningDate, K::Text}},
+      {"GetTendPlanEquip", {K::Text, K::PlanningDate, K::Text}},
   };
   ASSERT_EQ(RemoteMethods().size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {

@@ -81,14 +81,24 @@ TEST(ScreenColumns, EveryDatasetAgreesWithTheAnswerThatFillsIt) {
   for (const screen::design::DataSetSpec& d : screen::design::ClientDataSets()) {
     SCOPED_TRACE(std::string(d.name));
     std::vector<FieldSpec> fields;
+    std::vector<std::string_view> derived;
     for (const FieldSpec& f : screen::design::Fields()) {
-      if (f.dataset == d.name) fields.push_back(f);
+      if (f.dataset != d.name) continue;
+      if (f.derived) {
+        derived.push_back(f.column);
+      } else {
+        fields.push_back(f);
+      }
     }
     ASSERT_FALSE(d.filled_by.empty()) << "names no remote method";
     const RemoteMethod* m = FindRemoteMethod(d.filled_by);
     ASSERT_NE(m, nullptr) << d.filled_by;
     ASSERT_FALSE(m->result.empty()) << d.filled_by << " answers no columns";
     EXPECT_EQ(Disagreements(fields, m->result), std::vector<std::string>{});
+    // What the screen computes on arrival must not shadow a column the answer brings.
+    for (std::string_view column : derived) {
+      EXPECT_EQ(ColumnIndex(m->result, column), m->result.size()) << column;
+    }
   }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/ui/combobox.h"
+#include "platform/ui/dbchart.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/label.h"
@@ -138,7 +139,7 @@ TEST(ScreenDesignWiring, EveryHandlerAppearsOnceOnItsComponentAndEvent) {
                                                    : std::string(w.component);
     EXPECT_EQ(std::string(w.handler).rfind(prefix, 0), 0u);
   }
-  EXPECT_EQ(Wiring().size(), 48u + 2 * Commands().size());
+  EXPECT_EQ(Wiring().size(), 55u + 2 * Commands().size());
 }
 
 TEST(ScreenDesignFields, TheScratchCopyHasThePlanFieldsInOrder) {
@@ -171,7 +172,8 @@ TEST(ScreenDesignControls, FilterPanelLimitsAndTabOrder) {
   EXPECT_EQ(YearSpin().value, 2008);
   EXPECT_EQ(YearSpin().increment, 1);
   // Parents come before their children, so the builder can create them in order.
-  std::set<std::string_view> created = {"frmPlanejEquip", "tshPlanOper"};
+  // The window, the own page and the standard form's team plan panel exist before.
+  std::set<std::string_view> created = {"frmPlanejEquip", "tshPlanOper", "panDbgPadrao"};
   for (const ControlSpec& c : Controls()) {
     if (!c.inherited) {
       EXPECT_TRUE(created.count(c.parent)) << c.name;

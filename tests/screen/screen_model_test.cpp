@@ -89,7 +89,9 @@ TEST_F(ScreenModel, EveryFieldHasItsColumnTypeSizeLabelAndVisibility) {
        {{"cdsPlanEquipCDPROCESSO", "CDPROCESSO", FieldType::String, 10, "CDPROCESSO", false},
         {"cdsPlanEquipNMPROCESSO", "NMPROCESSO", FieldType::String, 100, "Processo", true},
         {"cdsPlanEquipESTIMADO", "ESTIMADO", FieldType::Float, 0, "Estimado", false},
-        {"cdsPlanEquipREALIZADO", "REALIZADO", FieldType::Float, 0, "Realizado", false}}},
+        {"cdsPlanEquipREALIZADO", "REALIZADO", FieldType::Float, 0, "Realizado", false},
+        {"cdsPlanEquipDIFERENCA", "DIFERENCA", FieldType::Float, 0, "Diferença", false},
+        {"cdsPlanEquipPERCREALIZ", "PERCREALIZ", FieldType::Float, 0, "Realizado (%)", false}}},
       {"cdsVd_PlanOper", {}},
       {"qryEquipeTrab",
        {{"qryEquipeTrabCDEQUIPETRAB", "CDEQUIPETRAB", FieldType::String, 10, "Código", true},
@@ -151,7 +153,9 @@ TEST_F(ScreenModel, GridsShowTheirColumnsUnderTheirTitles) {
        {"dtsPlanEquip",
         {{"NMPROCESSO", "Processo", 0},
          {"ESTIMADO", "Estimado", 86},
-         {"REALIZADO", "Realizado", 86}}}},
+         {"REALIZADO", "Realizado", 86},
+         {"DIFERENCA", "Diferença", 90},
+         {"PERCREALIZ", "Realizado (%)", 100}}}},
   };
   screen::TfrmPlanejEquip& form = Create();
   // Titles taken from the fields need the fields bound to open datasets.

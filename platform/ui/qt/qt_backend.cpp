@@ -30,6 +30,7 @@
 #include "platform/data/field.h"
 #include "platform/ui/application.h"
 #include "platform/ui/combobox.h"
+#include "platform/ui/dbchart.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/dbnavigator.h"
 #include "platform/ui/dbtext.h"
@@ -40,6 +41,7 @@
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/qt/qt_canvas.h"
+#include "platform/ui/qt/qt_chart_view.h"
 #include "platform/ui/qt/qt_grid_view.h"
 #include "platform/ui/qt/qt_keys.h"
 #include "platform/ui/qt/qt_navigator_widget.h"
@@ -64,6 +66,7 @@ enum class Kind {
   Label,
   Button,
   Navigator,
+  Chart,
   Other
 };
 
@@ -361,6 +364,8 @@ void QtBackend::Impl::Build(TControl& c, QWidget* parent) {
       button->UserClick();
       AfterUserAction();
     });
+  } else if (As<TDBChart>(c)) {
+    Register(c, Kind::Chart, new ChartView(parent));
   } else if (As<TLabel>(c) || As<TDBText>(c)) {
     auto* w = new QLabel(parent);
     w->setTextFormat(Qt::PlainText);
@@ -572,6 +577,11 @@ void QtBackend::Impl::SyncControl(TControl& c, Entry& e) {
     case Kind::Navigator:
       static_cast<NavigatorWidget*>(w)->Sync(*As<TDBNavigator>(c));
       break;
+    case Kind::Chart: {
+      auto& chart = *As<TDBChart>(c);
+      static_cast<ChartView*>(w)->Show(chart.Data(), chart.HoursAxis());
+      break;
+    }
     case Kind::Other:
       break;
   }

@@ -57,6 +57,7 @@ TEST(HostConfigTest, DefaultsWhenNothingIsConfigured) {
   EXPECT_EQ(c.DatabaseUrl(), "sqlite:/srv/planner/var/planner.db");
   EXPECT_EQ(c.Picture(13), "99.99.99;0;_");
   EXPECT_EQ(c.Picture(12), "");
+  EXPECT_EQ(c.DeviationPercent(), 10);
   EXPECT_TRUE(c.LocaleOverrides().empty());
 }
 
@@ -75,6 +76,8 @@ TEST(HostConfigTest, ReadsEverySection) {
       "[pictures]\n"
       "13=999.999;1;*\n"
       "2=LL-00\n"
+      "[planning]\n"
+      "deviation_percent=0\n"
       "[locale]\n"
       "decimal_separator=.\n",
       "/ignored");
@@ -85,6 +88,7 @@ TEST(HostConfigTest, ReadsEverySection) {
   EXPECT_EQ(c.DatabaseUrl(), "postgresql://planner@127.0.0.1/planner");
   EXPECT_EQ(c.Picture(13), "999.999;1;*");
   EXPECT_EQ(c.Picture(2), "LL-00");
+  EXPECT_EQ(c.DeviationPercent(), 0);
   EXPECT_EQ(c.LocaleOverrides().at("decimal_separator"), ".");
 }
 
@@ -154,6 +158,9 @@ TEST(HostConfigTest, UnusableValuesAreReportedByName) {
       {"server.call_timeout_ms", "1e3"},
       {"server.host", ""},
       {"database.url", ""},
+      {"planning.deviation_percent", "-1"},
+      {"planning.deviation_percent", "1001"},
+      {"planning.deviation_percent", "10%"},
   };
   for (const auto& c : cases) {
     HostConfig config;
@@ -165,6 +172,7 @@ TEST(HostConfigTest, UnusableValuesAreReportedByName) {
       if (key == "call_timeout_ms") config.CallTimeoutMs();
       if (key == "host") config.ServerHost();
       if (key == "url") config.DatabaseUrl();
+      if (key == "deviation_percent") config.DeviationPercent();
       ADD_FAILURE() << c.dotted << "=" << c.value << " accepted";
     } catch (const platform::Exception& e) {
       EXPECT_NE(e.Message().find(key), std::string::npos) << e.Message();

@@ -83,6 +83,51 @@ TEST(Field, OpeningFailsWhenAPersistentFieldFindsNoColumn) {
   EXPECT_EQ(other.State(), dsInactive);
 }
 
+TEST(Field, ACalculatedFieldIsComputedOnEachReadAndNeverStored) {
+  PlanForm form;
+  auto* twice = form.Add<TFloatField>("DOBRO", "");
+  twice->SetCalculated(true);
+  twice->OnCalcValue.Bind([&](TField&, Variant& value) {
+    value = Variant(form.perc->AsFloat() * 2);  // the row being read
+  });
+  EXPECT_TRUE(twice->IsNull());              // closed
+  form.cds->SetData(Variant(PlanPacket()));  // no DOBRO column, yet it opens
+  EXPECT_DOUBLE_EQ(twice->AsFloat(), 80);
+  form.cds->Next();
+  EXPECT_DOUBLE_EQ(twice->AsFloat(), 60);
+  {
+    TDataSet::DisplayRow row(*form.cds, 3);
+    EXPECT_DOUBLE_EQ(twice->AsFloat(), 40.8);
+  }
+  form.cds->Edit();
+  form.perc->SetAsFloat(10);
+  EXPECT_DOUBLE_EQ(twice->AsFloat(), 20);  // follows the edit buffer
+  EXPECT_THROW(twice->SetAsFloat(1), EDatabaseError);
+  form.cds->Post();
+  EXPECT_EQ(form.cds->Data().AsDataPacket().fields.size(), PlanPacket().fields.size());
+  EXPECT_THROW(twice->SetCalculated(false), EDatabaseError);  // open
+  form.cds->EmptyDataSet();
+  EXPECT_TRUE(twice->IsNull());  // no row to read
+
+  // Without a handler it reads null; an empty dataset on the persistent fields leaves
+  // it out of the definitions.
+  TClientDataSet other(nullptr);
+  TFloatField alone(nullptr);
+  alone.SetFieldName("X");
+  TFloatField calc(nullptr);
+  calc.SetFieldName("Y");
+  calc.SetCalculated(true);
+  other.AddField(&alone);
+  other.AddField(&calc);
+  other.CreateDataSet();
+  other.Append();
+  alone.SetAsFloat(1);
+  other.Post();
+  EXPECT_TRUE(calc.IsNull());
+  EXPECT_EQ(other.Data().AsDataPacket().fields.size(), 1u);
+  other.Close();
+}
+
 TEST(Field, DatasetWithoutPersistentFieldsMakesThemFromThePacket) {
   TClientDataSet cds(nullptr);
   cds.SetData(Variant(PlanPacket()));

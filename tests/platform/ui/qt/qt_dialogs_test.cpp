@@ -9,10 +9,12 @@
 #include <mutex>
 #include <stdexcept>
 
+#include <QChartView>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -25,6 +27,7 @@
 
 #include "platform/ui/qt/qt_dialogs.h"
 #include "platform/ui/qt/qt_keys.h"
+#include "platform/ui/qt/qt_table_dialog.h"
 #include "tests/platform/ui/qt/qt_fixture.h"
 
 namespace platform::qt::test {
@@ -232,6 +235,30 @@ TEST_F(QtDialogsTest, AListWithoutRowsSaysTheCaptionsSecondText) {
   empty.rows.clear();
   EXPECT_EQ(dialogs.SearchList(empty), std::nullopt);
   EXPECT_EQ(shown, "Não há processos cadastrados");
+}
+
+// A read-only table may carry a small line chart above its rows; without one the
+// dialog is the table alone.
+TEST_F(QtDialogsTest, AReadOnlyTableDrawsItsLineChartAboveTheRows) {
+  TableRequest request{
+      "Tendência", "", {"Mês", "Estimado"}, {{"Janeiro", "1"}, {"Fevereiro", "2"}}};
+  {
+    TableDialog plain(request, nullptr);
+    EXPECT_TRUE(plain.findChildren<QChartView*>().isEmpty());
+  }
+  request.chart_series = {"Estimado", "Realizado"};
+  request.chart_values = {{10, 20}, {5, 25}};
+  TableDialog charted(request, nullptr);
+  const QList<QChartView*> views = charted.findChildren<QChartView*>();
+  ASSERT_EQ(views.size(), 1);
+  const QList<QAbstractSeries*> series = views[0]->chart()->series();
+  ASSERT_EQ(series.size(), 2);
+  auto* realized = qobject_cast<QLineSeries*>(series[1]);
+  ASSERT_NE(realized, nullptr);
+  EXPECT_EQ(realized->name(), QStringLiteral("Realizado"));
+  ASSERT_EQ(realized->count(), 2);
+  EXPECT_EQ(realized->at(1).y(), 25.0);
+  EXPECT_EQ(charted.ShownRows(), 2);
 }
 
 TEST_F(QtDialogsTest, UnderTheWaitAnimationACallKeepsTheWindowPaintedAndInputWaits) {

@@ -1,0 +1,157 @@
+// GetPlanProcOper against GetPlanEquip on both back ends: the operators behind each
+// process of a team's month add up to the process's row, each one's estimate is its
+// percentage of its hours in the month, and operators who neither planned nor worked
+// the process are left out.
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "plan_fixture.h"
+
+namespace server_test {
+namespace {
+
+class ProcessOperators : public PlanServerTest {
+ protected:
+  json Call(RawConnection& c, const std::string& method, const json& params) {
+    json r = c.Call(method, params);
+    EXPECT_EQ(r["result"]["status"], "ok") << r.dump();
+    return r["result"]["data"];
+  }
+
+  // For every team and month, every process of the team plan against its operators.
+  void ExpectOperatorsAddUp() {
+    RawConnection c = Connect();
+    for (const char* team : {"T1", "T2"}) {
+      for (const char* month :
+           {"2024-02-01T00:00:00", "2024-03-01T00:00:00", "2024-04-01T00:00:00"}) {
+        SCOPED_TRACE(std::string(team) + " " + month);
+        std::map<std::string, double> hours;  // each operator's hours in the month
+        const json list = Call(c, "GetTempPlanOper", json::array({team, month}));
+        for (const json& r : list["rows"]) {
+          hours[r[0].get<std::string>()] = r[2].get<double>();
+        }
+        const json plan = Call(c, "GetPlanEquip", json::array({team, month}));
+        for (const json& process : plan["rows"]) {
+          const std::string code = process[0].get<std::string>();
+          SCOPED_TRACE(code);
+          const json rows = Call(c, "GetPlanProcOper", json::array({team, month, code}))["rows"];
+          ASSERT_FALSE(rows.empty());
+          double estimated = 0, realized = 0;
+          for (const json& r : rows) {
+            const std::string op = r[0].get<std::string>();
+            ASSERT_TRUE(hours.count(op)) << op << " is not of the team";
+            EXPECT_TRUE(!r[2].is_null() || r[4].get<double>() > 0) << r.dump();
+            const double percent = r[2].is_null() ? 0.0 : r[2].get<double>();
+            EXPECT_NEAR(r[3].get<double>(), percent / 100 * hours[op], 1e-9) << r.dump();
+            estimated += r[3].get<double>();
+            realized += r[4].get<double>();
+          }
+          EXPECT_NEAR(estimated, process[2].get<double>(), 1e-9);
+          EXPECT_NEAR(realized, process[3].get<double>(), 1e-9);
+        }
+      }
+    }
+  }
+};
+
+TEST_P(ProcessOperators, AddUpToTheTeamPlanAfterPlainSqlWrites) {
+  const struct {
+    const char* name;
+    const char* sql;
+  } cases[] = {
+      {"the fixture", ""},
+      {"worked only and planned only",
+       "INSERT INTO APONTAMENTO VALUES ('O1', 'P114', '2024-04-03', 2.25);"
+       "INSERT INTO PLANOPER VALUES ('O3', '2024-04-01', 'P112', 'T2', 12.5)"},
+      {"an operator moves to another team with its plans and hours",
+       "UPDATE OPERADOR SET CDEQUIPETRAB = 'T2' WHERE CDOPERADOR = 'O2'"},
+      {"worked hours on the month's last day and the next month's first",
+       "INSERT INTO APONTAMENTO VALUES ('O1', 'P112', '2024-03-31', 1.5);"
+       "INSERT INTO APONTAMENTO VALUES ('O1', 'P112', '2024-04-01', 4)"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    data_->Exec(k.sql);
+    ExpectOperatorsAddUp();
+  }
+}
+
+TEST_P(ProcessOperators, ByNameWithTheirOwnFigures) {
+  RawConnection c = Connect();
+  // March 2024: 20 working days (the 29th a holiday); Ana 8 h a day, Bruno 6.
+  const json data = Call(c, "GetPlanProcOper", json::array({"T1", "2024-03-15T00:00:00", "P111"}));
+  ASSERT_EQ(data["fields"].size(), 5u);
+  EXPECT_EQ(data["fields"][3]["name"], "ESTIMADO");
+  const json expected = json::array({json::array({"O1", "Ana", 20.4, 20.4 / 100 * 160.0, 8.0}),
+                                     json::array({"O2", "Bruno", 100.0, 120.0, 6.0})});
+  ASSERT_EQ(data["rows"].size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(data["rows"][i][0], expected[i][0]);
+    EXPECT_EQ(data["rows"][i][1], expected[i][1]);
+    EXPECT_EQ(data["rows"][i][2], expected[i][2]);
+    EXPECT_NEAR(data["rows"][i][3].get<double>(), expected[i][3].get<double>(), 1e-9);
+    EXPECT_EQ(data["rows"][i][4], expected[i][4]);
+  }
+  // Worked without a plan: no percentage, no estimate.
+  const json worked =
+      Call(c, "GetPlanProcOper", json::array({"T1", "2024-03-01T00:00:00", "P113"}));
+  ASSERT_EQ(worked["rows"].size(), 1u);
+  EXPECT_EQ(worked["rows"][0][0], "O2");
+  EXPECT_TRUE(worked["rows"][0][2].is_null());
+  EXPECT_EQ(worked["rows"][0][3], 0.0);
+  EXPECT_EQ(worked["rows"][0][4], 3.5);
+  // Nobody behind it, an unknown process, an unknown team.
+  for (const json& params : {json::array({"T1", "2024-03-01T00:00:00", "P114"}),
+                             json::array({"T1", "2024-03-01T00:00:00", "NOPE"}),
+                             json::array({"T9", "2024-03-01T00:00:00", "P111"})}) {
+    EXPECT_TRUE(Call(c, "GetPlanProcOper", params)["rows"].empty()) << params.dump();
+  }
+}
+
+// The trend of a process: six months ending with the one asked for, each the process's
+// row of that month's team plan, zeros where it has none, the service's month partial.
+TEST_P(ProcessOperators, TrendIsSixMonthsOfTheTeamPlan) {
+  RawConnection c = Connect();
+  // A plan dated off its month's first day counts nowhere, here as in the team plan.
+  data_->Exec("INSERT INTO PLANOPER VALUES ('O2', '2024-02-07', 'P111', 'T1', 40)");
+  const json trend =
+      Call(c, "GetTendPlanEquip", json::array({"T1", "2024-04-20T00:00:00", "P111"}));
+  const char* const months[] = {"2023-11-01", "2023-12-01", "2024-01-01",
+                                "2024-02-01", "2024-03-01", "2024-04-01"};
+  ASSERT_EQ(trend["rows"].size(), 6u);
+  for (size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(months[i]);
+    const json& row = trend["rows"][i];
+    EXPECT_EQ(row[0].get<std::string>().substr(0, 10), months[i]);
+    EXPECT_EQ(row[3], std::string(months[i]) == "2024-03-01" ? "S" : "N");
+    double estimated = 0, realized = 0;
+    const json plan =
+        Call(c, "GetPlanEquip", json::array({"T1", std::string(months[i]) + "T00:00:00"}));
+    for (const json& p : plan["rows"]) {
+      if (p[0] == "P111") {
+        estimated = p[2].get<double>();
+        realized = p[3].get<double>();
+      }
+    }
+    EXPECT_NEAR(row[1].get<double>(), estimated, 1e-9);
+    EXPECT_NEAR(row[2].get<double>(), realized, 1e-9);
+  }
+  // March: Ana 20.4 % and Bruno 100 % of 20 days; 8 + 6 h worked. November: nothing.
+  EXPECT_NEAR(trend["rows"][4][1].get<double>(), (20.4 * 8 + 100 * 6) / 100 * 20, 1e-9);
+  EXPECT_EQ(trend["rows"][4][2], 14.0);
+  EXPECT_EQ(trend["rows"][0][1], 0.0);
+  EXPECT_EQ(trend["rows"][0][2], 0.0);
+  // Every month across a year's turn, for an unknown process too.
+  const json empty =
+      Call(c, "GetTendPlanEquip", json::array({"T1", "2024-01-31T10:00:00", "NOPE"}));
+  ASSERT_EQ(empty["rows"].size(), 6u);
+  EXPECT_EQ(empty["rows"][0][0].get<std::string>().substr(0, 10), "2023-08-01");
+  EXPECT_EQ(empty["rows"][5][0].get<std::string>().substr(0, 10), "2024-01-01");
+  for (const json& row : empty["rows"]) EXPECT_EQ(row[2], 0.0);
+}
+
+PLAN_BACKENDS(ProcessOperators);
+
+}  // namespace
+}  // namespace server_test
