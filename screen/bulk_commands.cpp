@@ -35,10 +35,10 @@ std::vector<MatrixLine> ShownLines(platform::TClientDataSet& plan) {
   const platform::Variant packet = plan.Data();  // holds the rows read below
   const platform::DataPacket& p = packet.AsDataPacket();
   namespace column = protocol::column;
-  const size_t process = PacketColumn(p, column::kCdProcesso),
-               tree = PacketColumn(p, column::kCdArvProcess),
-               name = PacketColumn(p, column::kNmProcesso),
-               percent = PacketColumn(p, column::kVrPercTempoEst);
+  const size_t process = AnswerColumn(p, column::kCdProcesso),
+               tree = AnswerColumn(p, column::kCdArvProcess),
+               name = AnswerColumn(p, column::kNmProcesso),
+               percent = AnswerColumn(p, column::kVrPercTempoEst);
   for (const platform::Row& r : p.rows) {
     if (TextOf(r[process]) == protocol::kPlaceholderCode) continue;
     lines.push_back({TextOf(r[process]), TextOf(r[tree]), TextOf(r[name]), NumberOf(r[percent])});

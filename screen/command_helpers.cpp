@@ -1,5 +1,7 @@
 #include "screen/command_helpers.h"
 
+#include <optional>
+
 #include "framework/mko/hostcfg.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/variant.h"
@@ -22,11 +24,8 @@ std::vector<platform::FieldDef> PlanOperFields() {
   return fields;
 }
 
-// Column `name` of a packet; throws platform::Exception when it is missing.
-size_t PacketColumn(const platform::DataPacket& p, std::string_view name) {
-  for (size_t i = 0; i < p.fields.size(); ++i) {
-    if (p.fields[i].name == name) return i;
-  }
+size_t AnswerColumn(const platform::DataPacket& packet, std::string_view name) {
+  if (const std::optional<size_t> i = platform::FindField(packet.fields, name)) return *i;
   throw platform::Exception(CommandText(texts::kAnswerWithoutColumn, {name}));
 }
 

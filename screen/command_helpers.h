@@ -14,8 +14,9 @@ namespace screen {
 // The operator plan's columns in its order, as the design defines them.
 std::vector<platform::FieldDef> PlanOperFields();
 
-// Column `name` of a packet; throws platform::Exception when it is missing.
-size_t PacketColumn(const platform::DataPacket& p, std::string_view name);
+// The index of column `name` of a service's answer (platform::FindField); throws
+// platform::Exception saying the answer lacks it.
+size_t AnswerColumn(const platform::DataPacket& packet, std::string_view name);
 
 // A cell's text or number; a null cell is "" or 0.
 std::string TextOf(const platform::Variant& v);

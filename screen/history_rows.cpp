@@ -5,20 +5,12 @@
 #include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
 #include "protocol/result_columns.h"
+#include "screen/command_helpers.h"
 #include "screen/command_texts.h"
 
 namespace screen {
 
 namespace {
-
-size_t Column(const platform::DataPacket& p, std::string_view name) {
-  for (size_t i = 0; i < p.fields.size(); ++i) {
-    if (p.fields[i].name == name) return i;
-  }
-  throw platform::Exception(CommandText(texts::kAnswerWithoutColumn, {name}));
-}
-
-std::string TextOf(const platform::Variant& v) { return v.IsNull() ? std::string() : v.AsString(); }
 
 std::optional<double> PercentOf(const platform::Variant& v) {
   if (v.IsNull()) return std::nullopt;
@@ -39,12 +31,17 @@ std::optional<int> Digits(std::string_view text, size_t at, size_t n) {
 
 HistoryPage ReadHistoryPage(const platform::DataPacket& p) {
   namespace column = protocol::column;
-  const size_t number = Column(p, column::kNrPlanHist), moment = Column(p, column::kDsMomento),
-               login = Column(p, column::kCdLogin), change = Column(p, column::kTpAlteracao),
-               op = Column(p, column::kCdOperador), op_name = Column(p, column::kNmOperador),
-               process = Column(p, column::kCdProcesso), tree = Column(p, column::kCdArvProcess),
-               name = Column(p, column::kNmProcesso), before = Column(p, column::kVrPercAntes),
-               after = Column(p, column::kVrPercDepois);
+  const size_t number = AnswerColumn(p, column::kNrPlanHist),
+               moment = AnswerColumn(p, column::kDsMomento),
+               login = AnswerColumn(p, column::kCdLogin),
+               change = AnswerColumn(p, column::kTpAlteracao),
+               op = AnswerColumn(p, column::kCdOperador),
+               op_name = AnswerColumn(p, column::kNmOperador),
+               process = AnswerColumn(p, column::kCdProcesso),
+               tree = AnswerColumn(p, column::kCdArvProcess),
+               name = AnswerColumn(p, column::kNmProcesso),
+               before = AnswerColumn(p, column::kVrPercAntes),
+               after = AnswerColumn(p, column::kVrPercDepois);
   HistoryPage page;
   page.entries.reserve(p.rows.size());
   for (const platform::Row& r : p.rows) {

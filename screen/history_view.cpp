@@ -17,6 +17,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/speedbutton.h"
+#include "screen/command_helpers.h"
 #include "screen/command_texts.h"
 #include "screen/design.h"
 #include "screen/frm_planej_equip.h"
@@ -30,12 +31,6 @@ using platform::TObject;
 namespace {
 
 platform::DialogService& Dialogs() { return platform::Application->Dialogs(); }
-
-// A process tree code as the plan grid shows it, with the configured picture.
-std::string ShowTreeCodeOf(const std::string& code) {
-  return platform::FormatMaskText(
-      framework::DBPict(static_cast<framework::TPictType>(design::kProcessTreePicture)), code);
-}
 
 }  // namespace
 
@@ -80,7 +75,7 @@ void TfrmPlanejEquip::sbtHistoricoClick(TObject& /*Sender*/) {
         CommandText(texts::kHistoryCut, {std::to_string(history.entries.size())}));
   }
 
-  Dialogs().ShowTable(HistoryTable(who, month_text, history.entries, whole_team, ShowTreeCodeOf,
+  Dialogs().ShowTable(HistoryTable(who, month_text, history.entries, whole_team, ShowTreeCode,
                                    platform::DefaultFormatSettings()));
 }
 

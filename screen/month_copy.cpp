@@ -6,6 +6,7 @@
 #include "planning/planning_date.h"
 #include "platform/core/exceptions.h"
 #include "protocol/result_columns.h"
+#include "screen/command_helpers.h"
 #include "screen/command_texts.h"
 
 namespace screen {
@@ -19,11 +20,6 @@ namespace {
 std::string Text(const Variant& v) { return v.IsNull() ? std::string() : v.AsString(); }
 
 }  // namespace
-
-size_t AnswerColumn(const DataPacket& packet, std::string_view name) {
-  if (const std::optional<size_t> i = platform::FindField(packet.fields, name)) return *i;
-  throw platform::Exception(CommandText(texts::kAnswerWithoutColumn, {name}));
-}
 
 std::vector<MatrixOperator> ReadTeamMatrix(const DataPacket& packet) {
   const size_t op = AnswerColumn(packet, column::kCdOperador),

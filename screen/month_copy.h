@@ -29,10 +29,6 @@ struct MatrixOperator {
   std::vector<MatrixLine> lines;
 };
 
-// The index of column `name` of an answer; throws platform::Exception saying the
-// service's answer lacks it.
-size_t AnswerColumn(const platform::DataPacket& packet, std::string_view name);
-
 // The rows of a GetPlanEquipOper packet grouped by operator, in the order the packet
 // gives them; a row with a null process adds the operator without a line. Throws
 // platform::Exception when a column is missing.

@@ -19,23 +19,11 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/speedbutton.h"
 #include "protocol/result_columns.h"
+#include "screen/command_helpers.h"
 #include "screen/command_texts.h"
 #include "screen/frm_planej_equip.h"
 
 namespace screen {
-
-namespace {
-
-size_t Column(const platform::DataPacket& p, std::string_view name) {
-  for (size_t i = 0; i < p.fields.size(); ++i) {
-    if (p.fields[i].name == name) return i;
-  }
-  throw platform::Exception(CommandText(texts::kAnswerWithoutColumn, {name}));
-}
-
-double NumberOf(const platform::Variant& v) { return v.IsNull() ? 0.0 : v.AsDouble(); }
-
-}  // namespace
 
 bool TfrmPlanejEquip::HasCurrentProcess() {
   if (dtsPadrao->DataSet() == cdsPlanEquip && cdsPlanEquip->Active() && !cdsPlanEquip->IsEmpty() &&
@@ -59,8 +47,9 @@ void TfrmPlanejEquip::sbtOperProcClick(platform::TObject& /*Sender*/) {
   const platform::Variant data = answer->Data();
   const platform::DataPacket& p = data.AsDataPacket();
   namespace column = protocol::column;
-  const size_t name = Column(p, column::kNmOperador), percent = Column(p, column::kVrPercTempoEst),
-               est = Column(p, column::kEstimado), real = Column(p, column::kRealizado);
+  const size_t name = AnswerColumn(p, column::kNmOperador),
+               percent = AnswerColumn(p, column::kVrPercTempoEst),
+               est = AnswerColumn(p, column::kEstimado), real = AnswerColumn(p, column::kRealizado);
 
   platform::TableRequest table;
   table.title =
@@ -113,8 +102,9 @@ void TfrmPlanejEquip::sbtTendProcClick(platform::TObject& /*Sender*/) {
   const platform::Variant data = answer->Data();
   const platform::DataPacket& p = data.AsDataPacket();
   namespace column = protocol::column;
-  const size_t month = Column(p, column::kDtMes), est = Column(p, column::kEstimado),
-               real = Column(p, column::kRealizado), partial = Column(p, column::kFlParcial);
+  const size_t month = AnswerColumn(p, column::kDtMes), est = AnswerColumn(p, column::kEstimado),
+               real = AnswerColumn(p, column::kRealizado),
+               partial = AnswerColumn(p, column::kFlParcial);
 
   platform::TableRequest table;
   table.title = CommandText(texts::kTrendTitle, {process_name, MonthText(team_plan_for_.month)});

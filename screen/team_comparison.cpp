@@ -14,16 +14,11 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/label.h"
 #include "protocol/result_columns.h"
+#include "screen/command_helpers.h"
 #include "screen/command_texts.h"
 #include "screen/frm_planej_equip.h"
 
 namespace screen {
-
-namespace {
-
-double NumberOf(const platform::Variant& v) { return v.IsNull() ? 0 : v.AsDouble(); }
-
-}  // namespace
 
 planning::PlanComparison TfrmPlanejEquip::TeamPlanComparison() const {
   return planning::ComparePlan(cdsPlanEquipESTIMADO->AsFloat(), cdsPlanEquipREALIZADO->AsFloat(),
