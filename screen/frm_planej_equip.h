@@ -19,10 +19,12 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "framework/frm/frmpadrgrid.h"
@@ -67,6 +69,7 @@ class PlanningClient;
 namespace screen {
 
 struct MatrixOperator;
+struct MonthExport;
 struct History;
 
 class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Components {
@@ -377,6 +380,20 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // operator tried; a call that cannot be made stops there.
   PerOperatorOutcome SendPerOperator(const std::vector<MatrixOperator>& operators,
                                      platform::TDateTime month);
+  // Where the planner saves the export of `team`'s `month` (the save dialog, a missing
+  // suffix completed as .xlsx); nothing when cancelled or after saying that the name is
+  // no file's.
+  std::optional<std::filesystem::path> AskExportPath(const std::string& team,
+                                                     platform::TDateTime month);
+  // What the export of `team`'s `month` holds, read under the loading animation: the
+  // team matrix, the team plan, the history (not for a CSV) and the plan the grid shows.
+  MonthExport GatherMonthExport(const std::string& team, platform::TDateTime month, bool csv);
+  // The codes of the processes a plan line may have now (the deepest level's, as the
+  // process search list offers them), read from the general database.
+  std::unordered_set<std::string> DeepestProcesses();
+  // What a send of copies did, for the planner: the lines and operators written, each
+  // refusal, and where a call that could not be made stopped.
+  static std::string CopySummary(const PerOperatorOutcome& sent, const std::string& to);
   // Reads the current operator's plan and the team plan again, then shows `summary`
   // and, when given, `table` (a list too long for the message); a failed reload empties
   // the views not of the selection and reaches the error display after them.

@@ -133,39 +133,12 @@ void TfrmPlanejEquip::CopyMonth(bool choose_source) {
     framework::ShowAviShowing wait(platform::Application->MainForm(), framework::TShowAvi::saCopia);
     before = LoadTeamMatrix(previous);
     now = LoadTeamMatrix(month);
-    // The processes a line may have now: those of the deepest level, as the process
-    // search list offers them.
-    qryProcesso->Close();
-    qryProcesso->Open();
-    platform::TClientDataSet& rows = *qryProcesso->Query();
-    for (rows.First(); !rows.Eof(); rows.Next()) deepest.insert(qryProcessoCDPROCESSO->AsString());
-    qryProcesso->Close();
+    deepest = DeepestProcesses();
   }
   const CopyPlan plan = PlanMonthCopy(
       before, now, [&](const std::string& process) { return deepest.count(process) > 0; });
 
-  std::string left_out;
-  if (!plan.skipped.empty() || !plan.skipped_lines.empty()) {
-    left_out = "\n\n" + CommandText(texts::kCopyLeftOut);
-    for (const SkippedOperator& s : plan.skipped) {
-      switch (s.reason) {
-        case CopySkip::AlreadyPlanned:
-          left_out += "\n" + CommandText(texts::kCopyAlreadyPlanned, {s.name, to});
-          break;
-        case CopySkip::NothingLastMonth:
-          left_out += "\n" + CommandText(texts::kCopyNothingLastMonth, {s.name, from});
-          break;
-        case CopySkip::NoDeepestProcess:
-          left_out += "\n" + CommandText(texts::kCopyNoDeepestLine, {s.name, from});
-          break;
-      }
-    }
-    for (const SkippedLine& s : plan.skipped_lines) {
-      left_out += "\n" + CommandText(texts::kCopyLineNotDeepest,
-                                     {s.operator_name, ShowTreeCode(s.line.tree_code),
-                                      s.line.process_name});
-    }
-  }
+  const std::string left_out = CopyLeftOutText(plan, from, to, ShowTreeCode);
   if (plan.copies.empty()) {
     Inform(CommandText(texts::kCopyNothing, {from, to}) + left_out);
     return;
@@ -177,6 +150,23 @@ void TfrmPlanejEquip::CopyMonth(bool choose_source) {
 
   PerOperatorOutcome sent = SendPerOperator(plan.copies, month);
   RecordStep(CommandText(texts::kStepCopy, {from, to}), std::move(sent.accepted));
+  const std::string summary = CopySummary(sent, to);
+  ReloadThenInform(summary);
+}
+
+std::unordered_set<std::string> TfrmPlanejEquip::DeepestProcesses() {
+  // The processes a line may have now: those of the deepest level, as the process
+  // search list offers them.
+  std::unordered_set<std::string> deepest;
+  qryProcesso->Close();
+  qryProcesso->Open();
+  platform::TClientDataSet& rows = *qryProcesso->Query();
+  for (rows.First(); !rows.Eof(); rows.Next()) deepest.insert(qryProcessoCDPROCESSO->AsString());
+  qryProcesso->Close();
+  return deepest;
+}
+
+std::string TfrmPlanejEquip::CopySummary(const PerOperatorOutcome& sent, const std::string& to) {
   std::string summary =
       sent.lines > 0
           ? CommandText(texts::kCopyDone, {to, Lines(sent.lines), Operators(sent.operators)})
@@ -188,7 +178,7 @@ void TfrmPlanejEquip::CopyMonth(bool choose_source) {
   if (!sent.stopped_at.empty()) {
     summary += "\n\n" + CommandText(texts::kCopyInterrupted, {sent.stopped_at, sent.stop_reason});
   }
-  ReloadThenInform(summary);
+  return summary;
 }
 
 TfrmPlanejEquip::PerOperatorOutcome TfrmPlanejEquip::SendPerOperator(
@@ -243,10 +233,32 @@ void TfrmPlanejEquip::sbtComandoBClick(TObject& /*Sender*/) {
     return;
   }
   const TDateTime month = DataPlanej();
+  const std::string team = edtCdEquip->Text();
+  const std::optional<std::filesystem::path> path = AskExportPath(team, month);
+  if (!path) return;
+  const bool csv = EndsWithCsv(*path);
+  const MonthExport data = GatherMonthExport(team, month, csv);
+  try {
+    if (csv) {
+      platform::sheet::SaveCsv(TeamMatrixSheet(data),
+                               platform::sheet::CsvSeparators::ForDecimal(
+                                   platform::DefaultFormatSettings().DecimalSeparator),
+                               *path);
+    } else {
+      platform::sheet::SaveXlsx(MonthWorkbook(data), *path);
+    }
+  } catch (const platform::Exception& e) {
+    Dialogs().ShowMessage(platform::MessageKind::Error,
+                          CommandText(texts::kExportFailed, {path->string(), e.what()}));
+    return;
+  }
+  Inform(CommandText(texts::kExportDone, {data.month, path->filename().string()}));
+}
+
+std::optional<std::filesystem::path> TfrmPlanejEquip::AskExportPath(const std::string& team,
+                                                                    TDateTime month) {
   int year = 0, mon = 0, day = 0;
   platform::DecodeDate(month, year, mon, day);
-  const std::string team = edtCdEquip->Text();
-
   platform::SaveFileRequest request;
   request.title = CommandText(texts::kExportDialogTitle);
   char stamp[16];
@@ -260,22 +272,25 @@ void TfrmPlanejEquip::sbtComandoBClick(TObject& /*Sender*/) {
                      {CommandText(texts::kExportFilterCsv), "*.csv"}};
   request.default_suffix = "xlsx";
   const std::optional<std::string> chosen = Dialogs().SaveFileName(request);
-  if (!chosen || chosen->empty()) return;
+  if (!chosen || chosen->empty()) return std::nullopt;
   // The place is the planner's; only a missing suffix is completed, as the dialog does.
   std::filesystem::path path(*chosen);
   // A folder's path would otherwise become a hidden ".xlsx" inside it.
   if (!platform::sheet::NamesAFile(path)) {
     Dialogs().ShowMessage(platform::MessageKind::Error, CommandText(texts::kExportNotAFile));
-    return;
+    return std::nullopt;
   }
   if (!path.has_extension()) path += ".xlsx";
+  return path;
+}
 
-  const bool csv = EndsWithCsv(path);
+MonthExport TfrmPlanejEquip::GatherMonthExport(const std::string& team, TDateTime month, bool csv) {
   MonthExport data;
   data.team_code = team;
   data.team_name = edtNmEquip->Text();
   data.month = MonthText(month);
   data.show_tree_code = ShowTreeCode;
+  namespace column = protocol::column;
   {
     framework::ShowAviShowing wait(platform::Application->MainForm(), framework::TShowAvi::saCarga);
     data.matrix = LoadTeamMatrix(month);
@@ -283,7 +298,6 @@ void TfrmPlanejEquip::sbtComandoBClick(TObject& /*Sender*/) {
     Service().GetPlanEquip(team, month, *plan);
     const platform::Variant packet = plan->Data();  // holds the rows read below
     const platform::DataPacket& p = packet.AsDataPacket();
-    namespace column = protocol::column;
     const size_t code = AnswerColumn(p, column::kCdProcesso),
                  name = AnswerColumn(p, column::kNmProcesso),
                  est = AnswerColumn(p, column::kEstimado),
@@ -306,7 +320,6 @@ void TfrmPlanejEquip::sbtComandoBClick(TObject& /*Sender*/) {
     data.operator_hours = cdsTempPlanOperHORAS->AsFloat();
     const platform::Variant packet = cdsPlanOper->Data();
     const platform::DataPacket& p = packet.AsDataPacket();
-    namespace column = protocol::column;
     const size_t tree = AnswerColumn(p, column::kCdArvProcess),
                  name = AnswerColumn(p, column::kNmProcesso),
                  percent = AnswerColumn(p, column::kVrPercTempoEst);
@@ -315,22 +328,7 @@ void TfrmPlanejEquip::sbtComandoBClick(TObject& /*Sender*/) {
           {ShowTreeCode(TextOf(r[tree])), TextOf(r[name]), NumberOf(r[percent])});
     }
   }
-
-  try {
-    if (csv) {
-      platform::sheet::SaveCsv(TeamMatrixSheet(data),
-                               platform::sheet::CsvSeparators::ForDecimal(
-                                   platform::DefaultFormatSettings().DecimalSeparator),
-                               path);
-    } else {
-      platform::sheet::SaveXlsx(MonthWorkbook(data), path);
-    }
-  } catch (const platform::Exception& e) {
-    Dialogs().ShowMessage(platform::MessageKind::Error,
-                          CommandText(texts::kExportFailed, {path.string(), e.what()}));
-    return;
-  }
-  Inform(CommandText(texts::kExportDone, {data.month, path.filename().string()}));
+  return data;
 }
 
 }  // namespace screen

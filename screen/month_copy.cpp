@@ -135,4 +135,29 @@ platform::ChangePacket CopyDelta(const MatrixOperator& op, const std::string& te
   return delta;
 }
 
+std::string CopyLeftOutText(const CopyPlan& plan, const std::string& from, const std::string& to,
+                            const std::function<std::string(const std::string&)>& show_tree_code) {
+  if (plan.skipped.empty() && plan.skipped_lines.empty()) return {};
+  std::string text = "\n\n" + CommandText(texts::kCopyLeftOut);
+  for (const SkippedOperator& s : plan.skipped) {
+    switch (s.reason) {
+      case CopySkip::AlreadyPlanned:
+        text += "\n" + CommandText(texts::kCopyAlreadyPlanned, {s.name, to});
+        break;
+      case CopySkip::NothingLastMonth:
+        text += "\n" + CommandText(texts::kCopyNothingLastMonth, {s.name, from});
+        break;
+      case CopySkip::NoDeepestProcess:
+        text += "\n" + CommandText(texts::kCopyNoDeepestLine, {s.name, from});
+        break;
+    }
+  }
+  for (const SkippedLine& s : plan.skipped_lines) {
+    text += "\n" +
+            CommandText(texts::kCopyLineNotDeepest,
+                        {s.operator_name, show_tree_code(s.line.tree_code), s.line.process_name});
+  }
+  return text;
+}
+
 }  // namespace screen

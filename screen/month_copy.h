@@ -70,6 +70,12 @@ CopyPlan PlanMonthCopy(const std::vector<MatrixOperator>& previous,
                        const std::vector<MatrixOperator>& current,
                        const std::function<bool(const std::string& process)>& deepest);
 
+// What a preview or a "nothing to copy" message says was left out of the copy from the
+// month `from` into `to` and why, one line each ("\n\nFicam de fora:\n- ..."), or ""
+// when nothing was. Tree codes are shown through `show_tree_code`.
+std::string CopyLeftOutText(const CopyPlan& plan, const std::string& from, const std::string& to,
+                            const std::function<std::string(const std::string&)>& show_tree_code);
+
 // The change packet that inserts `op`'s lines for team `team` in the month of
 // `month`, with the operator plan's fields (`fields`, in the plan's order: every
 // column of the plan must be among them).

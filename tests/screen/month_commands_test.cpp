@@ -93,6 +93,33 @@ TEST(MonthCopy, WhoIsCopiedAndWhoIsLeftOutWhy) {
   }
 }
 
+// The left-out text names each operator with its reason and each line with its tree code
+// as shown, in the plan's order; nothing left out says nothing.
+TEST(MonthCopy, TheLeftOutTextGivesEachOneItsReason) {
+  const auto show = [](const std::string& code) { return "[" + code + "]"; };
+  EXPECT_EQ(CopyLeftOutText(CopyPlan{}, "Fevereiro/2024", "Março/2024", show), "");
+
+  CopyPlan plan;
+  plan.skipped = {{"Bia", CopySkip::AlreadyPlanned},
+                  {"Caio", CopySkip::NothingLastMonth},
+                  {"Davi", CopySkip::NoDeepestProcess}};
+  MatrixLine old;
+  old.process = "OLD";
+  old.tree_code = "0102";
+  old.process_name = "Corte antigo";
+  plan.skipped_lines = {{"Ana", old}};
+  EXPECT_EQ(CopyLeftOutText(plan, "Fevereiro/2024", "Março/2024", show),
+            "\n\nFicam de fora:"
+            "\n- Bia: já tem planejamento em Março/2024"
+            "\n- Caio: nada planejado em Fevereiro/2024"
+            "\n- Davi: nenhum processo de Fevereiro/2024 pertence mais ao último nível da "
+            "árvore de processos"
+            "\n- Ana, processo [0102] Corte antigo: não pertence mais ao último nível da árvore "
+            "de processos");
+  plan.skipped.clear();
+  EXPECT_NE(CopyLeftOutText(plan, "Fevereiro/2024", "Março/2024", show), "");
+}
+
 TEST(MonthCopy, DeltaInsertsEachLineForTheTeamAndMonth) {
   const std::vector<platform::FieldDef> fields = {
       {"CDARVPROCESS", FieldType::String, 20},   {"CDOPERADOR", FieldType::String, 12},
