@@ -26,39 +26,105 @@ T* Place(platform::TComponent* owner, platform::TWinControl* parent, const char*
   return c;
 }
 
+// The standard commands, written once, in toolbar and menu order: the button, the menu
+// item (none for refresh), the method both run and the shortcut. Shortcuts are keys no
+// control of the form uses itself, so a shortcut never takes a key from the grid or an
+// edit. The print command is the flat button after a gap and is listed apart.
+struct StandardCommand {
+  platform::TSpeedButton* TfrmPadraoGrid::*button;
+  const char* button_name;
+  const char* hint;
+  TMenuItem* TfrmPadraoGrid::*item;  // null: no menu item
+  void (TfrmPadraoGrid::*method)(platform::TObject&);
+  platform::TShortCut shortcut;
+};
+
+using platform::ssCtrl;
+using platform::ssShift;
+using F = TfrmPadraoGrid;
+
+const StandardCommand kCommands[] = {
+    {&F::sbtIncluir, "sbtIncluir", "Incluir", &F::mnuIncluir, &F::sbtIncluirClick, {'I', ssCtrl}},
+    {&F::sbtAlterar, "sbtAlterar", "Alterar", &F::mnuAlterar, &F::sbtAlterarClick, {'E', ssCtrl}},
+    {&F::sbtExcluir, "sbtExcluir", "Excluir", &F::mnuExcluir, &F::sbtExcluirClick, {'D', ssCtrl}},
+    {&F::sbtComandoA,
+     "sbtComandoA",
+     "Comando A",
+     &F::mnuComandoA,
+     &F::sbtComandoAClick,
+     {'A', ssCtrl | ssShift}},
+    {&F::sbtComandoB,
+     "sbtComandoB",
+     "Comando B",
+     &F::mnuComandoB,
+     &F::sbtComandoBClick,
+     {'B', ssCtrl | ssShift}},
+    {&F::sbtCancelar,
+     "sbtCancelar",
+     "Cancelar",
+     &F::mnuCancelar,
+     &F::sbtCancelarClick,
+     {'Z', ssCtrl}},
+    {&F::sbtGravar, "sbtGravar", "Gravar", &F::mnuGravar, &F::sbtGravarClick, {'G', ssCtrl}},
+    {&F::sbtVerificar,
+     "sbtVerificar",
+     "Atualizar",
+     nullptr,
+     &F::sbtVerificarClick,
+     {platform::VK_F5, {}}},
+};
+constexpr platform::TShortCut kPrintShortCut{'P', ssCtrl};
+
+// The operation menu, in its order: the commands' items, separators ("-") and the print
+// items.
+struct MenuEntry {
+  TMenuItem* TfrmPadraoGrid::*item;
+  const char* name;
+  const char* caption;
+};
+const MenuEntry kMenu[] = {
+    {&F::mnuIncluir, "mnuIncluir", "&Incluir"},
+    {&F::mnuAlterar, "mnuAlterar", "&Alterar"},
+    {&F::mnuExcluir, "mnuExcluir", "&Excluir"},
+    {&F::mnuLinha1, "mnuLinha1", "-"},
+    {&F::mnuComandoA, "mnuComandoA", "Comando &A"},
+    {&F::mnuComandoB, "mnuComandoB", "Comando &B"},
+    {&F::mnuLinha2, "mnuLinha2", "-"},
+    {&F::mnuCancelar, "mnuCancelar", "&Cancelar"},
+    {&F::mnuGravar, "mnuGravar", "&Gravar"},
+    {&F::mnuLinha3, "mnuLinha3", "-"},
+    {&F::mnuListagem, "mnuListagem", "&Listagem"},
+    {&F::mnuConfigImpressora, "mnuConfigImpressora", "Configurar i&mpressora"},
+};
+
 }  // namespace
 
 TfrmPadraoGrid::TfrmPadraoGrid(platform::TComponent* owner) : platform::TForm(owner) {
   SetFormStyle(platform::TFormStyle::fsMDIChild);
   SetBounds(0, 0, 897, 551);
-
   dtsPadrao = Make<platform::TDataSource>(this, "dtsPadrao");
   msgPadrao = Make<TMessages>(this, "msgPadrao");
+  BuildToolbar();
+  BuildMenu();
+  BuildNavigator();
+  BuildPageArea();
+  BindCommands();
+  ApplyCommandState();
+}
 
-  // Toolbar.
+void TfrmPadraoGrid::BuildToolbar() {
   panMenu = Place<platform::TPanel>(this, this, "panMenu");
   panMenu->SetAlign(platform::TAlign::alTop);
   panMenu->SetBounds(0, 0, 889, 28);
-  struct Button {
-    platform::TSpeedButton** slot;
-    const char* name;
-    const char* hint;
-  };
-  const Button buttons[] = {
-      {&sbtIncluir, "sbtIncluir", "Incluir"},     {&sbtAlterar, "sbtAlterar", "Alterar"},
-      {&sbtExcluir, "sbtExcluir", "Excluir"},     {&sbtComandoA, "sbtComandoA", "Comando A"},
-      {&sbtComandoB, "sbtComandoB", "Comando B"}, {&sbtCancelar, "sbtCancelar", "Cancelar"},
-      {&sbtGravar, "sbtGravar", "Gravar"},        {&sbtVerificar, "sbtVerificar", "Atualizar"},
-  };
   int left = 2;
-  for (const Button& b : buttons) {
-    platform::TSpeedButton* button = Place<platform::TSpeedButton>(this, panMenu, b.name);
-    button->SetHint(b.hint);
-    button->SetCaption(b.hint);
+  for (const StandardCommand& c : kCommands) {
+    platform::TSpeedButton* button = Place<platform::TSpeedButton>(this, panMenu, c.button_name);
+    button->SetHint(c.hint);
+    button->SetCaption(c.hint);
     button->SetFlat(true);
     button->SetBounds(left, 2, 25, 24);
     left += 25;
-    *b.slot = button;
+    this->*c.button = button;
   }
   sbtImprimir = Place<TButtonFlat>(this, panMenu, "sbtImprimir");
   sbtImprimir->SetHint("Imprimir");
@@ -67,39 +133,22 @@ TfrmPadraoGrid::TfrmPadraoGrid(platform::TComponent* owner) : platform::TForm(ow
   next_button_left_ = left + 8 + 25 + 8;
   lblCodTela = Place<platform::TLabel>(this, panMenu, "lblCodTela");
   lblCodTela->SetBounds(800, 7, 80, 13);
+}
 
-  // Menu: the operation menu with the commands, separators and the print items.
+void TfrmPadraoGrid::BuildMenu() {
   mnuMenu = Make<platform::TMainMenu>(this, "mnuMenu");
   mnuOperacao = Make<TMenuItem>(this, "mnuOperacao");
   mnuOperacao->SetCaption("&Operação");
   mnuMenu->Items().Add(mnuOperacao);
-  struct Item {
-    TMenuItem** slot;
-    const char* name;
-    const char* caption;
-  };
-  const Item items[] = {
-      {&mnuIncluir, "mnuIncluir", "&Incluir"},
-      {&mnuAlterar, "mnuAlterar", "&Alterar"},
-      {&mnuExcluir, "mnuExcluir", "&Excluir"},
-      {&mnuLinha1, "mnuLinha1", "-"},
-      {&mnuComandoA, "mnuComandoA", "Comando &A"},
-      {&mnuComandoB, "mnuComandoB", "Comando &B"},
-      {&mnuLinha2, "mnuLinha2", "-"},
-      {&mnuCancelar, "mnuCancelar", "&Cancelar"},
-      {&mnuGravar, "mnuGravar", "&Gravar"},
-      {&mnuLinha3, "mnuLinha3", "-"},
-      {&mnuListagem, "mnuListagem", "&Listagem"},
-      {&mnuConfigImpressora, "mnuConfigImpressora", "Configurar i&mpressora"},
-  };
-  for (const Item& i : items) {
-    TMenuItem* item = Make<TMenuItem>(this, i.name);
-    item->SetCaption(i.caption);
+  for (const MenuEntry& e : kMenu) {
+    TMenuItem* item = Make<TMenuItem>(this, e.name);
+    item->SetCaption(e.caption);
     mnuOperacao->Add(item);
-    *i.slot = item;
+    this->*e.item = item;
   }
+}
 
-  // Navigator and description label at the bottom.
+void TfrmPadraoGrid::BuildNavigator() {
   panNavigator = Place<platform::TPanel>(this, this, "panNavigator");
   panNavigator->SetAlign(platform::TAlign::alBottom);
   panNavigator->SetBounds(0, 487, 889, 30);
@@ -109,8 +158,9 @@ TfrmPadraoGrid::TfrmPadraoGrid(platform::TComponent* owner) : platform::TForm(ow
   dbtPadrao = Place<platform::TDBText>(this, panNavigator, "dbtPadrao");
   dbtPadrao->SetBounds(252, 8, 620, 13);
   dbtPadrao->SetDataSource(dtsPadrao);
+}
 
-  // The page area with the standard page and its grid.
+void TfrmPadraoGrid::BuildPageArea() {
   pgcPadrao = Place<TPageControl>(this, this, "pgcPadrao");
   pgcPadrao->SetAlign(platform::TAlign::alClient);
   pgcPadrao->SetBounds(0, 28, 889, 459);
@@ -127,46 +177,30 @@ TfrmPadraoGrid::TfrmPadraoGrid(platform::TComponent* owner) : platform::TForm(ow
   dbgPadrao = Place<platform::TDBGrid>(this, scbFolhaDados, "dbgPadrao");
   dbgPadrao->SetAlign(platform::TAlign::alClient);
   dbgPadrao->SetDataSource(dtsPadrao);
+}
 
+void TfrmPadraoGrid::BindCommands() {
   // Bindings by name: each calls the virtual method, so a screen's override runs.
   dtsPadrao->OnStateChange.Bind([this](platform::TObject& s) { dtsPadraoStateChange(s); });
-  using Method = void (TfrmPadraoGrid::*)(platform::TObject&);
-  using platform::ssCtrl;
-  using platform::ssShift;
-  // Each command's shortcut: keys no control of the form uses itself, so a shortcut
-  // never takes a key from the grid or an edit.
-  const struct {
-    platform::TSpeedButton* button;
-    TMenuItem* item;
-    Method method;
-    platform::TShortCut shortcut;
-  } commands[] = {
-      {sbtIncluir, mnuIncluir, &TfrmPadraoGrid::sbtIncluirClick, {'I', ssCtrl}},
-      {sbtAlterar, mnuAlterar, &TfrmPadraoGrid::sbtAlterarClick, {'E', ssCtrl}},
-      {sbtExcluir, mnuExcluir, &TfrmPadraoGrid::sbtExcluirClick, {'D', ssCtrl}},
-      {sbtComandoA, mnuComandoA, &TfrmPadraoGrid::sbtComandoAClick, {'A', ssCtrl | ssShift}},
-      {sbtComandoB, mnuComandoB, &TfrmPadraoGrid::sbtComandoBClick, {'B', ssCtrl | ssShift}},
-      {sbtCancelar, mnuCancelar, &TfrmPadraoGrid::sbtCancelarClick, {'Z', ssCtrl}},
-      {sbtGravar, mnuGravar, &TfrmPadraoGrid::sbtGravarClick, {'G', ssCtrl}},
-      {sbtVerificar, nullptr, &TfrmPadraoGrid::sbtVerificarClick, {platform::VK_F5, {}}},
-      {sbtImprimir, mnuListagem, &TfrmPadraoGrid::sbtImprimirClick, {'P', ssCtrl}},
-  };
-  for (const auto& c : commands) {
-    const Method m = c.method;
-    c.button->OnClick.Bind([this, m](platform::TObject& s) { (this->*m)(s); });
-    c.button->SetShortCut(c.shortcut);
-    shortcuts_.push_back({c.shortcut, c.button});
+  for (const StandardCommand& c : kCommands) {
+    const auto m = c.method;
+    platform::TSpeedButton* button = this->*c.button;
+    button->OnClick.Bind([this, m](platform::TObject& s) { (this->*m)(s); });
+    button->SetShortCut(c.shortcut);
+    shortcuts_.push_back({c.shortcut, button});
     if (c.item == nullptr) continue;
-    c.item->SetShortCut(c.shortcut);
-    // The print menu item keeps its own method (below).
-    if (c.item != mnuListagem) {
-      c.item->OnClick.Bind([this, m](platform::TObject& s) { (this->*m)(s); });
-    }
+    TMenuItem* item = this->*c.item;
+    item->SetShortCut(c.shortcut);
+    item->OnClick.Bind([this, m](platform::TObject& s) { (this->*m)(s); });
   }
+  // Printing: the button and its menu item show one shortcut; the menu items keep their
+  // own methods.
+  sbtImprimir->OnClick.Bind([this](platform::TObject& s) { sbtImprimirClick(s); });
+  sbtImprimir->SetShortCut(kPrintShortCut);
+  shortcuts_.push_back({kPrintShortCut, sbtImprimir});
+  mnuListagem->SetShortCut(kPrintShortCut);
   mnuListagem->OnClick.Bind([this](platform::TObject& s) { mnuListagemClick(s); });
   mnuConfigImpressora->OnClick.Bind([this](platform::TObject& s) { mnuConfigImpressoraClick(s); });
-
-  ApplyCommandState();
 }
 
 TfrmPadraoGrid::OwnCommand TfrmPadraoGrid::AddCommand(const std::string& button_name,
@@ -213,15 +247,13 @@ TfrmPadraoGrid::~TfrmPadraoGrid() {
     c.button->OnClick.Clear();
     c.item->OnClick.Clear();
   }
-  for (platform::TSpeedButton* b :
-       {sbtIncluir, sbtAlterar, sbtExcluir, sbtComandoA, sbtComandoB, sbtCancelar, sbtGravar,
-        sbtVerificar, static_cast<platform::TSpeedButton*>(sbtImprimir)}) {
-    b->OnClick.Clear();
+  for (const StandardCommand& c : kCommands) {
+    (this->*c.button)->OnClick.Clear();
+    if (c.item != nullptr) (this->*c.item)->OnClick.Clear();
   }
-  for (TMenuItem* i : {mnuIncluir, mnuAlterar, mnuExcluir, mnuComandoA, mnuComandoB, mnuCancelar,
-                       mnuGravar, mnuListagem, mnuConfigImpressora}) {
-    i->OnClick.Clear();
-  }
+  sbtImprimir->OnClick.Clear();
+  mnuListagem->OnClick.Clear();
+  mnuConfigImpressora->OnClick.Clear();
 }
 
 bool TfrmPadraoGrid::ShortCutKey(uint16_t vk, platform::TShiftState shift) {

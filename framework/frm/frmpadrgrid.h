@@ -169,6 +169,15 @@ class TfrmPadraoGrid : public platform::TForm {
   bool ShortCutKey(uint16_t vk, platform::TShiftState shift) override;
 
  private:
+  // The parts of the construction, in order: the toolbar with the standard buttons and
+  // the screen code label, the operation menu, the navigator and description label,
+  // the page area with the standard page and grid, and the commands' bindings and
+  // shortcuts (from one command table in frmpadrgrid.cpp).
+  void BuildToolbar();
+  void BuildMenu();
+  void BuildNavigator();
+  void BuildPageArea();
+  void BindCommands();
   // The standard state pass, without going through the virtual method.
   void ApplyCommandState();
 
