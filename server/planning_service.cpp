@@ -144,6 +144,29 @@ PlanningService::WithoutWaiting::WithoutWaiting() { without_waiting = true; }
 PlanningService::WithoutWaiting::~WithoutWaiting() { without_waiting = false; }
 bool PlanningService::MayWait() { return !without_waiting; }
 
+thread_local PlanningService::CallScope* call_scope = nullptr;
+
+PlanningService::CallScope::CallScope(PlanningService& s) : s_(s), outer_(call_scope) {
+  call_scope = this;
+}
+
+PlanningService::CallScope::~CallScope() {
+  call_scope = outer_;
+  lease_.reset();  // rolls the read transaction back: it wrote nothing
+}
+
+PlanningService::CallScope* PlanningService::ScopeHere() {
+  CallScope* scope = call_scope;
+  return scope && &scope->s_ == this && !scope->left_ ? scope : nullptr;
+}
+
+void PlanningService::LeaveCallScope() {
+  if (CallScope* scope = ScopeHere()) {
+    scope->lease_.reset();
+    scope->left_ = true;
+  }
+}
+
 DatabasePool::Lease PlanningService::Borrow(
     std::optional<std::chrono::steady_clock::time_point> deadline) {
   if (!without_waiting) return pool_.Acquire(deadline);
@@ -397,6 +420,7 @@ void PlanningService::SetPlanOper(const platform::ChangePacket& delta, const Cal
       throw ServiceRefusal(RefusedTeamMessage(*team));
     }
   }
+  LeaveCallScope();
   if (!MayWait()) return SetPlanOperWithoutWaiting(delta, caller);
   CheckStore();
   // Every wait of a writer ends by this deadline: the writer queue, a free connection,

@@ -153,13 +153,51 @@ class PlanningService {
   // Whether any call can run inside a WithoutWaiting here: only on SQLite.
   bool RunsCallsWithoutWaiting() const { return pool_.Dialect() == platform::SqlDialect::SQLite; }
 
+  // One call's database. While a CallScope lives on a thread, the service's reads on
+  // that thread share one lent connection and, on SQLite, one read transaction: the
+  // session check and the call's own statements take and release the database's read
+  // lock once, and see the same state. The connection goes back when the scope ends. A
+  // write leaves the scope first (it waits for its turn holding no connection, in a
+  // transaction of its own), and so does the session's time of last use.
+  class CallScope {
+   public:
+    explicit CallScope(PlanningService& s);
+    ~CallScope();
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+   private:
+    friend class PlanningService;
+    PlanningService& s_;
+    CallScope* outer_;
+    bool left_ = false;
+    std::optional<DatabasePool::Lease> lease_;
+  };
+
  private:
   // Runs `f` with a lent connection; a failure that lost the connection is reported as
   // ServiceUnavailable, since the statement itself was not at fault.
   template <class F>
   auto WithDatabase(F&& f,
                     std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt) {
+    if (CallScope* scope = ScopeHere()) {
+      if (!scope->lease_) scope->lease_.emplace(Borrow(deadline));
+      return OnDatabase(*scope->lease_, [&f](DatabasePool::Lease& db) {
+        if (db->Dialect() == platform::SqlDialect::SQLite && !db->InTransaction()) db->Begin();
+        return f(db);
+      });
+    }
     auto db = Borrow(deadline);
+    return OnDatabase(db, f);
+  }
+  // This service's CallScope on this thread, unless there is none or it was left.
+  CallScope* ScopeHere();
+  // Leaves this thread's CallScope: its connection goes back, and later calls of the
+  // service on this thread borrow their own.
+  void LeaveCallScope();
+
+  template <class F>
+  auto OnDatabase(DatabasePool::Lease& db, F&& f) {
     const auto start = std::chrono::steady_clock::now();
     try {
       return f(db);
