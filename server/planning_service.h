@@ -13,10 +13,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/datetime.h"
 #include "platform/core/packet.h"
@@ -112,6 +115,15 @@ class PlanningService {
   static constexpr size_t kHistoryPage = 200;
 
   static constexpr int kConflictAttempts = 3;
+
+  // For tests of the shared commits on SQLite: `queued` is called with the queue's
+  // length each time a writer joins it (under the queue's lock: it must not call the
+  // service), `writing` with the number of writers of each batch before it is written.
+  struct WriteBatchHooks {
+    std::function<void(size_t)> queued, writing;
+  };
+  // Before any write.
+  void SetWriteBatchHooks(WriteBatchHooks hooks) { batch_hooks_ = std::move(hooks); }
 
   static constexpr size_t kMaxChanges = 1000;
   // The most changes a network loop writes itself; larger deltas (a month copied) would
@@ -240,18 +252,39 @@ class PlanningService {
   // Throws ServiceUnavailable when the database file is no longer the one served.
   void CheckStore();
 
-  // Checks and writes the delta and its history in the open write transaction `tx`,
-  // and commits it.
-  void Apply(platform::Database& db, const platform::ChangePacket& delta,
-             platform::SqlTransaction& tx, const Caller& caller);
+  // The write path (server/plan_writes.cpp).
+  // Checks and writes the delta and its history in the open write transaction; throws
+  // ServiceRefusal or BadArguments for a delta that breaks a rule.
+  void ApplyChanges(platform::Database& db, const platform::ChangePacket& delta,
+                    const Caller& caller);
+  // Commits `tx` once the database file is still the one served, and notes how long the
+  // commit took.
+  void CommitWrite(platform::SqlTransaction& tx);
   void SetPlanOperWithoutWaiting(const platform::ChangePacket& delta, const Caller& caller);
 
-  // A writer's place among the writers allowed at once (max_writers_).
+  // SQLite: a writer waiting in the queue, on its own stack until it is done.
+  struct QueuedWrite {
+    const platform::ChangePacket* delta;
+    const Caller* caller;
+    std::chrono::steady_clock::time_point deadline;
+    bool taken = false;        // in a batch being written
+    bool done = false;         // its outcome is known
+    std::exception_ptr error;  // why it was not stored; null once committed
+  };
+  // Queues the delta and returns once a commit holds it (or throws why not); the writer
+  // itself writes the queue's first batch when nobody is writing.
+  void WriteInBatch(const platform::ChangePacket& delta, const Caller& caller,
+                    std::chrono::steady_clock::time_point deadline);
+  // Writes the batch in one transaction, each writer's delta in its own savepoint, and
+  // sets each writer's error. Never throws.
+  void WriteBatch(std::vector<QueuedWrite*>& batch);
+  // Ends a write of a loop, which wrote outside the queue.
+  void EndBatch();
+
+  // PostgreSQL: a writer's place among the writers allowed at once (max_writers_).
   class WriterTurn {
    public:
     WriterTurn(PlanningService& s, std::chrono::steady_clock::time_point deadline);
-    // At once, when no writer is queued, or MustWait.
-    explicit WriterTurn(PlanningService& s);
     ~WriterTurn();
     WriterTurn(const WriterTurn&) = delete;
     WriterTurn& operator=(const WriterTurn&) = delete;
@@ -266,7 +299,12 @@ class PlanningService {
   std::mutex writers_mutex_;
   std::condition_variable writers_free_;
   int writers_ = 0;
-  int queued_ = 0;  // writers waiting for their turn
+  // SQLite's writers: those waiting, in order, and whether a batch is being written.
+  std::mutex batch_mutex_;
+  std::condition_variable batch_free_;
+  std::deque<QueuedWrite*> batch_queue_;
+  bool batch_writing_ = false;
+  WriteBatchHooks batch_hooks_;
   // How long the last commit took. A loop runs writes only while commits are quick: a
   // disk that takes long to sync would stall the loop's other connections.
   const int64_t slow_commit_us_;
