@@ -76,23 +76,25 @@ void PlanningService::SetPlanOperWithoutWaiting(const platform::ChangePacket& de
     PlanningService& s;
     ~Done() { s.EndBatch(); }
   } done{*this};
-  WithDatabase([&](DatabasePool::Lease& db) {
-    // Another process's writer (a second server on the file) would keep BEGIN in the
-    // busy handler: ask for the lock without waiting, for this transaction only.
-    platform::NoLockWait no_wait;
-    std::optional<platform::SqlTransaction> tx;
-    try {
-      tx.emplace(*db, platform::SqlLock::Immediate);
-    } catch (const platform::EDatabaseError& e) {
-      if (std::string_view(e.what()).find("database is locked") != std::string_view::npos) {
-        throw MustWait();
-      }
-      throw;
-    }
-    ApplyChanges(*db, delta, caller);
-    CommitWrite(*tx);
-    return 0;
-  });
+  WithWriter(
+      [&](DatabasePool::Lease& db) {
+        // Another process's writer (a second server on the file) would keep BEGIN in the
+        // busy handler: ask for the lock without waiting, for this transaction only.
+        platform::NoLockWait no_wait;
+        std::optional<platform::SqlTransaction> tx;
+        try {
+          tx.emplace(*db, platform::SqlLock::Immediate);
+        } catch (const platform::EDatabaseError& e) {
+          if (std::string_view(e.what()).find("database is locked") != std::string_view::npos) {
+            throw MustWait();
+          }
+          throw;
+        }
+        ApplyChanges(*db, delta, caller);
+        CommitWrite(*tx);
+        return 0;
+      },
+      std::chrono::steady_clock::now());
 }
 
 void PlanningService::WriteInBatch(const platform::ChangePacket& delta, const Caller& caller,
@@ -151,7 +153,7 @@ void PlanningService::WriteBatch(std::vector<QueuedWrite*>& batch) {
     QueuedWrite* running = nullptr;  // the writer whose packet is being written
     try {
       CheckStore();
-      WithDatabase(
+      WithWriter(
           [&](DatabasePool::Lease& db) {
             platform::SqlTransaction tx(*db, platform::SqlLock::Immediate);
             for (QueuedWrite* w : left) {

@@ -177,6 +177,13 @@ DatabasePool::Lease PlanningService::Borrow(
   return std::move(*lease);
 }
 
+DatabasePool::Lease PlanningService::BorrowWriter(std::chrono::steady_clock::time_point deadline) {
+  if (!without_waiting) return pool_.AcquireWriter(deadline);
+  auto lease = pool_.TryAcquireWriter();
+  if (!lease) throw MustWait();
+  return std::move(*lease);
+}
+
 DataPacket PlanningService::GetDataAtual() {
   const TDateTime today = platform::DateOf(today_());
   int y = 0, m = 0, d = 0;

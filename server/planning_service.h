@@ -202,6 +202,12 @@ class PlanningService {
     auto db = Borrow(deadline);
     return OnDatabase(db, f);
   }
+  // WithDatabase on SQLite's connection for writes (DatabasePool::AcquireWriter).
+  template <class F>
+  auto WithWriter(F&& f, std::chrono::steady_clock::time_point deadline) {
+    auto db = BorrowWriter(deadline);
+    return OnDatabase(db, f);
+  }
   // This service's CallScope on this thread, unless there is none or it was left.
   CallScope* ScopeHere();
   // Leaves this thread's CallScope: its connection goes back, and later calls of the
@@ -231,6 +237,7 @@ class PlanningService {
   // A connection: at once or MustWait inside WithoutWaiting, else waiting until the
   // deadline.
   DatabasePool::Lease Borrow(std::optional<std::chrono::steady_clock::time_point> deadline);
+  DatabasePool::Lease BorrowWriter(std::chrono::steady_clock::time_point deadline);
 
   // The message for a database error that is a bounded wait running out (SQLite busy,
   // PostgreSQL lock_timeout or statement_timeout), known by its text or, where the
