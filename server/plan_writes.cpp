@@ -27,7 +27,6 @@ void PlanningService::SetPlanOper(const platform::ChangePacket& delta, const Cal
   }
   LeaveCallScope();
   if (!MayWait()) return SetPlanOperWithoutWaiting(delta, caller);
-  CheckStore();
   // Every wait of a writer ends by this deadline: the writer queue, a free connection,
   // and (below) the database's own lock wait, which is bounded by the same time-out.
   const auto deadline = std::chrono::steady_clock::now() + pool_.Options().busy_timeout;
@@ -65,7 +64,6 @@ void PlanningService::SetPlanOperWithoutWaiting(const platform::ChangePacket& de
       last_commit_us_.load(std::memory_order_relaxed) > slow_commit_us_) {
     throw MustWait();
   }
-  CheckStore();
   {
     // Queued writers go first: a stream of writes on the loops must not starve them.
     std::lock_guard lock(batch_mutex_);
@@ -152,7 +150,6 @@ void PlanningService::WriteBatch(std::vector<QueuedWrite*>& batch) {
   while (!left.empty()) {
     QueuedWrite* running = nullptr;  // the writer whose packet is being written
     try {
-      CheckStore();
       WithWriter(
           [&](DatabasePool::Lease& db) {
             platform::SqlTransaction tx(*db, platform::SqlLock::Immediate);
@@ -211,7 +208,8 @@ void PlanningService::ApplyChanges(platform::Database& db, const platform::Chang
 }
 
 void PlanningService::CommitWrite(platform::SqlTransaction& tx) {
-  // Checked again last: a file removed while the delta ran must not be acknowledged.
+  // Checked here, just before the commit, and only here: a delta written into a file
+  // removed or replaced before or while it ran is rolled back, never acknowledged.
   CheckStore();
   const auto start = std::chrono::steady_clock::now();
   tx.Commit();
