@@ -97,14 +97,16 @@ void PlanningService::SetPlanOperWithoutWaiting(const platform::ChangePacket& de
 
 void PlanningService::WriteInBatch(const platform::ChangePacket& delta, const Caller& caller,
                                    std::chrono::steady_clock::time_point deadline) {
-  QueuedWrite me{&delta, &caller, deadline, false, false, nullptr};
+  QueuedWrite me(&delta, &caller, deadline);
   std::unique_lock lock(batch_mutex_);
   batch_queue_.push_back(&me);
   if (batch_hooks_.queued) batch_hooks_.queued(batch_queue_.size());
+  bool lead = !batch_writing_;
   while (!me.done) {
-    if (!batch_writing_) {
+    if (lead) {
       // The queue's first writers, in their order, up to one packet's bound of changes
       // in all (at least one writer): the transaction stays as short as one large packet.
+      me.lead = false;
       batch_writing_ = true;
       std::vector<QueuedWrite*> batch;
       size_t changes = 0;
@@ -121,17 +123,23 @@ void PlanningService::WriteInBatch(const platform::ChangePacket& delta, const Ca
       if (batch_hooks_.writing) batch_hooks_.writing(batch.size());
       WriteBatch(batch);
       lock.lock();
-      for (QueuedWrite* w : batch) w->done = true;
-      batch_writing_ = false;
-      batch_free_.notify_all();
+      // Each writer of the batch is woken alone, and so is the one that writes next.
+      for (QueuedWrite* w : batch) {
+        w->done = true;
+        if (w != &me) w->wake.notify_one();
+      }
+      lead = !me.done && !batch_queue_.empty();
+      if (!lead) PassBatchTurn();
       continue;
     }
     if (me.taken) {
       // In a batch being written, whose waits are bounded: its outcome comes.
-      batch_free_.wait(lock);
+      me.wake.wait(lock, [&] { return me.done; });
       continue;
     }
-    if (batch_free_.wait_until(lock, deadline) == std::cv_status::timeout && !me.taken) {
+    me.wake.wait_until(lock, deadline, [&] { return me.lead || me.taken; });
+    lead = me.lead;
+    if (!lead && !me.taken) {
       batch_queue_.erase(std::find(batch_queue_.begin(), batch_queue_.end(), &me));
       throw ServiceUnavailable(messages::kBusy,
                                "the writer queue did not move within the busy time-out");
@@ -190,11 +198,18 @@ void PlanningService::WriteBatch(std::vector<QueuedWrite*>& batch) {
 }
 
 void PlanningService::EndBatch() {
-  {
-    std::lock_guard lock(batch_mutex_);
+  std::lock_guard lock(batch_mutex_);
+  PassBatchTurn();
+}
+
+void PlanningService::PassBatchTurn() {
+  if (batch_queue_.empty()) {
     batch_writing_ = false;
+    return;
   }
-  batch_free_.notify_all();
+  QueuedWrite* next = batch_queue_.front();
+  next->lead = true;
+  next->wake.notify_one();
 }
 
 // `caller` is who writes (its login empty when nobody signs in), already allowed to.

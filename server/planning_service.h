@@ -271,12 +271,17 @@ class PlanningService {
 
   // SQLite: a writer waiting in the queue, on its own stack until it is done.
   struct QueuedWrite {
+    QueuedWrite(const platform::ChangePacket* d, const Caller* c,
+                std::chrono::steady_clock::time_point until)
+        : delta(d), caller(c), deadline(until) {}
     const platform::ChangePacket* delta;
     const Caller* caller;
     std::chrono::steady_clock::time_point deadline;
     bool taken = false;        // in a batch being written
     bool done = false;         // its outcome is known
+    bool lead = false;         // to write the next batch
     std::exception_ptr error;  // why it was not stored; null once committed
+    std::condition_variable wake;
   };
   // Queues the delta and returns once a commit holds it (or throws why not); the writer
   // itself writes the queue's first batch when nobody is writing.
@@ -287,6 +292,9 @@ class PlanningService {
   void WriteBatch(std::vector<QueuedWrite*>& batch);
   // Ends a write of a loop, which wrote outside the queue.
   void EndBatch();
+  // With batch_mutex_ held, a batch done: the first writer queued writes the next one,
+  // or nobody is writing.
+  void PassBatchTurn();
 
   // PostgreSQL: a writer's place among the writers allowed at once (max_writers_).
   class WriterTurn {
@@ -308,7 +316,6 @@ class PlanningService {
   int writers_ = 0;
   // SQLite's writers: those waiting, in order, and whether a batch is being written.
   std::mutex batch_mutex_;
-  std::condition_variable batch_free_;
   std::deque<QueuedWrite*> batch_queue_;
   bool batch_writing_ = false;
   WriteBatchHooks batch_hooks_;
