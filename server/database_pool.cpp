@@ -56,6 +56,7 @@ DatabasePool::DatabasePool(std::string url, int size, PoolOptions options)
   for (int i = 0; i < size_; ++i) free_.push_back(OpenOne());
   dialect_ = free_.front()->Dialect();
   safe_url_ = free_.front()->SafeUrl();
+  if (dialect_ == platform::SqlDialect::SQLite) writer_ = OpenOne();
   watch_.Arm();
 }
 
@@ -82,7 +83,7 @@ std::unique_ptr<platform::Database> DatabasePool::OpenOne() {
 DatabasePool::Lease::~Lease() {
   if (!db_) return;  // moved from
   db_->Rollback();
-  pool_->Release(std::move(db_));
+  pool_->Release(std::move(db_), writer_);
 }
 
 DatabasePool::Lease DatabasePool::Acquire(
@@ -103,7 +104,7 @@ DatabasePool::Lease DatabasePool::Acquire(
       db = OpenOne();
     } catch (const std::exception& e) {
       // Keep the slot: the broken connection goes back and is retried next time.
-      Release(std::move(db));
+      Release(std::move(db), false);
       throw ServiceUnavailable(messages::kDatabaseLost,
                                std::string("cannot reconnect: ") + e.what());
     }
@@ -120,10 +121,26 @@ std::optional<DatabasePool::Lease> DatabasePool::TryAcquire() {
     free_.pop_back();
   }
   if (!db->Healthy()) {
-    Release(std::move(db));
+    Release(std::move(db), false);
     return std::nullopt;
   }
   return Lease(*this, std::move(db));
+}
+
+DatabasePool::Lease DatabasePool::AcquireWriter(std::chrono::steady_clock::time_point deadline) {
+  if (dialect_ != platform::SqlDialect::SQLite) return Acquire(deadline);
+  std::unique_lock lock(mutex_);
+  if (!writer_returned_.wait_until(lock, deadline, [this] { return writer_ != nullptr; })) {
+    throw ServiceUnavailable(messages::kBusy, "the writers' connection did not come free in time");
+  }
+  return Lease(*this, std::move(writer_), true);
+}
+
+std::optional<DatabasePool::Lease> DatabasePool::TryAcquireWriter() {
+  if (dialect_ != platform::SqlDialect::SQLite) return TryAcquire();
+  std::lock_guard lock(mutex_);
+  if (!writer_) return std::nullopt;
+  return Lease(*this, std::move(writer_), true);
 }
 
 bool DatabasePool::Reachable() {
@@ -135,12 +152,16 @@ bool DatabasePool::Reachable() {
   return false;
 }
 
-void DatabasePool::Release(std::unique_ptr<platform::Database> db) {
+void DatabasePool::Release(std::unique_ptr<platform::Database> db, bool writer) {
   {
     std::lock_guard lock(mutex_);
-    free_.push_back(std::move(db));
+    if (writer) {
+      writer_ = std::move(db);
+    } else {
+      free_.push_back(std::move(db));
+    }
   }
-  available_.notify_one();
+  (writer ? writer_returned_ : available_).notify_one();
 }
 
 }  // namespace server

@@ -66,8 +66,8 @@ class DatabasePool {
   // transaction is rolled back first.
   class Lease {
    public:
-    Lease(DatabasePool& pool, std::unique_ptr<platform::Database> db)
-        : pool_(&pool), db_(std::move(db)) {}
+    Lease(DatabasePool& pool, std::unique_ptr<platform::Database> db, bool writer = false)
+        : pool_(&pool), db_(std::move(db)), writer_(writer) {}
     Lease(Lease&& other) noexcept = default;
     Lease& operator=(Lease&&) = delete;
     ~Lease();
@@ -77,6 +77,7 @@ class DatabasePool {
    private:
     DatabasePool* pool_;
     std::unique_ptr<platform::Database> db_;
+    bool writer_;
   };
 
   // Waits for a free connection until `deadline` (default: the busy time-out from now).
@@ -92,9 +93,18 @@ class DatabasePool {
   // reopening, which waits for the network). Never waits for another caller.
   std::optional<Lease> TryAcquire();
 
+  // SQLite: the connection kept for writes, one writer at a time, besides the pool's.
+  // Its page cache stays valid from one write to the next; a pooled connection finds
+  // its cache out of date after another connection's commit and reads its pages again.
+  // Waits for the writer before it until `deadline`, like Acquire; the other back ends
+  // have none, and lend a pooled connection.
+  Lease AcquireWriter(std::chrono::steady_clock::time_point deadline);
+  // The same without waiting: nothing while it is lent.
+  std::optional<Lease> TryAcquireWriter();
+
  private:
   std::unique_ptr<platform::Database> OpenOne();
-  void Release(std::unique_ptr<platform::Database> db);
+  void Release(std::unique_ptr<platform::Database> db, bool writer);
 
   std::string url_;
   int size_;
@@ -106,6 +116,8 @@ class DatabasePool {
   std::mutex mutex_;
   std::condition_variable available_;
   std::vector<std::unique_ptr<platform::Database>> free_;
+  std::condition_variable writer_returned_;
+  std::unique_ptr<platform::Database> writer_;  // SQLite, while not lent
 };
 
 }  // namespace server

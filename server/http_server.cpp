@@ -5,6 +5,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <charconv>
@@ -252,8 +253,8 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
         server_(server),
         buffer_(server.options_.header_limit + 64 * 1024),
         timer_(stream_.get_executor()),
-        queue_timer_(stream_.get_executor()),
-        tick_(std::min(server.options_.idle_timeout, server.options_.request_timeout)) {
+        tick_(std::min({server.options_.idle_timeout, server.options_.request_timeout,
+                        server.options_.queue_timeout})) {
     beast::error_code ec;
     // Answers are first tried at once (Respond); asynchronous operations do not mind.
     Socket().non_blocking(true, ec);
@@ -320,6 +321,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     kHandshake,  // TLS, before the first request: closed and logged
     kIdle,       // waiting for a request: closed quietly
     kRequest,    // reading one: closed unanswered and logged
+    kQueued,     // the call waits for a worker: answered busy, unless one took it
     kCall,       // the call runs: no deadline
     kWriting,    // an answer or a refusal: closed
     kDraining    // after the last answer: closed
@@ -348,6 +350,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     if (closed_) return;
     const auto now = Clock::now();
     if (now < deadline_) return ArmTimer(std::min(deadline_, now + tick_));
+    if (phase_ == Phase::kQueued) return QueueTimedOut();
     if (phase_ == Phase::kRequest) {
       server_.log_.Write(remote_ + " - - closed: request not complete in time");
     }
@@ -610,22 +613,12 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
       }
       if (out) return Respond(request, std::move(*out), record);
     }
-    // 0 queued, 1 running, 2 given up (answered busy).
+    // 0 queued, 1 running, 2 given up (answered busy). The wait for a worker is the
+    // connection's deadline: no timer of its own.
     auto state = std::make_shared<std::atomic<int>>(0);
+    queued_ = state;
+    SetDeadline(Phase::kQueued, Options().queue_timeout);
     auto self = this->shared_from_this();
-    queue_timer_.expires_after(Options().queue_timeout);
-    queue_timer_.async_wait([self, state](const beast::error_code& ec) {
-      if (ec) return;
-      int queued = 0;
-      if (!state->compare_exchange_strong(queued, 2)) return;
-      HttpResponse busy{503, "application/json",
-                        "{\"error\":\"the service is busy; try again shortly\"}", ""};
-      CallRecord record;
-      record.outcome = "busy";
-      record.detail = "no worker came free in time";
-      self->Respond(HttpRequest{"POST", std::string(self->parser_->get().target())},
-                    std::move(busy), record);
-    });
     asio::post(server_.workers_, [self, state, request = std::move(request)]() mutable {
       int queued = 0;
       if (!state->compare_exchange_strong(queued, 1)) return;
@@ -635,11 +628,26 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
       asio::post(self->stream_.get_executor(),
                  [self, request = std::move(request), out = std::move(out),
                   record = std::move(record)]() mutable {
-                   self->queue_timer_.cancel();
                    self->Respond(request, std::move(out), record);
                  });
       --self->server_.running_;
     });
+  }
+
+  // The queued call's deadline passed: answered busy, unless a worker took it meanwhile.
+  void QueueTimedOut() {
+    ArmTimer(Clock::now() + tick_);  // for the deadlines that follow
+    int queued = 0;
+    if (!queued_->compare_exchange_strong(queued, 2)) {
+      SetDeadline(Phase::kCall, {});
+      return;
+    }
+    HttpResponse busy{503, "application/json",
+                      "{\"error\":\"the service is busy; try again shortly\"}", ""};
+    CallRecord record;
+    record.outcome = "busy";
+    record.detail = "no worker came free in time";
+    Respond(HttpRequest{"POST", std::string(parser_->get().target())}, std::move(busy), record);
   }
 
   HttpResponse Run(const HttpRequest& request, CallRecord& record) {
@@ -825,8 +833,8 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   std::string out_;  // the answer being written
   std::array<char, 4096> discard_{};
   asio::steady_timer timer_;
-  asio::steady_timer queue_timer_;
-  const std::chrono::milliseconds tick_;  // the shortest deadline but the drain's
+  std::shared_ptr<std::atomic<int>> queued_;  // the state of the call given to a worker
+  const std::chrono::milliseconds tick_;      // the shortest deadline but the drain's
   Clock::time_point deadline_ = Clock::time_point::max();
   Clock::time_point armed_for_ = Clock::time_point::max();
   unsigned timer_generation_ = 0;

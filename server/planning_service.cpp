@@ -146,12 +146,42 @@ PlanningService::WithoutWaiting::WithoutWaiting() { without_waiting = true; }
 PlanningService::WithoutWaiting::~WithoutWaiting() { without_waiting = false; }
 bool PlanningService::MayWait() { return !without_waiting; }
 
+thread_local PlanningService::CallScope* call_scope = nullptr;
+
+PlanningService::CallScope::CallScope(PlanningService& s) : s_(s), outer_(call_scope) {
+  call_scope = this;
+}
+
+PlanningService::CallScope::~CallScope() {
+  call_scope = outer_;
+  lease_.reset();  // rolls the read transaction back: it wrote nothing
+}
+
+PlanningService::CallScope* PlanningService::ScopeHere() {
+  CallScope* scope = call_scope;
+  return scope && &scope->s_ == this && !scope->left_ ? scope : nullptr;
+}
+
+void PlanningService::LeaveCallScope() {
+  if (CallScope* scope = ScopeHere()) {
+    scope->lease_.reset();
+    scope->left_ = true;
+  }
+}
+
 DatabasePool::Lease PlanningService::Borrow(
     std::optional<std::chrono::steady_clock::time_point> deadline) {
   if (!without_waiting) return pool_.Acquire(deadline);
   // A PostgreSQL statement waits for the network, however short.
   if (pool_.Dialect() != platform::SqlDialect::SQLite) throw MustWait();
   auto lease = pool_.TryAcquire();
+  if (!lease) throw MustWait();
+  return std::move(*lease);
+}
+
+DatabasePool::Lease PlanningService::BorrowWriter(std::chrono::steady_clock::time_point deadline) {
+  if (!without_waiting) return pool_.AcquireWriter(deadline);
+  auto lease = pool_.TryAcquireWriter();
   if (!lease) throw MustWait();
   return std::move(*lease);
 }
@@ -477,6 +507,8 @@ DataPacket PlanningService::SetAusencias(const std::string& file, const Caller& 
   if (caller.signed_in && caller.role != Role::kAdministrator) {
     throw ServiceRefusal(messages::kAbsencesAdminOnly);
   }
+  // A write takes a connection of its own, not the call's read transaction.
+  LeaveCallScope();
   // An import reads a whole file: a worker runs it, never a network loop.
   if (!MayWait()) throw MustWait();
   CheckStore();
@@ -491,89 +523,6 @@ DataPacket PlanningService::SetAusencias(const std::string& file, const Caller& 
                     Variant(static_cast<int64_t>(report.changed)),
                     Variant(static_cast<int64_t>(report.unchanged))});
   return p;
-}
-
-void PlanningService::SetPlanOper(const platform::ChangePacket& delta, const Caller& caller) {
-  if (delta.changes.empty()) return;  // the delete path may send an empty log
-  CheckChangeCount(delta.changes.size());
-  if (caller.signed_in) {
-    if (const auto team = RefusedTeam(caller, PlanTeamChanges(delta))) {
-      throw ServiceRefusal(RefusedTeamMessage(*team));
-    }
-  }
-  if (!MayWait()) return SetPlanOperWithoutWaiting(delta, caller);
-  CheckStore();
-  // Every wait of a writer ends by this deadline: the writer queue, a free connection,
-  // and (below) the database's own lock wait, which is bounded by the same time-out.
-  const auto deadline = std::chrono::steady_clock::now() + pool_.Options().busy_timeout;
-  WriterTurn turn(*this, deadline);
-  WithDatabase(
-      [&](DatabasePool::Lease& db) {
-        for (int attempt = 1;; ++attempt) {
-          try {
-            platform::SqlTransaction tx(*db, platform::SqlLock::Immediate);
-            Apply(*db, delta, tx, caller);
-            return 0;
-          } catch (const platform::EDatabaseConflict&) {
-            // PostgreSQL ended the transaction against another writer (the team's sums
-            // are kept by triggers, whose row locks two writers may take in another
-            // order); nothing of it was kept, so the whole delta runs again.
-            if (attempt >= kConflictAttempts || std::chrono::steady_clock::now() >= deadline) {
-              throw;
-            }
-          }
-        }
-      },
-      deadline);
-}
-
-// On a network loop: the write runs here only when nothing stands in its way (SQLite,
-// the turn and a connection free, the write lock granted at once, the last commit
-// quick); anything else is MustWait before a row is touched, and a worker runs it.
-// Saves the hand-over to a worker and back and a second decoding of the packet.
-void PlanningService::SetPlanOperWithoutWaiting(const platform::ChangePacket& delta,
-                                                const Caller& caller) {
-  if (pool_.Dialect() != platform::SqlDialect::SQLite || delta.changes.size() > kMaxChangesOnLoop ||
-      last_commit_us_.load(std::memory_order_relaxed) > slow_commit_us_) {
-    throw MustWait();
-  }
-  CheckStore();
-  WriterTurn turn(*this);  // MustWait when another writer of this server holds it
-  WithDatabase([&](DatabasePool::Lease& db) {
-    // Another process's writer (a second server on the file) would keep BEGIN in the
-    // busy handler: ask for the lock without waiting, for this transaction only.
-    platform::NoLockWait no_wait;
-    std::optional<platform::SqlTransaction> tx;
-    try {
-      tx.emplace(*db, platform::SqlLock::Immediate);
-    } catch (const platform::EDatabaseError& e) {
-      if (std::string_view(e.what()).find("database is locked") != std::string_view::npos) {
-        throw MustWait();
-      }
-      throw;
-    }
-    Apply(*db, delta, *tx, caller);
-    return 0;
-  });
-}
-
-// `caller` is who writes (its login empty when nobody signs in), already allowed to.
-void PlanningService::Apply(platform::Database& db, const platform::ChangePacket& delta,
-                            platform::SqlTransaction& tx, const Caller& caller) {
-  PlanHistory history(db, caller, HistoryMoment(std::chrono::system_clock::now()));
-  PlanApplier applier(db, today_(), history);
-  applier.Prepare(delta);
-  delta.Accept(applier);
-  applier.Finish();
-  // Checked again last: a file removed while the delta ran must not be acknowledged.
-  CheckStore();
-  const auto start = std::chrono::steady_clock::now();
-  tx.Commit();
-  if (no_space_.load(std::memory_order_relaxed)) no_space_.store(false);
-  last_commit_us_.store(std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::steady_clock::now() - start)
-                            .count(),
-                        std::memory_order_relaxed);
 }
 
 const char* PlanningService::TimedOut(std::string_view error,
@@ -625,40 +574,6 @@ void PlanningService::CheckStore() {
   if (auto problem = pool_.StoreProblem()) {
     throw ServiceUnavailable(messages::kDatabaseGone, *problem);
   }
-}
-
-PlanningService::WriterTurn::WriterTurn(PlanningService& s,
-                                        std::chrono::steady_clock::time_point deadline)
-    : s_(s) {
-  std::unique_lock lock(s_.writers_mutex_);
-  // SQLite takes one writer at a time anyway: they queue here rather than in the busy
-  // handler's sleeps, holding no connection, so readers always find one. PostgreSQL
-  // writers of different operators run in parallel, but never take the last
-  // connection, which stays for readers while writers wait for row locks.
-  ++s_.queued_;
-  const bool turn =
-      s_.writers_free_.wait_until(lock, deadline, [this] { return s_.writers_ < s_.max_writers_; });
-  --s_.queued_;
-  if (!turn) {
-    throw ServiceUnavailable(messages::kBusy,
-                             "the writer queue did not move within the busy time-out");
-  }
-  ++s_.writers_;
-}
-
-PlanningService::WriterTurn::WriterTurn(PlanningService& s) : s_(s) {
-  std::lock_guard lock(s_.writers_mutex_);
-  // Queued writers go first: a stream of writes on the loops must not starve them.
-  if (s_.writers_ >= s_.max_writers_ || s_.queued_ > 0) throw MustWait();
-  ++s_.writers_;
-}
-
-PlanningService::WriterTurn::~WriterTurn() {
-  {
-    std::lock_guard lock(s_.writers_mutex_);
-    --s_.writers_;
-  }
-  s_.writers_free_.notify_one();
 }
 
 }  // namespace server

@@ -13,10 +13,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/datetime.h"
 #include "platform/core/packet.h"
@@ -143,6 +146,15 @@ class PlanningService {
 
   static constexpr int kConflictAttempts = 3;
 
+  // For tests of the shared commits on SQLite: `queued` is called with the queue's
+  // length each time a writer joins it (under the queue's lock: it must not call the
+  // service), `writing` with the number of writers of each batch before it is written.
+  struct WriteBatchHooks {
+    std::function<void(size_t)> queued, writing;
+  };
+  // Before any write.
+  void SetWriteBatchHooks(WriteBatchHooks hooks) { batch_hooks_ = std::move(hooks); }
+
   static constexpr size_t kMaxChanges = 1000;
   // The most changes a network loop writes itself; larger deltas (a month copied) would
   // hold the loop too long, and a worker runs them.
@@ -183,13 +195,57 @@ class PlanningService {
   // Whether any call can run inside a WithoutWaiting here: only on SQLite.
   bool RunsCallsWithoutWaiting() const { return pool_.Dialect() == platform::SqlDialect::SQLite; }
 
+  // One call's database. While a CallScope lives on a thread, the service's reads on
+  // that thread share one lent connection and, on SQLite, one read transaction: the
+  // session check and the call's own statements take and release the database's read
+  // lock once, and see the same state. The connection goes back when the scope ends. A
+  // write leaves the scope first (it waits for its turn holding no connection, in a
+  // transaction of its own), and so does the session's time of last use.
+  class CallScope {
+   public:
+    explicit CallScope(PlanningService& s);
+    ~CallScope();
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+   private:
+    friend class PlanningService;
+    PlanningService& s_;
+    CallScope* outer_;
+    bool left_ = false;
+    std::optional<DatabasePool::Lease> lease_;
+  };
+
  private:
   // Runs `f` with a lent connection; a failure that lost the connection is reported as
   // ServiceUnavailable, since the statement itself was not at fault.
   template <class F>
   auto WithDatabase(F&& f,
                     std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt) {
+    if (CallScope* scope = ScopeHere()) {
+      if (!scope->lease_) scope->lease_.emplace(Borrow(deadline));
+      return OnDatabase(*scope->lease_, [&f](DatabasePool::Lease& db) {
+        if (db->Dialect() == platform::SqlDialect::SQLite && !db->InTransaction()) db->Begin();
+        return f(db);
+      });
+    }
     auto db = Borrow(deadline);
+    return OnDatabase(db, f);
+  }
+  // WithDatabase on SQLite's connection for writes (DatabasePool::AcquireWriter).
+  template <class F>
+  auto WithWriter(F&& f, std::chrono::steady_clock::time_point deadline) {
+    auto db = BorrowWriter(deadline);
+    return OnDatabase(db, f);
+  }
+  // This service's CallScope on this thread, unless there is none or it was left.
+  CallScope* ScopeHere();
+  // Leaves this thread's CallScope: its connection goes back, and later calls of the
+  // service on this thread borrow their own.
+  void LeaveCallScope();
+
+  template <class F>
+  auto OnDatabase(DatabasePool::Lease& db, F&& f) {
     const auto start = std::chrono::steady_clock::now();
     try {
       return f(db);
@@ -211,6 +267,7 @@ class PlanningService {
   // A connection: at once or MustWait inside WithoutWaiting, else waiting until the
   // deadline.
   DatabasePool::Lease Borrow(std::optional<std::chrono::steady_clock::time_point> deadline);
+  DatabasePool::Lease BorrowWriter(std::chrono::steady_clock::time_point deadline);
 
   // The message for a database error that is a bounded wait running out (SQLite busy,
   // PostgreSQL lock_timeout or statement_timeout), known by its text or, where the
@@ -232,18 +289,47 @@ class PlanningService {
   // Throws ServiceUnavailable when the database file is no longer the one served.
   void CheckStore();
 
-  // Checks and writes the delta and its history in the open write transaction `tx`,
-  // and commits it.
-  void Apply(platform::Database& db, const platform::ChangePacket& delta,
-             platform::SqlTransaction& tx, const Caller& caller);
+  // The write path (server/plan_writes.cpp).
+  // Checks and writes the delta and its history in the open write transaction; throws
+  // ServiceRefusal or BadArguments for a delta that breaks a rule.
+  void ApplyChanges(platform::Database& db, const platform::ChangePacket& delta,
+                    const Caller& caller);
+  // Commits `tx` once the database file is still the one served, and notes how long the
+  // commit took.
+  void CommitWrite(platform::SqlTransaction& tx);
   void SetPlanOperWithoutWaiting(const platform::ChangePacket& delta, const Caller& caller);
 
-  // A writer's place among the writers allowed at once (max_writers_).
+  // SQLite: a writer waiting in the queue, on its own stack until it is done.
+  struct QueuedWrite {
+    QueuedWrite(const platform::ChangePacket* d, const Caller* c,
+                std::chrono::steady_clock::time_point until)
+        : delta(d), caller(c), deadline(until) {}
+    const platform::ChangePacket* delta;
+    const Caller* caller;
+    std::chrono::steady_clock::time_point deadline;
+    bool taken = false;        // in a batch being written
+    bool done = false;         // its outcome is known
+    bool lead = false;         // to write the next batch
+    std::exception_ptr error;  // why it was not stored; null once committed
+    std::condition_variable wake;
+  };
+  // Queues the delta and returns once a commit holds it (or throws why not); the writer
+  // itself writes the queue's first batch when nobody is writing.
+  void WriteInBatch(const platform::ChangePacket& delta, const Caller& caller,
+                    std::chrono::steady_clock::time_point deadline);
+  // Writes the batch in one transaction, each writer's delta in its own savepoint, and
+  // sets each writer's error. Never throws.
+  void WriteBatch(std::vector<QueuedWrite*>& batch);
+  // Ends a write of a loop, which wrote outside the queue.
+  void EndBatch();
+  // With batch_mutex_ held, a batch done: the first writer queued writes the next one,
+  // or nobody is writing.
+  void PassBatchTurn();
+
+  // PostgreSQL: a writer's place among the writers allowed at once (max_writers_).
   class WriterTurn {
    public:
     WriterTurn(PlanningService& s, std::chrono::steady_clock::time_point deadline);
-    // At once, when no writer is queued, or MustWait.
-    explicit WriterTurn(PlanningService& s);
     ~WriterTurn();
     WriterTurn(const WriterTurn&) = delete;
     WriterTurn& operator=(const WriterTurn&) = delete;
@@ -258,7 +344,11 @@ class PlanningService {
   std::mutex writers_mutex_;
   std::condition_variable writers_free_;
   int writers_ = 0;
-  int queued_ = 0;  // writers waiting for their turn
+  // SQLite's writers: those waiting, in order, and whether a batch is being written.
+  std::mutex batch_mutex_;
+  std::deque<QueuedWrite*> batch_queue_;
+  bool batch_writing_ = false;
+  WriteBatchHooks batch_hooks_;
   // How long the last commit took. A loop runs writes only while commits are quick: a
   // disk that takes long to sync would stall the loop's other connections.
   const int64_t slow_commit_us_;

@@ -50,6 +50,9 @@ Caller PlanningService::Authenticate(std::string_view token) {
         SessionLive(session->created, session->used, now, session_limits_) &&
         SessionNeedsTouch(session->used, now, session_limits_)) {
       if (!MayWait()) throw MustWait();
+      // Written outside the call's read transaction, which could not become a write on
+      // SQLite once another connection has committed since it began.
+      db->Rollback();
       store.Touch(hash, now);
     }
     return session;

@@ -333,6 +333,8 @@ void ParseRequest(std::string_view body, Call& call, CallRecord& record) {
 std::string RunMethod(PlanningService& service, const Method& method, Params params,
                       std::string_view token, const std::string& peer, CallRecord& record) {
   Caller caller;
+  // The session check and the call share one connection and read transaction.
+  PlanningService::CallScope scope(service);
   // The connection check reads nothing and needs no session.
   if (method.remote) {
     caller = service.Authenticate(token);

@@ -829,6 +829,20 @@ class BareWriter {
     sum_.emplace((s_.prepare << "SELECT VRPERCTEMPOEST FROM PLANOPER WHERE CDOPERADOR = :O AND "
                                 "DTPLAMESEQUIPE = :M",
                   soci::use(op_), soci::use(month_), soci::into(pct_)));
+    // The plan history's row of the change, as the server writes it in the same
+    // transaction (server/plan_history.cpp).
+    history_.emplace(
+        (s_.prepare << "INSERT INTO PLANHIST (CDEQUIPETRAB, DTPLAMESEQUIPE, CDOPERADOR, "
+                       "CDPROCESSO, TPALTERACAO, VRPERCANTES, VRPERCDEPOIS, CDLOGIN, DSORIGEM, "
+                       "DSMOMENTO, NMOPERADOR, NMPROCESSO, CDARVPROCESS) VALUES (:T, :M, :OP, "
+                       ":P, :K, :B, :A, :W, :F, :S, "
+                       "(SELECT NMOPERADOR FROM OPERADOR WHERE CDOPERADOR = :OPN), "
+                       "(SELECT NMPROCESSO FROM PROCESSO WHERE CDPROCESSO = :PN), "
+                       "(SELECT CDARVPROCESS FROM PROCESSO WHERE CDPROCESSO = :PA))",
+         soci::use(team_in_), soci::use(month_), soci::use(op_), soci::use(process_),
+         soci::use(kind_), soci::use(old_value_), soci::use(new_value_), soci::use(login_),
+         soci::use(origin_), soci::use(moment_), soci::use(op_), soci::use(process_),
+         soci::use(process_)));
   }
 
   // One accepted change; false when the stored row was not the one expected.
@@ -841,6 +855,7 @@ class BareWriter {
     stored_->execute(true);
     const bool as_expected = pct_ == old_value_;
     update_->execute(true);
+    history_->execute(true);
     sum_->execute();
     double total = 0;
     while (sum_->fetch()) total += std::nearbyint(pct_);
@@ -876,9 +891,12 @@ class BareWriter {
   soci::session s_;
   std::string op_ = "BW" + std::to_string(100 + kWriters), found_, team_out_, process_ = "PB01",
               team_in_ = "0000000001", month_ = kMonth, today_ = kToday;
+  std::string kind_ = "change", login_ = "local", origin_ = "127.0.0.1",
+              moment_ = "2024-03-15 10:00:00-03:00";
   double old_value_ = 10, new_value_ = 11, pct_ = 0;
   int level_value_ = 0, deepest_ = 0;
-  std::optional<soci::statement> lock_op_, holiday_, team_, level_, stored_, update_, sum_;
+  std::optional<soci::statement> lock_op_, holiday_, team_, level_, stored_, update_, history_,
+      sum_;
 };
 
 // Rounds of the server's and the bare loop's writes taken in turn, so that both meet
