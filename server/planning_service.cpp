@@ -276,23 +276,13 @@ DataPacket PlanningService::PlanEquip(DatabasePool::Lease& db, const std::string
       TeamMonthColumns());
   if (!away.away.empty()) {
     db->Query(
-        statements::kCapacityPlans, team_month, [&](const SqlRow& r) { away.Add(r); },
+        statements::CapacityPlans(), team_month, [&](const SqlRow& r) { away.Add(r); },
         TeamMonthColumns());
   }
   const std::vector<TDateTime> working_days = WorkingDays(date, holidays);
   const double days = static_cast<double>(working_days.size());
-  // What absences and dated schedules change: for each line of an operator they
-  // concern, its share of the difference from the working days times its hours a day.
-  std::map<std::string, double> away_hours;
-  if (!away.plans.empty()) {
-    std::map<std::string, double> difference;
-    for (const auto& [op, a] : away.away) {
-      difference[op] = away.Hours(op, a.base_hours, working_days) - days * a.base_hours;
-    }
-    for (const TeamMonth::PlanLine& l : away.plans) {
-      away_hours[l.process] += l.percent / 100.0 * difference[l.op];
-    }
-  }
+  // What absences and dated schedules change of the lines of the operators they concern.
+  const std::map<std::string, double> away_hours = away.AwayHours(month, working_days);
   std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
     return std::tie(a.tree, a.code) < std::tie(b.tree, b.code);
   });

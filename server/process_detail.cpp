@@ -1,6 +1,7 @@
 // One process of a team seen closer: the operators behind a month of it (who planned
 // it, who worked on it, and how much each), and its last six months.
 #include <algorithm>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -8,8 +9,10 @@
 #include "planning/planning_date.h"
 #include "protocol/result_columns.h"
 #include "server/calendar.h"
+#include "server/capacity.h"
 #include "server/name_order.h"
 #include "server/planning_service.h"
+#include "server/statements.h"
 
 namespace server {
 
@@ -23,46 +26,54 @@ using platform::Variant;
 namespace {
 
 // :T the team, :M the month's first day, :N the next month's, :P the process. Each of
-// the team's operators with its plan line of the process (found by its key) and its
-// worked hours of the process in the month (an index of operator, process and date),
-// then the month's holidays for its working days. The worked hours are bounded as the
-// team plan's sums bound them (server/schema.cpp), so the rows add up to that figure.
+// the team's operators ('O': TEXTO its name, VALOR its plan line's percentage of the
+// process, found by its key, BASE its hours a day) with its worked hours of the process
+// in the month (an index of operator, process and date), then the rows of the team's
+// month that make its operators' hours (statements::TeamCapacity: holidays, absences,
+// dated schedules), as the operator list and the team plan read them. The worked hours
+// are bounded as the team plan's sums bound them (server/schema.cpp), so the rows add
+// up to that figure.
 std::string OperatorsStatement(platform::SqlDialect d) {
   const std::string month_end =
       d == platform::SqlDialect::SQLite ? "substr(:M, 1, 7) || '.'" : ":N";
-  return "SELECT O.CDOPERADOR, O.NMOPERADOR, O.VRHORASDIA, PO.VRPERCTEMPOEST, "
+  return "SELECT 'O' AS TIPO, O.CDOPERADOR, CAST(NULL AS DATE) AS DTINICIO, CAST(NULL AS DATE) "
+         "AS DTFIM, O.NMOPERADOR AS TEXTO, PO.VRPERCTEMPOEST AS VALOR, O.VRHORASDIA AS BASE, "
          "(SELECT SUM(A.VRHORAS) FROM APONTAMENTO A WHERE A.CDOPERADOR = O.CDOPERADOR "
          "AND A.CDPROCESSO = :P AND A.DTAPONTAMENTO >= :M AND A.DTAPONTAMENTO < " +
          month_end +
-         ") AS VRREALIZADO, CAST(NULL AS DATE) AS DTFERIADO FROM OPERADOR O "
+         ") AS VRREALIZADO FROM OPERADOR O "
          "LEFT JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR AND PO.DTPLAMESEQUIPE = :M "
          "AND PO.CDPROCESSO = :P WHERE O.CDEQUIPETRAB = :T "
-         "UNION ALL SELECT NULL, NULL, NULL, NULL, NULL, F.DTFERIADO FROM FERIADO F "
-         "WHERE F.DTFERIADO >= :M AND F.DTFERIADO < :N";
+         "UNION ALL SELECT C.*, NULL FROM (" +
+         statements::TeamCapacity() + ") C";
 }
 
-// :T the team, :P the process, :F the first of the six months, :M the last, :N the
-// month after it. The process's planned sums (kept summed on SQLite, summed live on
-// PostgreSQL, as the team plan reads them), its worked sums, and the holidays of the
-// six months: each part a range over the team's months of its own sums' key.
+// :T the team, :P the process, :M the first of the six months, :N the month after the
+// last. In the rows of statements::TeamCapacity: the process's planned sums ('E':
+// DTINICIO the month, VALOR the sum; kept summed on SQLite, summed live on PostgreSQL,
+// as the team plan reads them), its worked sums ('R'), each part a range over the
+// team's months of its own sums' key; then the holidays, absences and dated schedules
+// of the six months.
 std::string TrendStatement(platform::SqlDialect d) {
   const std::string planned =
       d == platform::SqlDialect::SQLite
-          ? "SELECT R.DTMES, R.VRPLANEJADO AS VRESTIMADO, CAST(NULL AS DOUBLE PRECISION) AS "
-            "VRREALIZADO, CAST(NULL AS DATE) AS DTFERIADO FROM RESUMOPLANO R "
-            "WHERE R.CDEQUIPETRAB = :T AND R.DTMES >= :F AND R.DTMES <= :M AND R.CDPROCESSO = :P"
-          : "SELECT PO.DTPLAMESEQUIPE AS DTMES, "
+          ? "SELECT 'E' AS TIPO, CAST(NULL AS VARCHAR(12)) AS CDOPERADOR, R.DTMES AS DTINICIO, "
+            "CAST(NULL AS DATE) AS DTFIM, CAST(NULL AS VARCHAR(12)) AS TEXTO, R.VRPLANEJADO AS "
+            "VALOR, CAST(NULL AS DOUBLE PRECISION) AS BASE FROM RESUMOPLANO R "
+            "WHERE R.CDEQUIPETRAB = :T AND R.DTMES >= :M AND R.DTMES < :N AND R.CDPROCESSO = :P"
+          : "SELECT 'E' AS TIPO, CAST(NULL AS VARCHAR(12)) AS CDOPERADOR, PO.DTPLAMESEQUIPE AS "
+            "DTINICIO, CAST(NULL AS DATE) AS DTFIM, CAST(NULL AS VARCHAR(12)) AS TEXTO, "
             "SUM(CASE WHEN ABS(PO.VRPERCTEMPOEST) < 1e15 AND ABS(O.VRHORASDIA) < 1e15 "
             "THEN PO.VRPERCTEMPOEST * O.VRHORASDIA ELSE CAST('NaN' AS DOUBLE PRECISION) END) AS "
-            "VRESTIMADO, CAST(NULL AS DOUBLE PRECISION) AS VRREALIZADO, CAST(NULL AS DATE) AS "
-            "DTFERIADO FROM OPERADOR O JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR "
-            "WHERE O.CDEQUIPETRAB = :T AND PO.DTPLAMESEQUIPE >= :F AND PO.DTPLAMESEQUIPE <= :M "
+            "VALOR, CAST(NULL AS DOUBLE PRECISION) AS BASE "
+            "FROM OPERADOR O JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR "
+            "WHERE O.CDEQUIPETRAB = :T AND PO.DTPLAMESEQUIPE >= :M AND PO.DTPLAMESEQUIPE < :N "
             "AND PO.CDPROCESSO = :P GROUP BY PO.DTPLAMESEQUIPE";
   return planned +
-         " UNION ALL SELECT R.DTMES, NULL, R.VRREALIZADO, NULL FROM RESUMOEQUIPE R "
-         "WHERE R.CDEQUIPETRAB = :T AND R.DTMES >= :F AND R.DTMES <= :M AND R.CDPROCESSO = :P "
-         "UNION ALL SELECT NULL, NULL, NULL, F.DTFERIADO FROM FERIADO F "
-         "WHERE F.DTFERIADO >= :F AND F.DTFERIADO < :N";
+         " UNION ALL SELECT 'R', NULL, R.DTMES, NULL, NULL, R.VRREALIZADO, NULL FROM "
+         "RESUMOEQUIPE R WHERE R.CDEQUIPETRAB = :T AND R.DTMES >= :M AND R.DTMES < :N AND "
+         "R.CDPROCESSO = :P UNION ALL " +
+         statements::TeamCapacity();
 }
 
 size_t Chars(const std::string& s) {
@@ -84,31 +95,31 @@ DataPacket PlanningService::GetPlanProcOper(const std::string& team, TDateTime d
       Variant realized;
     };
     std::vector<Line> lines;
-    std::vector<TDateTime> holidays;
+    TeamMonth away;
     static const std::string sqlite = OperatorsStatement(platform::SqlDialect::SQLite);
     static const std::string postgres = OperatorsStatement(platform::SqlDialect::PostgreSQL);
-    db->Query(db->Dialect() == platform::SqlDialect::SQLite ? sqlite : postgres,
-              {{"T", team}, {"M", month}, {"N", planning::NextPlanningDate(date)}, {"P", process}},
-              [&](const SqlRow& r) {
-                if (r[0].IsNull()) {
-                  if (!r[5].IsNull()) holidays.push_back(r.Date(5));
-                  return;
-                }
-                if (r[3].IsNull() && r[4].IsNull()) return;  // neither planned nor worked
-                Line line;
-                line.code = r.Text(0);
-                line.name = r[1].IsNull() ? Variant() : r[1];
-                line.key = NameKey(r[1].IsNull() ? std::string() : r.Text(1));
-                line.hours_a_day = r[2].IsNull() ? 0.0 : r.Float(2);
-                line.percent = r[3].IsNull() ? Variant() : Variant(r.Float(3));
-                line.realized = Variant(r[4].IsNull() ? 0.0 : r.Float(4));
-                lines.push_back(std::move(line));
-              },
-              {{"VRHORASDIA", FieldType::Float},
-               {"VRPERCTEMPOEST", FieldType::Float},
-               {"VRREALIZADO", FieldType::Float},
-               {"DTFERIADO", FieldType::DateTime}});
-    const double days = static_cast<double>(WorkingDays(date, holidays).size());
+    static const platform::SqlColumnTypes types = [] {
+      platform::SqlColumnTypes t = TeamMonthColumns();
+      t.push_back({"VRREALIZADO", FieldType::Float});
+      return t;
+    }();
+    db->Query(
+        db->Dialect() == platform::SqlDialect::SQLite ? sqlite : postgres,
+        {{"T", team}, {"M", month}, {"N", planning::NextPlanningDate(date)}, {"P", process}},
+        [&](const SqlRow& r) {
+          if (r.Text(0) != "O") return away.Add(r);
+          if (r[5].IsNull() && r[7].IsNull()) return;  // neither planned nor worked
+          Line line;
+          line.code = r.Text(1);
+          line.name = r[4].IsNull() ? Variant() : r[4];
+          line.key = NameKey(r[4].IsNull() ? std::string() : r.Text(4));
+          line.hours_a_day = r[6].IsNull() ? 0.0 : r.Float(6);
+          line.percent = r[5].IsNull() ? Variant() : Variant(r.Float(5));
+          line.realized = Variant(r[7].IsNull() ? 0.0 : r.Float(7));
+          lines.push_back(std::move(line));
+        },
+        types);
+    const std::vector<TDateTime> days = WorkingDays(date, away.holidays);
     std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
       return std::tie(a.key, a.code) < std::tie(b.key, b.code);
     });
@@ -116,10 +127,11 @@ DataPacket PlanningService::GetPlanProcOper(const std::string& team, TDateTime d
     p.fields = protocol::ResultFields(protocol::kPlanProcOperColumns);
     p.rows.reserve(lines.size());
     for (Line& line : lines) {
-      // As the team plan computes it: the percentage times the hours of a day, then the
-      // month's working days.
+      // The percentage of the operator's hours in the month, as the team plan sums them.
       const double estimated =
-          line.percent.IsNull() ? 0.0 : line.percent.AsDouble() * line.hours_a_day / 100.0 * days;
+          line.percent.IsNull()
+              ? 0.0
+              : away.LineHours(line.code, line.percent.AsDouble(), line.hours_a_day, days);
       p.rows.push_back(
           {Variant(line.code), line.name, line.percent, Variant(estimated), line.realized});
     }
@@ -157,7 +169,7 @@ DataPacket PlanningService::GetTendPlanEquip(const std::string& team, TDateTime 
       months.push_back(planning::PlanningDate(index / 12, index % 12 + 1));
     }
     std::vector<double> planned(months.size(), 0.0), realized(months.size(), 0.0);
-    std::vector<TDateTime> holidays;
+    TeamMonth away;
     // A plan dated off its month's first day counts nowhere, as in the team plan.
     auto slot = [&](TDateTime month) {
       for (size_t i = 0; i < months.size(); ++i) {
@@ -167,33 +179,39 @@ DataPacket PlanningService::GetTendPlanEquip(const std::string& team, TDateTime 
     };
     static const std::string sqlite = TrendStatement(platform::SqlDialect::SQLite);
     static const std::string postgres = TrendStatement(platform::SqlDialect::PostgreSQL);
-    db->Query(db->Dialect() == platform::SqlDialect::SQLite ? sqlite : postgres,
-              {{"T", team},
-               {"P", process},
-               {"F", months.front()},
-               {"M", months.back()},
-               {"N", planning::NextPlanningDate(months.back())}},
-              [&](const SqlRow& r) {
-                if (r[0].IsNull()) {
-                  if (!r[3].IsNull()) holidays.push_back(r.Date(3));
-                  return;
-                }
-                const size_t i = slot(r.Date(0));
-                if (i == months.size()) return;
-                if (!r[1].IsNull()) planned[i] += r.Float(1);
-                if (!r[2].IsNull()) realized[i] += r.Float(2);
-              },
-              {{"DTMES", FieldType::DateTime},
-               {"VRESTIMADO", FieldType::Float},
-               {"VRREALIZADO", FieldType::Float},
-               {"DTFERIADO", FieldType::DateTime}});
+    const platform::SqlParams params{{"T", team},
+                                     {"P", process},
+                                     {"M", months.front()},
+                                     {"N", planning::NextPlanningDate(months.back())}};
+    db->Query(
+        db->Dialect() == platform::SqlDialect::SQLite ? sqlite : postgres, params,
+        [&](const SqlRow& r) {
+          const std::string tipo = r.Text(0);
+          if (tipo != "E" && tipo != "R") return away.Add(r);
+          const size_t i = slot(r.Date(2));
+          if (i == months.size() || r[5].IsNull()) return;
+          (tipo == "E" ? planned : realized)[i] += r.Float(5);
+        },
+        TeamMonthColumns());
+    // The process's lines of the operators away, as the team plan reads them.
+    if (!away.away.empty()) {
+      db->Query(
+          statements::CapacityProcessPlans(), params, [&](const SqlRow& r) { away.Add(r); },
+          TeamMonthColumns());
+    }
     const TDateTime current = planning::PlanningDateOf(today_());
     DataPacket p;
     p.fields = protocol::ResultFields(protocol::kTendPlanEquipColumns);
     for (size_t i = 0; i < months.size(); ++i) {
-      const double days = static_cast<double>(WorkingDays(months[i], holidays).size());
-      p.rows.push_back({Variant(months[i]), Variant(planned[i] / 100.0 * days),
-                        Variant(realized[i]), Variant(months[i] == current ? "S" : "N")});
+      // As the team plan computes its row of the month.
+      const std::vector<TDateTime> days = WorkingDays(months[i], away.holidays);
+      double estimated = planned[i] / 100.0 * static_cast<double>(days.size());
+      const std::map<std::string, double> away_hours = away.AwayHours(months[i], days);
+      if (const auto it = away_hours.find(process); it != away_hours.end()) {
+        estimated += it->second;
+      }
+      p.rows.push_back({Variant(months[i]), Variant(estimated), Variant(realized[i]),
+                        Variant(months[i] == current ? "S" : "N")});
     }
     // A sum of bad values is empty for its month alone.
     const ColumnSource sources[] = {

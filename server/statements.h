@@ -103,17 +103,33 @@ inline constexpr const char* kCapacityAway =
     "UNION ALL SELECT 'J', J.CDOPERADOR, J.DTINICIO, NULL, NULL, J.VRHORASDIA, O.VRHORASDIA "
     "FROM OPERADOR O JOIN JORNADAOPER J ON J.CDOPERADOR = O.CDOPERADOR "
     "WHERE O.CDEQUIPETRAB = :T AND J.DTINICIO < :N";
-// 'P': a plan line of the month (TEXTO its process, VALOR its percentage) of an
-// operator of the team with an absence or a dated schedule that counts in the month;
+// 'P': a plan line (DTINICIO its month, TEXTO its process, VALOR its percentage) of an
+// operator of the team with an absence or a dated schedule that counts from :M to :N;
 // asked for only when kCapacityAway found any, so a month nobody is away costs nothing
-// of the plan rows.
-inline constexpr const char* kCapacityPlans =
-    "SELECT 'P' AS TIPO, PO.CDOPERADOR, CAST(NULL AS DATE) AS DTINICIO, CAST(NULL AS DATE) AS "
+// of the plan rows. Each operator's lines are read from PLANOPER's key.
+inline constexpr const char* kCapacityPlansOf =
+    "SELECT 'P' AS TIPO, PO.CDOPERADOR, PO.DTPLAMESEQUIPE AS DTINICIO, CAST(NULL AS DATE) AS "
     "DTFIM, PO.CDPROCESSO AS TEXTO, PO.VRPERCTEMPOEST AS VALOR, O.VRHORASDIA AS BASE FROM "
-    "OPERADOR O JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR AND PO.DTPLAMESEQUIPE = :M "
-    "WHERE O.CDEQUIPETRAB = :T AND (EXISTS (SELECT 1 FROM AUSENCIA A WHERE A.CDOPERADOR = "
+    "OPERADOR O JOIN PLANOPER PO ON PO.CDOPERADOR = O.CDOPERADOR AND ";
+inline constexpr const char* kCapacityPlansAway =
+    " WHERE O.CDEQUIPETRAB = :T AND (EXISTS (SELECT 1 FROM AUSENCIA A WHERE A.CDOPERADOR = "
     "O.CDOPERADOR AND A.DTFIM >= :M AND A.DTINICIO < :N) OR EXISTS (SELECT 1 FROM JORNADAOPER "
     "J WHERE J.CDOPERADOR = O.CDOPERADOR AND J.DTINICIO < :N))";
+// The team plan's: the lines of the month :M.
+inline const std::string& CapacityPlans() {
+  static const std::string sql =
+      std::string(kCapacityPlansOf) + "PO.DTPLAMESEQUIPE = :M" + kCapacityPlansAway;
+  return sql;
+}
+// A process's trend: the lines of the process :P dated from :M, the first of its months,
+// to :N, the month after the last (those off a month's first day count nowhere).
+inline const std::string& CapacityProcessPlans() {
+  static const std::string sql = std::string(kCapacityPlansOf) +
+                                 "PO.DTPLAMESEQUIPE >= :M AND PO.DTPLAMESEQUIPE < :N AND "
+                                 "PO.CDPROCESSO = :P" +
+                                 kCapacityPlansAway;
+  return sql;
+}
 
 // The operator list's: the holidays, absences and schedules of the team's month.
 inline const std::string& TeamCapacity() {

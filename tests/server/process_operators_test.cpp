@@ -1,7 +1,8 @@
-// GetPlanProcOper against GetPlanEquip on both back ends: the operators behind each
-// process of a team's month add up to the process's row, each one's estimate is its
-// percentage of its hours in the month, and operators who neither planned nor worked
-// the process are left out.
+// GetPlanProcOper and GetTendPlanEquip against GetPlanEquip on both back ends: the
+// operators behind each process of a team's month add up to the process's row, each
+// one's estimate is its percentage of its hours in the month (absences, dated schedules
+// and the plant's holidays counted), operators who neither planned nor worked the
+// process are left out, and each month of a process's trend is its row of that month.
 #include <cmath>
 #include <map>
 #include <string>
@@ -53,6 +54,39 @@ class ProcessOperators : public PlanServerTest {
       }
     }
   }
+
+  // Each month of the trend ending April 2024 of every process of either team's plan
+  // in those months, against that month's team plan.
+  void ExpectTrendsAreTheTeamPlan() {
+    RawConnection c = Connect();
+    const char* const months[] = {"2023-11-01", "2023-12-01", "2024-01-01",
+                                  "2024-02-01", "2024-03-01", "2024-04-01"};
+    for (const char* team : {"T1", "T2"}) {
+      // Each month's row of each process: planned, worked.
+      std::map<std::string, std::map<std::string, std::pair<double, double>>> plans;
+      for (const char* month : months) {
+        const json plan =
+            Call(c, "GetPlanEquip", json::array({team, std::string(month) + "T00:00:00"}));
+        for (const json& p : plan["rows"]) {
+          plans[p[0].get<std::string>()][month] = {p[2].get<double>(), p[3].get<double>()};
+        }
+      }
+      for (const auto& [process, by_month] : plans) {
+        SCOPED_TRACE(std::string(team) + " " + process);
+        const json trend =
+            Call(c, "GetTendPlanEquip", json::array({team, "2024-04-20T00:00:00", process}));
+        ASSERT_EQ(trend["rows"].size(), 6u);
+        for (size_t i = 0; i < 6; ++i) {
+          SCOPED_TRACE(months[i]);
+          const auto it = by_month.find(months[i]);
+          const auto [planned, worked] =
+              it == by_month.end() ? std::pair<double, double>{} : it->second;
+          EXPECT_NEAR(trend["rows"][i][1].get<double>(), planned, 1e-9);
+          EXPECT_NEAR(trend["rows"][i][2].get<double>(), worked, 1e-9);
+        }
+      }
+    }
+  }
 };
 
 TEST_P(ProcessOperators, AddUpToTheTeamPlanAfterPlainSqlWrites) {
@@ -69,11 +103,30 @@ TEST_P(ProcessOperators, AddUpToTheTeamPlanAfterPlainSqlWrites) {
       {"worked hours on the month's last day and the next month's first",
        "INSERT INTO APONTAMENTO VALUES ('O1', 'P112', '2024-03-31', 1.5);"
        "INSERT INTO APONTAMENTO VALUES ('O1', 'P112', '2024-04-01', 4)"},
+      // Who is away, and when, changes each operator's hours and so the team plan.
+      {"away the whole month, and across the turn of a month",
+       "INSERT INTO AUSENCIA VALUES ('O2', '2024-03-01', '2024-03-31', 'ferias', NULL);"
+       "INSERT INTO AUSENCIA VALUES ('O1', '2024-02-26', '2024-03-08', 'licenca', NULL)"},
+      {"away part of some days, and before the trend's months",
+       "INSERT INTO AUSENCIA VALUES ('O1', '2024-03-20', '2024-03-22', 'treinamento', 2.5);"
+       "INSERT INTO AUSENCIA VALUES ('O1', '2023-10-02', '2023-10-06', 'folga', NULL);"
+       "INSERT INTO PLANOPER VALUES ('O2', '2024-04-01', 'P111', 'T1', 60)"},
+      {"hours a day changed inside a month, and from before it",
+       "INSERT INTO JORNADAOPER VALUES ('O1', '2024-03-18', 4);"
+       "INSERT INTO JORNADAOPER VALUES ('O2', '2023-06-01', 7.5)"},
+      {"the plant's own holidays, one inside an absence",
+       "INSERT INTO EQUIPEPLANTA VALUES ('T1', 'JOINVILLE');"
+       "INSERT INTO FERIADOPLANTA VALUES ('JOINVILLE', '2024-03-21', 'Aniversário');"
+       "INSERT INTO FERIADOPLANTA VALUES ('JOINVILLE', '2024-02-14', 'Carnaval');"
+       "INSERT INTO FERIADOPLANTA VALUES ('OUTRA', '2024-03-12', 'Outra cidade')"},
+      {"an operator away moves to another team",
+       "UPDATE OPERADOR SET CDEQUIPETRAB = 'T2' WHERE CDOPERADOR = 'O1'"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     data_->Exec(k.sql);
     ExpectOperatorsAddUp();
+    ExpectTrendsAreTheTeamPlan();
   }
 }
 
