@@ -14,6 +14,11 @@ using Entry = std::pair<std::string_view, std::string_view>;
 
 constexpr std::array kTexts{
     Entry{texts::kCopyCaption, "Copiar mês anterior"},
+    Entry{texts::kWindowClosed,
+          "Planejamento fechado: os planos mudam só em dias úteis do mês atual (hoje é {0})"},
+    Entry{texts::kNewLineHint,
+          "Linha nova: informe o processo e tecle Tab para o percentual; Enter no percentual "
+          "grava a linha"},
     Entry{texts::kCopyNoTeam,
           "Não há operadores carregados: informe a equipe e entre na lista de operadores "
           "para copiar o mês anterior."},

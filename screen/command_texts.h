@@ -13,6 +13,8 @@ namespace screen {
 
 namespace texts {
 inline constexpr std::string_view kCopyCaption = "COPIA_TITULO";
+inline constexpr std::string_view kWindowClosed = "JANELA_FECHADA";
+inline constexpr std::string_view kNewLineHint = "LINHA_NOVA_DICA";
 inline constexpr std::string_view kCopyNoTeam = "COPIA_SEM_EQUIPE";
 inline constexpr std::string_view kCopyOutsideWindow = "COPIA_FORA_PERIODO";
 inline constexpr std::string_view kCopyPreview = "COPIA_PREVIA";

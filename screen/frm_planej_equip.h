@@ -342,6 +342,10 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // boHabPlanej = HabilitaPlanej(), and lblJanelaPlanej says why when the window is
   // closed (the refusals themselves stay silent).
   void AtualizaJanelaPlanej();
+  // The note line beside the year (lblJanelaPlanej): why plans cannot change while the
+  // planning window is closed; while a new line is in the process column, how to go on
+  // (Tab to the percentage, Enter there saves); else empty.
+  void MostraAviso();
   // The planning date of every service call: day 1 of month MES of year ANO of cdsData
   // (both read as whole numbers, an edit not yet posted included), at midnight.
   // Throws platform::EConvertError when they form no valid month.

@@ -14,6 +14,7 @@
 #include "platform/ui/edit.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/spinedit.h"
+#include "screen/command_texts.h"
 #include "screen/frm_planej_equip.h"
 #include "screen/globals.h"
 
@@ -111,12 +112,20 @@ void TfrmPlanejEquip::speAnoKeyPress(TObject& /*Sender*/, char32_t& Key) {
 
 void TfrmPlanejEquip::AtualizaJanelaPlanej() {
   boHabPlanej = HabilitaPlanej();
-  std::string why;
+  MostraAviso();
+}
+
+void TfrmPlanejEquip::MostraAviso() {
+  std::string note;
   if (!boHabPlanej && cdsData->Active() && !cdsData->IsEmpty()) {
-    why = "Planejamento fechado: os planos mudam só em dias úteis do mês atual (hoje é " +
-          platform::FormatDateTime("DD/MM/YYYY", cdsDataDATA->AsDateTime()) + ")";
+    note = CommandText(texts::kWindowClosed,
+                       {platform::FormatDateTime("DD/MM/YYYY", cdsDataDATA->AsDateTime())});
+  } else if (cdsPlanOper->State() == platform::dsInsert &&
+             dbgPlanOper->SelectedField() == cdsPlanOperCDARVPROCESS) {
+    // Enter does nothing in the process column; the planner learns where it saves.
+    note = CommandText(texts::kNewLineHint);
   }
-  if (lblJanelaPlanej->Caption() != why) lblJanelaPlanej->SetCaption(why);
+  if (lblJanelaPlanej->Caption() != note) lblJanelaPlanej->SetCaption(note);
 }
 
 bool TfrmPlanejEquip::HabilitaPlanej() {

@@ -61,6 +61,7 @@ platform::TColumn& TfrmPlanejEquip::ProcessColumn() const {
 }
 
 void TfrmPlanejEquip::dbgPlanOperColEnter(TObject& /*Sender*/) {
+  MostraAviso();
   const bool in_process = dbgPlanOper->SelectedField() == cdsPlanOperCDARVPROCESS;
   const platform::TDataSetState state = cdsPlanOper->State();
   if (in_process &&
