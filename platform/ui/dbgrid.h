@@ -179,7 +179,7 @@ class TDBGrid : public TWinControl {
 
   // The selected rows' positions (from 1, ascending); empty without dgMultiSelect.
   const std::vector<int>& SelectedRows() const { return selection_.rows; }
-  // The display text of `field_name` in each selected row, in the rows' order; reads
+  // The value (AsString) of `field_name` in each selected row, in the rows' order; reads
   // the rows without moving the cursor. EDatabaseError when the field is unknown.
   std::vector<std::string> SelectedValues(const std::string& field_name) const;
   // Empties the selection (and forgets the last row clicked).
