@@ -118,6 +118,12 @@ std::string ButtonStyleName(platform::TColumnButtonStyle style) {
   return style == platform::TColumnButtonStyle::cbsEllipsis ? "ellipsis" : "none";
 }
 
+std::string SelectedText(const platform::TDBGrid& grid) {
+  std::string text;
+  for (int row : grid.SelectedRows()) text += (text.empty() ? "" : ", ") + std::to_string(row);
+  return text.empty() ? "none" : text;
+}
+
 std::string DataSetName(const platform::TDataSet* dataset) {
   if (!dataset) return "none";
   if (!dataset->Name().empty()) return dataset->Name();

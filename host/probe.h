@@ -11,6 +11,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/columns.h"
+#include "platform/ui/dbgrid.h"
 
 namespace host {
 
@@ -35,6 +36,8 @@ std::string ControlProperty(platform::TComponent& component, std::string_view pr
 std::string StateName(platform::TDataSetState state);
 // "ellipsis" or "none" (a column without a button of its own has none).
 std::string ButtonStyleName(platform::TColumnButtonStyle style);
+// A grid's selected rows as "2, 3" (ascending), "none" when it has none.
+std::string SelectedText(const platform::TDBGrid& grid);
 // The name an expectation uses for a dataset: its own, or its owner's for a query's
 // inner dataset; "none" for null.
 std::string DataSetName(const platform::TDataSet* dataset);

@@ -254,7 +254,7 @@ std::span<const CommandRow> ScenarioCommands() {
       {"click", 1, 1, false, true, &R::Click},
       {"pick", 2, 2, false, true, &R::Pick},
       {"spin", 2, 2, false, true, &R::Spin},
-      {"row", 2, 2, false, true, &R::Row},
+      {"row", 2, 3, false, true, &R::Row},
       {"column", 2, 2, false, true, &R::Column},
       {"editbutton", 1, 1, false, true, &R::EditButton},
       {"answer", 2, 2, false, false, &R::Answer},
@@ -578,7 +578,20 @@ void ScenarioRunner::Spin(const Command& cmd) {
 void ScenarioRunner::Row(const Command& cmd) {
   auto& grid = As<platform::TDBGrid>(OnScreen(cmd.args[0].text), "a grid");
   const int n = PositiveNumber(cmd.args[1], "row");
-  platform::RunUserAction([&grid, n] { grid.UserClickRow(n); });
+  platform::TShiftState shift;
+  if (cmd.args.size() == 3) {
+    const std::string& held = cmd.args[2].text;
+    if (held == "ctrl") {
+      shift = platform::ssCtrl;
+    } else if (held == "shift") {
+      shift = platform::ssShift;
+    } else if (held == "ctrl+shift") {
+      shift = platform::ssCtrl | platform::ssShift;
+    } else {
+      throw ScriptError("row takes ctrl, shift or ctrl+shift after the row, not " + Quoted(held));
+    }
+  }
+  platform::RunUserAction([&grid, n, shift] { grid.UserClickRow(n, shift); });
 }
 
 void ScenarioRunner::Column(const Command& cmd) {
@@ -754,6 +767,7 @@ std::string ScenarioRunner::FoundDotted(const std::string& subject) const {
     throw ScriptError("a field has DisplayText, ReadOnly and EditMask, not " + parts[2]);
   }
   if (auto* grid = dynamic_cast<platform::TDBGrid*>(&c)) {
+    if (parts.size() == 2 && parts[1] == "Selected") return SelectedText(*grid);
     if (parts.size() == 3 && parts[2] == "ButtonStyle") {
       const int index = grid->Columns().IndexOfField(parts[1]);
       if (index < 0) throw ScriptError(grid->Name() + " has no column of field " + parts[1]);

@@ -402,6 +402,7 @@ TDBGridOptions OptionsOf(const GridOptions& o) {
   if (o.confirm_delete) options |= dgConfirmDelete;
   if (o.cancel_on_exit) options |= dgCancelOnExit;
   if (o.indicator) options |= dgIndicator;
+  if (o.multi_select) options |= dgMultiSelect;
   return options;
 }
 

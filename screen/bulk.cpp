@@ -57,4 +57,21 @@ BulkPlan PlanApplyToMany(const std::vector<MatrixLine>& lines,
   return plan;
 }
 
+std::vector<std::string> ChosenOperators(const std::vector<std::string>& selected,
+                                         const std::string& source) {
+  std::vector<std::string> chosen;
+  chosen.reserve(selected.size());
+  for (const std::string& code : selected) {
+    if (code != source) chosen.push_back(code);
+  }
+  return chosen;
+}
+
+std::vector<MatrixOperator> OnlyOperators(std::vector<MatrixOperator> team,
+                                          const std::vector<std::string>& codes) {
+  const std::unordered_set<std::string> wanted(codes.begin(), codes.end());
+  std::erase_if(team, [&](const MatrixOperator& op) { return wanted.count(op.code) == 0; });
+  return team;
+}
+
 }  // namespace screen

@@ -53,4 +53,15 @@ struct BulkPlan {
 BulkPlan PlanApplyToMany(const std::vector<MatrixLine>& lines,
                          const std::vector<MatrixOperator>& team, const std::string& source);
 
+// Whom an apply-to-many goes to, from the operators selected in the list (`selected`,
+// their codes) and the current one, `source`: the selected ones other than `source`, in
+// the list's order; empty when none is (nothing selected, or only `source`), and then
+// it goes to the whole team.
+std::vector<std::string> ChosenOperators(const std::vector<std::string>& selected,
+                                         const std::string& source);
+
+// The operators of `team` whose code is among `codes`, in the team's order.
+std::vector<MatrixOperator> OnlyOperators(std::vector<MatrixOperator> team,
+                                          const std::vector<std::string>& codes);
+
 }  // namespace screen

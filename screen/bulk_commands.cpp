@@ -53,14 +53,15 @@ struct Choice {
   std::string what, step;
 };
 
-// The planner's pick among every line of `who` (`all`, not empty) and each of them;
-// nothing when cancelled.
-std::optional<Choice> ChooseWhatToApply(const std::vector<MatrixLine>& all,
-                                        const std::string& who) {
+// The planner's pick among every line of `who` (`all`, not empty) and each of them,
+// for the operators selected or the whole team; nothing when cancelled.
+std::optional<Choice> ChooseWhatToApply(const std::vector<MatrixLine>& all, const std::string& who,
+                                        bool to_selected) {
   std::vector<Choice> choices;
   platform::SearchListRequest request;
   request.title = CommandText(texts::kBulkChooseTitle);
-  request.columns = {CommandText(texts::kBulkChooseColumn)};
+  request.columns = {
+      CommandText(to_selected ? texts::kBulkChooseColumnSelected : texts::kBulkChooseColumn)};
   choices.push_back(
       {all, CommandText(texts::kBulkWhatAll, {who}), CommandText(texts::kStepBulkAll, {who})});
   request.rows.push_back({CommandText(texts::kBulkAllLines, {who, Lines(all.size())})});
@@ -175,7 +176,11 @@ void TfrmPlanejEquip::sbtAplicarVariosClick(TObject& /*Sender*/) {
     Inform(CommandText(texts::kBulkNoLines, {source_name, to}));
     return;
   }
-  const std::optional<Choice> choice = ChooseWhatToApply(all, source_name);
+  // The operators picked in the list besides the current one, else the whole team.
+  const std::vector<std::string> chosen = ChosenOperators(
+      dbgTempPlanOper->SelectedValues(cdsTempPlanOperCDOPERADOR->FieldName()), source);
+  const bool to_selected = !chosen.empty();
+  const std::optional<Choice> choice = ChooseWhatToApply(all, source_name, to_selected);
   if (!choice) return;
 
   std::vector<MatrixOperator> team;
@@ -183,6 +188,7 @@ void TfrmPlanejEquip::sbtAplicarVariosClick(TObject& /*Sender*/) {
     framework::ShowAviShowing wait(platform::Application->MainForm(), framework::TShowAvi::saCarga);
     team = LoadTeamMatrix(month);
   }
+  if (to_selected) team = OnlyOperators(std::move(team), chosen);
   const BulkPlan plan = PlanApplyToMany(choice->lines, team, source);
   std::optional<platform::TableRequest> left_out_table;
   const std::string left_out =
@@ -190,11 +196,13 @@ void TfrmPlanejEquip::sbtAplicarVariosClick(TObject& /*Sender*/) {
   // A list too long for the question is shown first, to read before answering.
   if (left_out_table) platform::Application->Dialogs().ShowTable(*left_out_table);
   if (plan.applies.empty()) {
-    Inform(CommandText(texts::kBulkNothing, {choice->what, to}) + left_out);
+    Inform(CommandText(to_selected ? texts::kBulkNothingSelected : texts::kBulkNothing,
+                       {choice->what, to}) +
+           left_out);
     return;
   }
   const std::string preview =
-      CommandText(texts::kBulkPreview,
+      CommandText(to_selected ? texts::kBulkPreviewSelected : texts::kBulkPreview,
                   {choice->what, to, Lines(plan.LineCount()), Operators(plan.applies.size())}) +
       left_out + "\n\n" + CommandText(texts::kBulkAsk);
   if (!platform::Application->Dialogs().Confirm(preview)) return;

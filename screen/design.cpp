@@ -115,7 +115,11 @@ constexpr std::array kPages{
 };
 
 constexpr std::array kGrids{
-    GridSpec{.name = "dbgTempPlanOper", .data_source = "dtsTempPlanOper", .colour = Colour::Input},
+    // The planner picks the operators an apply-to-many goes to here.
+    GridSpec{.name = "dbgTempPlanOper",
+             .data_source = "dtsTempPlanOper",
+             .colour = Colour::Input,
+             .options = {.multi_select = true}},
     GridSpec{.name = "dbgPlanOper", .data_source = "dtsPlanOper", .colour = Colour::Input},
     GridSpec{.name = "dbgPadrao",
              .inherited = true,

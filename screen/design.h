@@ -293,6 +293,7 @@ struct GridOptions {
   bool confirm_delete = true;
   bool cancel_on_exit = true;  // an unchanged new row is dropped when the grid is left
   bool indicator = false;      // row-indicator column
+  bool multi_select = false;   // Ctrl/Shift + click pick several rows
 };
 
 struct GridSpec {

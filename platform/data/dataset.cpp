@@ -317,6 +317,7 @@ void TDataSet::OpenWith(std::vector<FieldDef> defs, std::vector<Row> rows) {
   bof_ = true;
   eof_ = store_->Count() == 0;
   modified_ = false;
+  ++rows_version_;
   SetState(dsBrowse);
   NotifySources(kLinkDataSetChanged);
   AfterOpen(*this);
@@ -331,6 +332,7 @@ void TDataSet::Close() {
   store_ = std::make_unique<Store>();
   modified_ = false;
   bof_ = eof_ = true;
+  ++rows_version_;
   SetState(dsInactive);
   UnbindFields();
   AfterClose(*this);
@@ -506,6 +508,7 @@ void TDataSet::Post() {
     const int pos = s.insert_pos;
     const int ri = pos < s.Count() ? s.RecordIndex(pos) : static_cast<int>(s.rows.size());
     s.rows.Insert(static_cast<size_t>(ri), std::move(s.buffer));
+    ++rows_version_;
     if (s.filtering()) {
       s.RecordInserted(ri);
       if (s.filter->Match(s.rows.Values(static_cast<size_t>(ri)))) {
@@ -523,6 +526,7 @@ void TDataSet::Post() {
     if (s.filtering() && !s.filter->Match(s.rows.Values(edited))) {
       s.visible.erase(s.visible.begin() + s.cur);
       s.cur = std::min(s.cur, s.Count() - 1);
+      ++rows_version_;
     }
   }
   s.buffer.clear();
@@ -564,6 +568,7 @@ void TDataSet::Delete() {
   Store& s = *store_;
   const int ri = s.RecordIndex(s.cur);
   s.rows.Erase(static_cast<size_t>(ri));
+  ++rows_version_;
   if (s.filtering()) {
     s.visible.erase(s.visible.begin() + s.cur);
     s.RecordErased(ri);
@@ -605,6 +610,7 @@ void TDataSet::Refilter() {
   store_->cur = store_->Count() > 0 ? 0 : -1;
   bof_ = true;
   eof_ = store_->Count() == 0;
+  ++rows_version_;
   NotifySources(kLinkDataSetChanged);
 }
 
@@ -704,6 +710,7 @@ void TClientDataSet::CancelUpdates() {
   BeforeScroll(*this);
   Store& s = store();
   s.rows.CancelUpdates();
+  ++rows_version_;
   s.RebuildVisible();
   s.cur = s.Count() > 0 ? 0 : -1;
   bof_ = true;
@@ -719,6 +726,7 @@ void TClientDataSet::EmptyDataSet() {
   if (!Active()) return;
   Store& s = store();
   s.rows.Clear();
+  ++rows_version_;
   s.visible.clear();
   s.cur = -1;
   bof_ = eof_ = true;

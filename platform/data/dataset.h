@@ -48,6 +48,7 @@
 // moving the cursor and without any event or data link notification; see DisplayRow.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -167,6 +168,11 @@ class TDataSet : public TComponent {
   // The row the fields read while a DisplayRow guard is alive (1..DisplayRowCount()),
   // 0 when none is.
   int DisplayedRow() const { return display_ + 1; }
+  // Changes whenever a row position held from before may name another row since:
+  // open, load, close, a row stored by an insert or removed (a delete, a post the
+  // filter hides), a filter change, CancelUpdates, EmptyDataSet. Edits that keep
+  // every row where it is leave it.
+  uint64_t RowsVersion() const { return rows_version_; }
 
   // While alive, every field of `dataset` reads row `row` (1..DisplayRowCount(), in
   // view order: filtered, with the row being inserted at RecNo()). The current row
@@ -257,6 +263,7 @@ class TDataSet : public TComponent {
   std::string filter_;
   bool filtered_ = false;
   int disable_count_ = 0;
+  uint64_t rows_version_ = 0;
   int display_ = -1;  // position the fields read while a DisplayRow is alive; -1 none
   std::vector<TField*> fields_;
   std::vector<std::unique_ptr<TField>> own_fields_;  // created from a packet

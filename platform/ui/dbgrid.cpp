@@ -47,6 +47,7 @@ TDataSource* TDBGrid::DataSource() const { return link_->DataSource(); }
 
 void TDBGrid::SetDataSource(TDataSource* source) {
   link_->SetDataSource(source);
+  ClearSelection();
   LinkActiveChanged();
 }
 
@@ -94,6 +95,7 @@ void TDBGrid::MoveColumn(int index) {
 
 void TDBGrid::LinkActiveChanged() {
   CloseEditor();
+  ClearSelection();
   TDataSet* ds = DataSet();
   bool active = ds && ds->Active();
   if (default_columns_ && !active) {
@@ -115,6 +117,7 @@ void TDBGrid::LinkActiveChanged() {
 
 void TDBGrid::LinkDataChanged() {
   if (!link_->Editing()) CloseEditor();
+  CheckSelectionRows();
   top_ = std::max(FollowedTop(), 0);
   Changed("Data");
 }
@@ -142,6 +145,54 @@ void TDBGrid::LinkFocusControl(TField& field) {
   }
   MoveColumn(index);
   if (CanEditCell()) OpenEditor(true);
+}
+
+// ----------------------------------------------------------------------- selection
+
+void TDBGrid::ClearSelection() {
+  if (selection_.rows.empty() && selection_.anchor == 0) return;
+  selection_ = {};
+  Changed("Selection");
+}
+
+void TDBGrid::CheckSelectionRows() {
+  TDataSet* ds = DataSet();
+  if (!ds || ds->RowsVersion() != selection_rows_) ClearSelection();
+}
+
+void TDBGrid::SelectRows(int row, RowClick kind, int current) {
+  TDataSet* ds = DataSet();
+  if (!HasOption(dgMultiSelect) || !ds || !ds->Active() || row < 1) return;
+  CheckSelectionRows();
+  RowSelection next = ClickRows(selection_, row, kind, current);
+  selection_rows_ = ds->RowsVersion();
+  if (next == selection_) return;
+  selection_ = std::move(next);
+  Changed("Selection");
+}
+
+namespace {
+
+// The display row (from 1) showing visible row `recno`: a row being inserted at or
+// above it pushes it down by one.
+int DisplayOf(const TDataSet& ds, int recno) {
+  return ds.State() == dsInsert && recno >= ds.RecNo() ? recno + 1 : recno;
+}
+
+}  // namespace
+
+std::vector<std::string> TDBGrid::SelectedValues(const std::string& field_name) const {
+  std::vector<std::string> values;
+  TDataSet* ds = DataSet();
+  if (!ds || !ds->Active() || selection_.rows.empty()) return values;
+  TField* field = ds->FieldByName(field_name);
+  values.reserve(selection_.rows.size());
+  for (int recno : selection_.rows) {
+    if (recno > ds->RecordCount()) break;
+    TDataSet::DisplayRow shown(*ds, DisplayOf(*ds, recno));
+    values.push_back(field->AsString());
+  }
+  return values;
 }
 
 // -------------------------------------------------------------------------- editor
@@ -266,6 +317,15 @@ void TDBGrid::MoveRows(int distance) {
   ds->MoveBy(distance);
 }
 
+void TDBGrid::MoveSelecting(int distance, TShiftState shift) {
+  TDataSet* ds = DataSet();
+  const int before = ds->RecNo();
+  MoveRows(distance);
+  if (!ds->Active() || ds->RecNo() == before) return;
+  SelectRows(ds->RecNo(), shift.Has(TShiftState::Shift) ? RowClick::Range : RowClick::Plain,
+             before);
+}
+
 void TDBGrid::TabMove(bool forward) {
   int step = forward ? 1 : -1;
   for (int i = selected_ + step; i >= 0 && i < columns_.Count(); i += step) {
@@ -318,7 +378,7 @@ bool TDBGrid::KeyDownDefault(uint16_t vk, TShiftState shift) {
         ds->Cancel();
         return true;
       }
-      MoveRows(-1);
+      MoveSelecting(-1, shift);
       return true;
     case VK_DOWN: {
       if (!ds || !ds->Active()) return true;
@@ -337,7 +397,7 @@ bool TDBGrid::KeyDownDefault(uint16_t vk, TShiftState shift) {
           appending_by_down_ = false;
         }
       } else {
-        MoveRows(1);
+        MoveSelecting(1, shift);
       }
       return true;
     }
@@ -450,7 +510,7 @@ void TDBGrid::DoExit() {
 
 // ---------------------------------------------------------------------- user, paint
 
-void TDBGrid::UserClickRow(int recno) {
+void TDBGrid::UserClickRow(int recno, TShiftState shift) {
   RunUserAction([&] {
     if (!CanFocus()) return;
     if (!Focused()) ParentForm()->FocusControl(this);
@@ -461,8 +521,17 @@ void TDBGrid::UserClickRow(int recno) {
       throw Exception("Row " + std::to_string(recno) + " is not shown: " + Name() + " has " +
                       std::to_string(ds->RecordCount()) + " rows");
     }
-    if (recno == ds->RecNo() && ds->State() == dsBrowse) return;
-    ds->SetRecNo(recno);
+    const bool ctrl = shift.Has(TShiftState::Ctrl), extend = shift.Has(TShiftState::Shift);
+    if (HasOption(dgMultiSelect) && (ctrl || extend)) {
+      // Picking rows leaves the current row where it is.
+      const RowClick kind = ctrl && extend ? RowClick::AddRange
+                            : ctrl         ? RowClick::Toggle
+                                           : RowClick::Range;
+      SelectRows(recno, kind, ds->RecNo());
+      return;
+    }
+    if (recno != ds->RecNo() || ds->State() != dsBrowse) ds->SetRecNo(recno);
+    if (ds->Active()) SelectRows(ds->RecNo(), RowClick::Plain, ds->RecNo());
   });
 }
 
@@ -488,6 +557,17 @@ void TDBGrid::UserEditButton() {
     if (columns_.Items(selected_).ButtonStyle() != TColumnButtonStyle::cbsEllipsis) return;
     OnEditButtonClick(*this);
   });
+}
+
+bool TDBGrid::IsSelectedDisplay(int display_row) const {
+  if (selection_.rows.empty()) return false;
+  TDataSet* ds = DataSet();
+  int recno = display_row;
+  if (ds->State() == dsInsert) {
+    if (display_row == ds->RecNo()) return false;  // the new row
+    if (display_row > ds->RecNo()) --recno;
+  }
+  return std::binary_search(selection_.rows.begin(), selection_.rows.end(), recno);
 }
 
 int TDBGrid::CurrentRow() const {
@@ -553,13 +633,15 @@ void TDBGrid::Paint() {
     // The fields read this row until the guard goes, also when a handler throws.
     TDataSet::DisplayRow display(*ds, row + 1);
     const bool current = row == cur;
+    const bool picked = IsSelectedDisplay(row + 1);
     for (int i = 0; i < columns_.Count(); ++i) {
       TColumn& col = columns_.Items(i);
       if (!col.Visible()) continue;
       TRect rect = CellRect(i, row + 1);
       TGridDrawState state;
       state.Focused = current && focused && i == selected_;
-      state.Selected = current && i == selected_ && (focused || HasOption(dgAlwaysShowSelection));
+      state.Selected =
+          (current && i == selected_ && (focused || HasOption(dgAlwaysShowSelection))) || picked;
       canvas_.Font() = Font();
       canvas_.Brush().Style = TBrushStyle::bsSolid;
       if (state.Selected) {

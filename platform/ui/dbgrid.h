@@ -39,6 +39,18 @@
 // row, otherwise the top stays; it never leaves empty room below while rows above are
 // hidden.
 //
+// Selecting rows (dgMultiSelect). Besides the current row the grid holds a selection of
+// rows (RowSelection's rule): a plain click makes it the row clicked (and moves the
+// current row there, as without the option); Ctrl+click adds or removes the row and
+// Shift+click selects the rows from the last row clicked to it (Ctrl+Shift adds them),
+// both without moving the current row, so the row the form works on stays while others
+// are picked; Shift+Up/Down move the current row and extend the selection from the
+// last row clicked to it; plain Up/Down make it the new current row. The selection
+// holds row positions: it is emptied when they may name other rows (the dataset
+// opens, loads, closes, inserts, deletes, refilters: TDataSet::RowsVersion) and when
+// the data source changes. Selected rows paint highlighted. Without the option the
+// selection stays empty and the modifiers of a click are ignored.
+//
 // Events (besides those of every windowed control):
 //   OnColEnter, OnColExit  see above.
 //   OnEditButtonClick      the user clicked the ellipsis button of the current cell.
@@ -60,11 +72,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/columns.h"
 #include "platform/ui/control.h"
 #include "platform/ui/edit_buffer.h"
 #include "platform/ui/mask.h"
+#include "platform/ui/row_selection.h"
 
 namespace platform {
 
@@ -85,6 +99,7 @@ enum TDBGridOption : unsigned {
   dgAlwaysShowSelection = 1u << 9,
   dgConfirmDelete = 1u << 10,
   dgCancelOnExit = 1u << 11,
+  dgMultiSelect = 1u << 12,
 };
 using TDBGridOptions = unsigned;
 
@@ -162,9 +177,17 @@ class TDBGrid : public TWinControl {
   // propagates; the fields read the current row again.
   void Paint();
 
-  // The user clicks row `recno` (from 1) in the current column; the grid takes the
-  // focus first.
-  void UserClickRow(int recno);
+  // The selected rows' positions (from 1, ascending); empty without dgMultiSelect.
+  const std::vector<int>& SelectedRows() const { return selection_.rows; }
+  // The value (AsString) of `field_name` in each selected row, in the rows' order; reads
+  // the rows without moving the cursor. EDatabaseError when the field is unknown.
+  std::vector<std::string> SelectedValues(const std::string& field_name) const;
+  // Empties the selection (and forgets the last row clicked).
+  void ClearSelection();
+
+  // The user clicks row `recno` (from 1) in the current column, with `shift` held
+  // (see "Selecting rows"); the grid takes the focus first.
+  void UserClickRow(int recno, TShiftState shift = {});
   // The user clicks the cell of `field_name` in the current row.
   void UserClickColumn(const std::string& field_name);
   // The user clicks the ellipsis button of the current cell.
@@ -188,6 +211,15 @@ class TDBGrid : public TWinControl {
   void LinkEditingChanged();
   void LinkRecordChanged(TField* field);
   void LinkFocusControl(TField& field);
+  // Empties the selection when the dataset's rows may have moved since it was made.
+  void CheckSelectionRows();
+  // The selection after `kind` on `row`, `current` the current row before it
+  // (dgMultiSelect only).
+  void SelectRows(int row, RowClick kind, int current);
+  // Moves rows as Up/Down do and selects as they do (see "Selecting rows").
+  void MoveSelecting(int distance, TShiftState shift);
+  // Whether display row `display_row` (from 1) shows a selected row.
+  bool IsSelectedDisplay(int display_row) const;
 
   bool CanEditCell() const;
   bool EnsureEditing();
@@ -222,6 +254,8 @@ class TDBGrid : public TWinControl {
   EditBuffer editor_;
   std::optional<MaskedEditBuffer> mask_editor_;
   TCanvas canvas_;
+  RowSelection selection_;
+  uint64_t selection_rows_ = 0;  // the dataset's RowsVersion when the selection was made
 };
 
 }  // namespace platform

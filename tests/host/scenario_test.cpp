@@ -101,7 +101,10 @@ TEST(ScenarioParse, EveryCommandOfTheTableTakesExactlyItsShape) {
       EXPECT_THROW(ParseScenario(std::string(row.verb) + "\n"), ScenarioError);
     }
     if (row.max_args >= 0) {
-      EXPECT_THROW(ParseScenario(line + std::string(" a") + "\n"), ScenarioError);
+      std::string most = line;
+      for (int i = row.min_args; i < row.max_args; ++i) most += " a";
+      EXPECT_EQ(ParseScenario(most + "\n").size(), 1u);
+      EXPECT_THROW(ParseScenario(most + std::string(" a") + "\n"), ScenarioError);
     }
   }
   EXPECT_EQ(FindScenarioCommand("opn"), nullptr);

@@ -90,5 +90,38 @@ TEST(BulkApply, ATeamOfOnlyTheSourceOrNoLinesGetsNothing) {
   EXPECT_EQ(none.skipped[0].reason, BulkSkip::AlreadyPlanned);
 }
 
+TEST(BulkApply, TheOperatorsSelectedBesidesTheSourceElseTheWholeTeam) {
+  using Codes = std::vector<std::string>;
+  const struct {
+    const char* name;
+    Codes selected;
+    Codes chosen;  // empty: the whole team
+  } cases[] = {
+      {"nothing selected", {}, {}},
+      {"only the source", {"A"}, {}},
+      {"one other than the source", {"C"}, {"C"}},
+      {"the source and one other", {"A", "C"}, {"C"}},
+      {"two others, the source not among them", {"B", "D"}, {"B", "D"}},
+      {"the source among three", {"B", "A", "D"}, {"B", "D"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChosenOperators(c.selected, "A"), c.chosen) << c.name;
+  }
+}
+
+TEST(BulkApply, OnlyTheChosenOperatorsArePlannedInTheTeamsOrder) {
+  const std::vector<MatrixOperator> team = {Op("A", {L("P1", 40)}), Op("B", {}), Op("C", {}),
+                                            Op("D", {L("P3", 70)})};
+  const std::vector<MatrixOperator> only = OnlyOperators(team, {"D", "B", "X"});
+  ASSERT_EQ(only.size(), 2u);
+  EXPECT_EQ(only[0].code, "B");
+  EXPECT_EQ(only[1].code, "D");
+  const BulkPlan plan = PlanApplyToMany({L("P1", 40)}, only, "A");
+  ASSERT_EQ(plan.applies.size(), 1u);  // D would reach 110
+  EXPECT_EQ(plan.applies[0].code, "B");
+  ASSERT_EQ(plan.skipped.size(), 1u);
+  EXPECT_EQ(plan.skipped[0].name, "Nome D");
+}
+
 }  // namespace
 }  // namespace screen

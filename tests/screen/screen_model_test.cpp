@@ -187,7 +187,9 @@ TEST_F(ScreenModel, GridsShowTheirColumnsUnderTheirTitles) {
                         platform::dgColLines | platform::dgRowLines | platform::dgTabs |
                         platform::dgAlwaysShowSelection | platform::dgConfirmDelete |
                         platform::dgCancelOnExit;
-    EXPECT_EQ(grid.Options(), wanted) << "no row indicator, nothing else";
+    // The operator list picks the operators an apply-to-many goes to.
+    const unsigned picks = std::string(name) == "dbgTempPlanOper" ? platform::dgMultiSelect : 0u;
+    EXPECT_EQ(grid.Options(), wanted | picks) << "no row indicator, nothing else";
   }
 }
 

@@ -654,8 +654,9 @@ void QtBackend::Impl::Sync(TComponent& c, std::string_view property) {
   auto* control = As<TControl>(c);
   Entry* e = Find(c);
   if (!control || !e) return;
-  if (e->kind == Kind::Grid && (property == "Data" || property == "EditorMode" ||
-                                property == "EditorText" || property == "SelectedIndex")) {
+  if (e->kind == Kind::Grid &&
+      (property == "Data" || property == "EditorMode" || property == "EditorText" ||
+       property == "SelectedIndex" || property == "Selection")) {
     static_cast<GridView*>(e->widget.data())->SyncData();
     return;
   }

@@ -232,7 +232,10 @@ void GridView::paintEvent(QPaintEvent*) {
 
 void GridView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !model_->Alive()) return;
-  Click(event->position().toPoint());
+  TShiftState shift;
+  if (event->modifiers() & Qt::ShiftModifier) shift = shift | ssShift;
+  if (event->modifiers() & Qt::ControlModifier) shift = shift | ssCtrl;
+  Click(event->position().toPoint(), shift);
 }
 
 void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -243,7 +246,7 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
   }
 }
 
-void GridView::Click(QPoint at) {
+void GridView::Click(QPoint at, TShiftState shift) {
   const int rows = grid_.VisibleRowCount();
   const int line = at.y() / kLine;
   int column = -1;
@@ -260,8 +263,9 @@ void GridView::Click(QPoint at) {
     TDataSet* ds = grid_.DataSet();
     const int row = grid_.TopRow() + line;
     bool acted = false;
-    if (ds && row != ds->RecNo() && row <= ds->RecordCount()) {
-      grid_.UserClickRow(row);
+    const bool picking = grid_.HasOption(dgMultiSelect);
+    if (ds && (row != ds->RecNo() || picking) && row <= ds->RecordCount()) {
+      grid_.UserClickRow(row, shift);
       acted = true;
     }
     if (column != grid_.SelectedIndex() && (!acted || grid_.Focused())) {

@@ -7,6 +7,7 @@
 #include <QTableView>
 
 #include "platform/ui/dbgrid.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/qt/qt_widget_host.h"
 
 class QLineEdit;
@@ -90,8 +91,10 @@ class GridView : public QTableView {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
-  // A left click at `at`: the button, a row, a column or just the focus, in that order.
-  void Click(QPoint at);
+  // A left click at `at` with `shift` held: the button, a row, a column or just the
+  // focus, in that order. On a multi-selecting grid every row click reaches the model,
+  // which picks rows with Ctrl and Shift.
+  void Click(QPoint at, TShiftState shift);
 
   WidgetHost& host_;
   TDBGrid& grid_;

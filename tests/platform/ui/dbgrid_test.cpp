@@ -669,5 +669,186 @@ TEST_F(GridTest, NavigatorButtonsFollowTheState) {
   EXPECT_EQ(form->ActiveControl(), other);  // the navigator never takes the focus
 }
 
+// Five rows on a grid that picks several.
+class GridSelectTest : public GridTest {
+ protected:
+  void SetUp() override {
+    GridTest::SetUp();
+    grid->SetOptions(grid->Options() | dgMultiSelect);
+    Load({{"010101", "Montagem", 30.0},
+          {"010102", "Pintura", 20.0},
+          {"010103", "Lixa", 10.0},
+          {"010104", "Solda", 5.0},
+          {"010105", "Corte", 1.0}});
+    scrolls = 0;
+    cds->AfterScroll.Bind([this](TDataSet&) { ++scrolls; });
+  }
+  using Rows = std::vector<int>;
+  int scrolls = 0;
+};
+
+TEST_F(GridSelectTest, CtrlAndShiftClicksPickRowsWithoutMovingTheCurrentRow) {
+  grid->UserClickRow(2);
+  EXPECT_EQ(grid->SelectedRows(), Rows{2});
+  EXPECT_EQ(cds->RecNo(), 2);
+  scrolls = 0;
+  grid->UserClickRow(4, ssCtrl);
+  EXPECT_EQ(grid->SelectedRows(), (Rows{2, 4}));
+  grid->UserClickRow(5, ssShift);  // from 4, the row clicked last, and nothing else
+  EXPECT_EQ(grid->SelectedRows(), (Rows{4, 5}));
+  grid->UserClickRow(2, ssCtrl);
+  EXPECT_EQ(grid->SelectedRows(), (Rows{2, 4, 5}));
+  grid->UserClickRow(1, ssCtrl | ssShift);
+  EXPECT_EQ(grid->SelectedRows(), (Rows{1, 2, 4, 5}));
+  EXPECT_EQ(cds->RecNo(), 2);
+  EXPECT_EQ(scrolls, 0);  // the row the form works on never moved
+  EXPECT_EQ(grid->SelectedValues("NMPROCESSO"),
+            (std::vector<std::string>{"Montagem", "Pintura", "Solda", "Corte"}));
+  EXPECT_EQ(nm->AsString(), "Pintura");  // read without moving the cursor
+
+  grid->UserClickRow(3);  // a plain click: only that row, and the current row goes there
+  EXPECT_EQ(grid->SelectedRows(), Rows{3});
+  EXPECT_EQ(cds->RecNo(), 3);
+  grid->UserClickRow(3);  // again on the current row: still only it
+  EXPECT_EQ(grid->SelectedRows(), Rows{3});
+  grid->ClearSelection();
+  EXPECT_TRUE(grid->SelectedRows().empty());
+  grid->UserClickRow(6, ssCtrl);  // no such row: an error, nothing picked
+  EXPECT_EQ(Errors().size(), 1u);
+  EXPECT_TRUE(grid->SelectedRows().empty());
+}
+
+TEST_F(GridSelectTest, ShiftArrowsExtendFromTheLastRowClickedAndPlainArrowsStartAgain) {
+  GoTo(2);
+  form->UserKey(VK_DOWN, ssShift);
+  form->UserKey(VK_DOWN, ssShift);
+  EXPECT_EQ(grid->SelectedRows(), (Rows{2, 3, 4}));
+  EXPECT_EQ(cds->RecNo(), 4);
+  form->UserKey(VK_UP, ssShift);
+  EXPECT_EQ(grid->SelectedRows(), (Rows{2, 3}));
+  form->UserKey(VK_DOWN);
+  EXPECT_EQ(grid->SelectedRows(), Rows{4});
+  form->UserKey(VK_UP, ssShift);
+  EXPECT_EQ(grid->SelectedRows(), (Rows{3, 4}));
+  cds->First();                   // a program's move keeps the selection
+  form->UserKey(VK_UP, ssShift);  // nowhere to go: nothing changes
+  EXPECT_EQ(grid->SelectedRows(), (Rows{3, 4}));
+}
+
+TEST_F(GridSelectTest, TheSelectionGoesWhenItsPositionsMayNameOtherRows) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"a scroll by program", [&] { cds->Last(); }, true},
+      {"an edit posted",
+       [&] {
+         cds->Edit();
+         perc->SetAsFloat(2);
+         cds->Post();
+       },
+       true},
+      {"an insert still open", [&] { cds->Insert(); }, true},
+      {"controls enabled again",
+       [&] {
+         cds->DisableControls();
+         cds->EnableControls();
+       },
+       true},
+      {"a reload",
+       [&] {
+         Load({{"090909", "Outro", 1.0}, {"080808", "Mais", 2.0}});
+       },
+       false},
+      {"a row deleted", [&] { cds->Delete(); }, false},
+      {"an insert posted",
+       [&] {
+         cds->Insert();
+         nm->SetAsString("Nova");
+         cds->Post();
+       },
+       false},
+      {"a filter",
+       [&] {
+         cds->SetFilter("VRPERCTEMPOEST > 1");
+         cds->SetFiltered(true);
+       },
+       false},
+      {"an edit the filter then hides",
+       [&] {
+         cds->SetFilter("VRPERCTEMPOEST > 1");
+         cds->SetFiltered(true);
+         grid->UserClickRow(2);
+         grid->UserClickRow(3, ssCtrl);
+         cds->Edit();
+         perc->SetAsFloat(0);
+         cds->Post();
+       },
+       false},
+      {"closed", [&] { cds->Close(); }, false},
+      {"another data source", [&] { grid->SetDataSource(nullptr); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    grid->SetDataSource(dts);
+    cds->SetFiltered(false);
+    Load({{"010101", "Montagem", 30.0},
+          {"010102", "Pintura", 20.0},
+          {"010103", "Lixa", 10.0},
+          {"010104", "Solda", 5.0}});
+    grid->UserClickRow(2);
+    grid->UserClickRow(3, ssCtrl);
+    const Rows before = grid->SelectedRows();
+    ASSERT_FALSE(before.empty());
+    c.change();
+    if (c.kept) {
+      EXPECT_EQ(grid->SelectedRows(), before);
+    } else {
+      EXPECT_TRUE(grid->SelectedRows().empty());
+    }
+    if (cds->Active()) cds->Cancel();
+  }
+}
+
+TEST_F(GridSelectTest, WithoutTheOptionClicksIgnoreTheKeysAndSelectNothing) {
+  grid->SetOptions(grid->Options() & ~dgMultiSelect);
+  grid->UserClickRow(2);
+  grid->UserClickRow(4, ssCtrl);
+  EXPECT_EQ(cds->RecNo(), 4);
+  grid->UserClickRow(1, ssShift);
+  EXPECT_EQ(cds->RecNo(), 1);
+  form->UserKey(VK_DOWN, ssShift);
+  EXPECT_EQ(cds->RecNo(), 2);
+  EXPECT_TRUE(grid->SelectedRows().empty());
+  EXPECT_TRUE(grid->SelectedValues("NMPROCESSO").empty());
+}
+
+TEST_F(GridSelectTest, SelectedRowsPaintHighlightedAndTheRowsBelowANewRowStayTheirs) {
+  grid->UserClickRow(2);
+  grid->UserClickRow(4, ssCtrl);
+  other->SetFocus();
+  std::vector<std::string> picked;
+  grid->OnDrawColumnCell.Bind(
+      [&](TObject&, const TRect&, int data_col, TColumn&, TGridDrawState st) {
+        if (data_col == 0 && st.Selected) picked.push_back(cod->AsString());
+      });
+  grid->Paint();
+  EXPECT_EQ(picked, (std::vector<std::string>{"010102", "010104"}));
+  const auto& ops = backend.CanvasOps(*grid);
+  ASSERT_GE(ops.size(), 8u);
+  EXPECT_NE(ops[0].brush.Color, clHighlight);  // row 1
+  EXPECT_EQ(ops[4].brush.Color, clHighlight);  // row 2, both cells
+  EXPECT_EQ(ops[6].brush.Color, clHighlight);
+
+  picked.clear();
+  cds->SetRecNo(3);
+  cds->Insert();  // shown as the third row: the picked rows below it move down
+  grid->Paint();
+  EXPECT_EQ(picked, (std::vector<std::string>{"010102", "010104"}));
+  EXPECT_EQ(grid->SelectedValues("CDARVPROCESS"), (std::vector<std::string>{"010102", "010104"}));
+}
+
 }  // namespace
 }  // namespace platform::test

@@ -34,6 +34,7 @@
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/qt/qt_backend.h"
+#include "platform/ui/qt/qt_canvas.h"
 #include "platform/ui/speedbutton.h"
 #include "platform/ui/spinedit.h"
 #include "tests/platform/ui/qt/qt_fixture.h"
@@ -371,6 +372,38 @@ TEST_F(QtBackendTest, GridClicksMoveTheModelsRowAndColumn) {
   EXPECT_EQ(QApplication::focusWidget(), view);
   EXPECT_EQ(cds->RecNo(), 3);
   EXPECT_EQ(grid->SelectedIndex(), 1);
+}
+
+TEST_F(QtBackendTest, CtrlAndShiftClicksPickRowsInTheModelAndTheyShowHighlighted) {
+  grid->SetOptions(grid->Options() | dgMultiSelect);
+  auto* view = Widget<QTableView>(*grid);
+  const auto at = [&](int row) {
+    const TRect cell = grid->CellRect(1, row);
+    return QPoint(cell.Left + 10, cell.Top - 19 + 5);
+  };
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at(1));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, at(3));
+  EXPECT_EQ(grid->SelectedRows(), (std::vector<int>{1, 3}));
+  EXPECT_EQ(cds->RecNo(), 1);  // picking leaves the current row
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, at(2));
+  EXPECT_EQ(grid->SelectedRows(), (std::vector<int>{2, 3}));
+  EXPECT_EQ(cds->RecNo(), 1);
+
+  view->viewport()->update();
+  const QImage image = view->viewport()->grab().toImage();
+  const QColor highlight = ToQColor(clHighlight);
+  // Every cell of a picked row; of the current row, not picked, only the current cell.
+  const auto first_cell = [&](int row) {
+    const TRect cell = grid->CellRect(0, row);
+    return QPoint(cell.Left + 110, cell.Top - 19 + 9);  // right of the text
+  };
+  EXPECT_EQ(image.pixelColor(first_cell(3)), highlight);
+  EXPECT_EQ(image.pixelColor(first_cell(2)), highlight);
+  EXPECT_NE(image.pixelColor(first_cell(1)), highlight);
+
+  // A plain click on the current row picks only it.
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at(1));
+  EXPECT_EQ(grid->SelectedRows(), (std::vector<int>{1}));
 }
 
 TEST_F(QtBackendTest, TheCellEditorIsAMaskedEditorOverTheCurrentCell) {
