@@ -610,116 +610,124 @@ void ScenarioRunner::EditButton(const Command& cmd) {
 // ---- expectations ----
 
 void ScenarioRunner::Expect(const Command& cmd) {
+  if (!cmd.has_value) {
+    ExpectShown(cmd);
+    return;
+  }
   const std::vector<Token>& s = cmd.subject;
   const std::string& first = s[0].text;
   const std::string& want = cmd.value.text;
-  platform::HeadlessDialogs& dialogs = host_.Dialogs();
-
-  if (first == "message" && s.size() == 2 && !cmd.has_value) {
-    const std::optional<std::string> m = dialogs.TakeMessage();
-    if (!m) throw ExpectationFailed{"no message"};
-    if (*m != s[1].text) throw ExpectationFailed{"message " + Quoted(*m)};
-    return;
-  }
-  if (first == "no" && s.size() == 2 && s[1].text == "message" && !cmd.has_value) {
-    if (std::optional<std::string> m = dialogs.TakeMessage()) {
-      throw ExpectationFailed{"message " + Quoted(*m)};
-    }
-    return;
-  }
-  if (first == "confirm" && s.size() == 2 && !cmd.has_value) {
-    const std::optional<std::string> q = dialogs.TakeQuestion();
-    if (!q) throw ExpectationFailed{"no confirmation"};
-    if (*q != s[1].text) throw ExpectationFailed{"confirmation " + Quoted(*q)};
-    return;
-  }
-  if (first == "error" && s.size() == 2 && !cmd.has_value) {
-    const std::optional<std::string> e = dialogs.TakeError();
-    if (!e) throw ExpectationFailed{"no error"};
-    if (e->find(s[1].text) == std::string::npos) throw ExpectationFailed{"error " + Quoted(*e)};
-    return;
-  }
-  if (first == "calls" && !cmd.has_value) {
-    std::vector<std::string> wanted;
-    for (size_t i = 1; i < s.size(); ++i) wanted.push_back(s[i].text);
-    if (wanted == std::vector<std::string>{"none"}) wanted.clear();
-    if (wanted.empty() && s.size() == 1)
-      throw ScriptError("expect calls wants method names or none");
-    std::vector<std::string> made;
-    made.swap(calls_);
-    trace_.clear();
-    if (made != wanted) throw ExpectationFailed{ListText(made)};
-    return;
-  }
-  if (first == "trace" && !cmd.has_value) {
-    const std::vector<std::string> wanted = TraceEntries(s);
-    std::vector<std::string> made;
-    // Calls stay for the next `expect calls`, which counts from the previous one.
-    made.swap(trace_);
-    if (made != wanted) throw ExpectationFailed{ListText(made)};
-    return;
-  }
-  if (first == "table" && s.size() == 2 && s[1].quoted && !cmd.has_value) {
-    table_ = dialogs.TakeTable();
-    if (!table_) throw ExpectationFailed{"no table"};
-    if (table_->title != s[1].text) throw ExpectationFailed{"table " + Quoted(table_->title)};
-    return;
-  }
-  if (!cmd.has_value) throw ScriptError("expect: missing '= VALUE'");
-
   if (first == "table" && (s.size() == 2 || (s.size() == 3 && s[1].text == "row"))) {
-    if (!table_) throw ScriptError("expect table: no table taken yet (expect table \"TITLE\")");
-    if (s.size() == 2 && s[1].text == "rows") {
-      Check(std::to_string(table_->rows.size()), want);
-    } else if (s.size() == 3) {
-      const int n = PositiveNumber(s[2], "row");
-      if (static_cast<size_t>(n) > table_->rows.size()) {
-        throw ExpectationFailed{"table " + Quoted(table_->title) + " has " +
-                                std::to_string(table_->rows.size()) + " rows"};
-      }
-      std::string cells;
-      for (const std::string& cell : table_->rows[n - 1]) {
-        cells += (cells.empty() ? "" : " | ") + cell;
-      }
-      Check(cells, want);
-    } else {
-      throw ScriptError("expect table wants rows or row N");
-    }
-    return;
-  }
-
-  if (first == "global" && s.size() == 2) {
+    Check(FoundTableText(s), want);
+  } else if (first == "global" && s.size() == 2) {
     Check(FoundGlobal(s[1].text), want);
   } else if (first == "db" && s.size() == 2) {
     Check(FoundDb(s[1].text), want);
   } else if (first == "file" && (s.size() == 2 || (s.size() == 4 && s[2].text == "line"))) {
-    const std::filesystem::path given(s[1].text);
-    const std::filesystem::path path = given.is_absolute() ? given : Temp().Path() / given;
-    if (s.size() == 2) {
-      if (want != "exists" && want != "absent")
-        throw ScriptError("expect file wants exists or absent");
-      Check(std::filesystem::exists(path) ? "exists" : "absent", want);
-    } else {
-      Check(FileLine(path, PositiveNumber(s[3], "line")), want);
-    }
+    ExpectFile(s, want);
   } else if (s.size() != 1 || s[0].quoted) {
     throw ScriptError("expect: unknown expectation");
-  } else if (first == "focus") {
-    platform::TWinControl* c = Screen().ActiveControl();
-    Check(c ? c->Name() : "none", want);
-  } else if (first == "page") {
-    auto& pc = As<platform::TPageControl>(OnScreen("pgcPadrao"), "a page control");
-    Check(pc.ActivePage() ? pc.ActivePage()->Name() : "none", want);
-  } else if (first == "dtsPadrao") {
-    auto& dts = As<platform::TDataSource>(OnScreen("dtsPadrao"), "a data source");
-    Check(DataSetName(dts.DataSet()), want);
-  } else if (first == "wait") {
-    Check(dialogs.WaitVisible() ? "shown" : "hidden", want);
-  } else if (first == "cursor") {
-    Check(std::to_string(host_.App().Screen().Cursor()), want);
   } else {
-    Check(FoundDotted(first), want);
+    Check(FoundState(first), want);
   }
+}
+
+// The expectations that take what was shown or called, in order: messages, questions,
+// errors, calls, the trace and read-only tables.
+void ScenarioRunner::ExpectShown(const Command& cmd) {
+  const std::vector<Token>& s = cmd.subject;
+  const std::string& first = s[0].text;
+  platform::HeadlessDialogs& dialogs = host_.Dialogs();
+  if (first == "message" && s.size() == 2) {
+    const std::optional<std::string> m = dialogs.TakeMessage();
+    if (!m) throw ExpectationFailed{"no message"};
+    if (*m != s[1].text) throw ExpectationFailed{"message " + Quoted(*m)};
+  } else if (first == "no" && s.size() == 2 && s[1].text == "message") {
+    if (std::optional<std::string> m = dialogs.TakeMessage()) {
+      throw ExpectationFailed{"message " + Quoted(*m)};
+    }
+  } else if (first == "confirm" && s.size() == 2) {
+    const std::optional<std::string> q = dialogs.TakeQuestion();
+    if (!q) throw ExpectationFailed{"no confirmation"};
+    if (*q != s[1].text) throw ExpectationFailed{"confirmation " + Quoted(*q)};
+  } else if (first == "error" && s.size() == 2) {
+    const std::optional<std::string> e = dialogs.TakeError();
+    if (!e) throw ExpectationFailed{"no error"};
+    if (e->find(s[1].text) == std::string::npos) throw ExpectationFailed{"error " + Quoted(*e)};
+  } else if (first == "calls" || first == "trace") {
+    ExpectCalls(s);
+  } else if (first == "table" && s.size() == 2 && s[1].quoted) {
+    table_ = dialogs.TakeTable();
+    if (!table_) throw ExpectationFailed{"no table"};
+    if (table_->title != s[1].text) throw ExpectationFailed{"table " + Quoted(table_->title)};
+  } else {
+    throw ScriptError("expect: missing '= VALUE'");
+  }
+}
+
+void ScenarioRunner::ExpectCalls(const std::vector<Token>& s) {
+  std::vector<std::string> wanted, made;
+  if (s[0].text == "trace") {
+    wanted = TraceEntries(s);
+    // Calls stay for the next `expect calls`, which counts from the previous one.
+    made.swap(trace_);
+  } else {
+    for (size_t i = 1; i < s.size(); ++i) wanted.push_back(s[i].text);
+    if (wanted == std::vector<std::string>{"none"}) wanted.clear();
+    if (wanted.empty() && s.size() == 1) {
+      throw ScriptError("expect calls wants method names or none");
+    }
+    made.swap(calls_);
+    trace_.clear();
+  }
+  if (made != wanted) throw ExpectationFailed{ListText(made)};
+}
+
+std::string ScenarioRunner::FoundTableText(const std::vector<Token>& s) const {
+  if (!table_) throw ScriptError("expect table: no table taken yet (expect table \"TITLE\")");
+  if (s.size() == 2 && s[1].text == "rows") return std::to_string(table_->rows.size());
+  if (s.size() != 3) throw ScriptError("expect table wants rows or row N");
+  const int n = PositiveNumber(s[2], "row");
+  if (static_cast<size_t>(n) > table_->rows.size()) {
+    throw ExpectationFailed{"table " + Quoted(table_->title) + " has " +
+                            std::to_string(table_->rows.size()) + " rows"};
+  }
+  std::string cells;
+  for (const std::string& cell : table_->rows[n - 1]) {
+    cells += (cells.empty() ? "" : " | ") + cell;
+  }
+  return cells;
+}
+
+void ScenarioRunner::ExpectFile(const std::vector<Token>& s, const std::string& want) {
+  const std::filesystem::path given(s[1].text);
+  const std::filesystem::path path = given.is_absolute() ? given : Temp().Path() / given;
+  if (s.size() == 4) {
+    Check(FileLine(path, PositiveNumber(s[3], "line")), want);
+    return;
+  }
+  if (want != "exists" && want != "absent") throw ScriptError("expect file wants exists or absent");
+  Check(std::filesystem::exists(path) ? "exists" : "absent", want);
+}
+
+// A one-word expectation: the focus, the page, dtsPadrao's dataset, the wait animation,
+// the cursor, or a component's dotted property.
+std::string ScenarioRunner::FoundState(const std::string& what) {
+  if (what == "focus") {
+    platform::TWinControl* c = Screen().ActiveControl();
+    return c ? c->Name() : "none";
+  }
+  if (what == "page") {
+    auto& pc = As<platform::TPageControl>(OnScreen("pgcPadrao"), "a page control");
+    return pc.ActivePage() ? pc.ActivePage()->Name() : "none";
+  }
+  if (what == "dtsPadrao") {
+    auto& dts = As<platform::TDataSource>(OnScreen("dtsPadrao"), "a data source");
+    return DataSetName(dts.DataSet());
+  }
+  if (what == "wait") return host_.Dialogs().WaitVisible() ? "shown" : "hidden";
+  if (what == "cursor") return std::to_string(host_.App().Screen().Cursor());
+  return FoundDotted(what);
 }
 
 std::string ScenarioRunner::FoundGlobal(const std::string& name) const {

@@ -111,6 +111,13 @@ class ScenarioRunner {
   void FreshService(const std::optional<std::string>& today, bool tls);
 
   // What an expectation finds, as text.
+  // The parts of Expect: what was shown or called (no "= VALUE"), a read-only table's
+  // rows, a file's state or line, and the one-word states.
+  void ExpectShown(const Command& cmd);
+  void ExpectCalls(const std::vector<Token>& subject);
+  std::string FoundTableText(const std::vector<Token>& subject) const;
+  void ExpectFile(const std::vector<Token>& subject, const std::string& want);
+  std::string FoundState(const std::string& what);
   std::string FoundGlobal(const std::string& name) const;
   std::string FoundDotted(const std::string& subject) const;
   std::string FoundDb(const std::string& sql) const;
