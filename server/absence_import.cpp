@@ -50,65 +50,60 @@ std::optional<std::vector<Stored>> ReadOperator(platform::Database& db, const st
   return out;
 }
 
-}  // namespace
+// What an accepted line does to the stored absences.
+enum class Write { Add, Change, None };
+using Writes = std::vector<std::pair<const AbsenceLine*, Write>>;
 
-AbsenceImport ImportAbsences(platform::Database& db, std::string_view bytes) {
-  AbsenceFile file = ReadAbsenceFile(bytes);
-  AbsenceImport report;
-  report.refused = std::move(file.refused);
-  platform::SqlTransaction tx(db, platform::SqlLock::Immediate);
-  std::map<std::string, std::optional<std::vector<Stored>>> operators;
-  enum class Write { Add, Change, None };
-  std::vector<std::pair<const AbsenceLine*, Write>> writes;
-  for (const AbsenceLine& a : file.lines) {
-    auto it = operators.find(a.op);
-    if (it == operators.end()) it = operators.emplace(a.op, ReadOperator(db, a.op)).first;
-    const auto refuse = [&](const std::string& reason) {
-      report.refused.push_back({a.line, "linha " + std::to_string(a.line) + ": " + reason});
-    };
-    if (!it->second) {
-      refuse("o operador \"" + a.op + "\" não está cadastrado");
-      continue;
+// The stored absence with the same dates and kind, and the first that may not overlap it.
+struct Neighbours {
+  const Stored* same = nullptr;
+  const Stored* clash = nullptr;
+};
+
+Neighbours NeighboursOf(const std::vector<Stored>& known, const AbsenceLine& a) {
+  Neighbours n;
+  for (const Stored& s : known) {
+    if (SameKey(s, a)) {
+      n.same = &s;
+    } else if (!n.clash && !(s.last < a.first || a.last < s.first) &&
+               !planning::MayOverlap(s.kind, a.kind)) {
+      n.clash = &s;
     }
-    std::vector<Stored>& known = *it->second;
-    const Stored* same = nullptr;
-    const Stored* clash = nullptr;
-    for (const Stored& s : known) {
-      if (SameKey(s, a)) {
-        same = &s;
-      } else if (!clash && !(s.last < a.first || a.last < s.first) &&
-                 !planning::MayOverlap(s.kind, a.kind)) {
-        clash = &s;
-      }
-    }
-    if (clash) {
-      refuse(Period(a.kind, a.first, a.last) + " se sobrepõe a " +
-             Period(clash->kind, clash->first, clash->last) +
-             (clash->line ? " (linha " + std::to_string(clash->line) + ")" : " (já gravada)") +
-             ", e " +
-             (planning::KindInfo(a.kind).overlaps ? planning::KindInfo(clash->kind).label
-                                                  : planning::KindInfo(a.kind).label) +
-             " não pode se sobrepor a outra ausência");
-      continue;
-    }
-    if (same && same->line) {
-      if (same->hours_a_day != a.hours_a_day) {
-        refuse("repete a linha " + std::to_string(same->line) + " com outras horas por dia");
-      }
-      continue;  // the same line twice: written once
-    }
-    if (same) {
-      writes.emplace_back(&a, same->hours_a_day == a.hours_a_day ? Write::None : Write::Change);
-    } else {
-      writes.emplace_back(&a, Write::Add);
-    }
-    known.push_back({a.first, a.last, a.kind, a.hours_a_day, a.line});
   }
-  if (!report.refused.empty()) {
-    std::stable_sort(report.refused.begin(), report.refused.end(),
-                     [](const RefusedLine& x, const RefusedLine& y) { return x.line < y.line; });
-    return report;  // rolls back: nothing was written
+  return n;
+}
+
+std::string ClashReason(const AbsenceLine& a, const Stored& clash) {
+  return Period(a.kind, a.first, a.last) + " se sobrepõe a " +
+         Period(clash.kind, clash.first, clash.last) +
+         (clash.line ? " (linha " + std::to_string(clash.line) + ")" : " (já gravada)") + ", e " +
+         (planning::KindInfo(a.kind).overlaps ? planning::KindInfo(clash.kind).label
+                                              : planning::KindInfo(a.kind).label) +
+         " não pode se sobrepor a outra ausência";
+}
+
+// Why line `a` is refused, or nothing. An accepted line joins `writes` and, unless it
+// repeats an earlier line, the operator's `known` absences.
+std::optional<std::string> CheckLine(const AbsenceLine& a,
+                                     std::optional<std::vector<Stored>>& known, Writes& writes) {
+  if (!known) return "o operador \"" + a.op + "\" não está cadastrado";
+  const Neighbours n = NeighboursOf(*known, a);
+  if (n.clash) return ClashReason(a, *n.clash);
+  if (n.same && n.same->line) {
+    // The same line twice: written once.
+    if (n.same->hours_a_day == a.hours_a_day) return std::nullopt;
+    return "repete a linha " + std::to_string(n.same->line) + " com outras horas por dia";
   }
+  if (n.same) {
+    writes.emplace_back(&a, n.same->hours_a_day == a.hours_a_day ? Write::None : Write::Change);
+  } else {
+    writes.emplace_back(&a, Write::Add);
+  }
+  known->push_back({a.first, a.last, a.kind, a.hours_a_day, a.line});
+  return std::nullopt;
+}
+
+void WriteAbsences(platform::Database& db, const Writes& writes, AbsenceImport& report) {
   for (const auto& [a, write] : writes) {
     const platform::Variant hours =
         a->hours_a_day ? platform::Variant(*a->hours_a_day) : platform::Variant();
@@ -133,6 +128,30 @@ AbsenceImport ImportAbsences(platform::Database& db, std::string_view bytes) {
       ++report.unchanged;
     }
   }
+}
+
+}  // namespace
+
+AbsenceImport ImportAbsences(platform::Database& db, std::string_view bytes) {
+  AbsenceFile file = ReadAbsenceFile(bytes);
+  AbsenceImport report;
+  report.refused = std::move(file.refused);
+  platform::SqlTransaction tx(db, platform::SqlLock::Immediate);
+  std::map<std::string, std::optional<std::vector<Stored>>> operators;
+  Writes writes;
+  for (const AbsenceLine& a : file.lines) {
+    auto it = operators.find(a.op);
+    if (it == operators.end()) it = operators.emplace(a.op, ReadOperator(db, a.op)).first;
+    if (const auto reason = CheckLine(a, it->second, writes)) {
+      report.refused.push_back({a.line, "linha " + std::to_string(a.line) + ": " + *reason});
+    }
+  }
+  if (!report.refused.empty()) {
+    std::stable_sort(report.refused.begin(), report.refused.end(),
+                     [](const RefusedLine& x, const RefusedLine& y) { return x.line < y.line; });
+    return report;  // rolls back: nothing was written
+  }
+  WriteAbsences(db, writes, report);
   tx.Commit();
   return report;
 }

@@ -30,10 +30,10 @@ struct AdminArgs {
   bool version = false;
 };
 
-AdminArgs Parse(const std::vector<std::string>& args) {
+// The options into `a`; the words that are not options, in order.
+std::vector<std::string> ReadOptions(const std::vector<std::string>& args, AdminArgs& a) {
   static const std::set<std::string> kValued = {"--db",    "--name", "--role",
                                                 "--teams", "--add",  "--remove"};
-  AdminArgs a;
   std::vector<std::string> words;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -58,8 +58,11 @@ AdminArgs Parse(const std::vector<std::string>& args) {
       words.push_back(arg);
     }
   }
-  if (a.help || a.version) return a;
-  if (a.db_url.empty()) throw AdminUsageError("--db URL is required");
+  return words;
+}
+
+// The command and its LOGIN (or FILE) from the words.
+void ReadCommand(const std::vector<std::string>& words, AdminArgs& a) {
   if (words.empty()) throw AdminUsageError("a command is required");
   a.command = words[0];
   // import-absences takes a FILE where the other commands take a LOGIN.
@@ -77,6 +80,10 @@ AdminArgs Parse(const std::vector<std::string>& args) {
     }
     a.login = words[1];
   }
+}
+
+// Each option goes with the command, and the command has the options it needs.
+void CheckOptionsFit(const AdminArgs& a) {
   static const std::map<std::string, std::set<std::string>> kAllowed = {
       {"list", {}},
       {"add", {"--name", "--role", "--teams", "--directory"}},
@@ -111,6 +118,15 @@ AdminArgs Parse(const std::vector<std::string>& args) {
   if (a.command == "teams" && a.values.empty()) {
     throw AdminUsageError("teams needs --add or --remove");
   }
+}
+
+AdminArgs Parse(const std::vector<std::string>& args) {
+  AdminArgs a;
+  const std::vector<std::string> words = ReadOptions(args, a);
+  if (a.help || a.version) return a;
+  if (a.db_url.empty()) throw AdminUsageError("--db URL is required");
+  ReadCommand(words, a);
+  CheckOptionsFit(a);
   return a;
 }
 

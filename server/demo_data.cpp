@@ -105,6 +105,205 @@ TDateTime AddMonths(TDateTime first, int months) {
   return EncodeDate(index / 12, index % 12 + 1, 1);
 }
 
+struct Operator {
+  std::string code;
+  int team;
+  double hours;
+  std::vector<const Process*> usual;  // the processes this operator works on
+};
+
+// A share of the month's time on one process.
+using Plan = std::vector<std::pair<const Process*, double>>;
+
+// The service's tables, each empty before the fill.
+const char* const kFilledTables[] = {"EQUIPETRAB", "PROCESSO", "OPERADOR",
+                                     "FERIADO",    "PLANOPER", "APONTAMENTO"};
+
+void RequireEmpty(platform::Database& db) {
+  if (db.Dialect() == platform::SqlDialect::PostgreSQL) {
+    // A second filler waits here for the first and then finds its rows, instead of
+    // both finding the tables empty and one failing on a duplicate key.
+    db.Execute("SELECT pg_advisory_xact_lock(58000212)");
+  }
+  for (const char* table : kFilledTables) {
+    bool rows = false;
+    db.Query(std::string("SELECT 1 AS X FROM ") + table + " LIMIT 1", {},
+             [&](const SqlRow&) { rows = true; });
+    if (rows) {
+      throw platform::Exception(std::string("The database is not empty (table ") + table +
+                                " has rows); demo data goes only into an empty database");
+    }
+  }
+}
+
+void InsertTeams(platform::Database& db, DemoCounts& n) {
+  for (const Team& t : kTeams) {
+    db.Execute("INSERT INTO EQUIPETRAB (CDEQUIPETRAB, NMEQUIPETRAB) VALUES (:C, :N)",
+               {{"C", t.code}, {"N", t.name}});
+    ++n.teams;
+  }
+}
+
+// Areas, their sub-areas and each sub-area's activities, the last the deepest level.
+std::vector<Process> ProcessTree() {
+  std::vector<Process> processes;
+  int next_code = 1;
+  auto add_process = [&](std::string tree, std::string name, int level, int area) {
+    char code[16];
+    std::snprintf(code, sizeof code, "P%04d", next_code++);
+    processes.push_back({code, std::move(tree), std::move(name), level, area});
+  };
+  for (int a = 0; a < static_cast<int>(std::size(kAreas)); ++a) {
+    const std::string t1 = TwoDigits(a + 1);
+    add_process(t1, kAreas[a].name, 1, a);
+    for (int s = 0; s < static_cast<int>(kAreas[a].subareas.size()); ++s) {
+      const std::string t2 = t1 + TwoDigits(s + 1);
+      add_process(t2, kAreas[a].subareas[s], 2, a);
+      for (int k = 0; k < static_cast<int>(std::size(kActivities)); ++k) {
+        add_process(t2 + TwoDigits(k + 1),
+                    std::string(kAreas[a].subareas[s]) + " - " + kActivities[k], 3, a);
+      }
+    }
+  }
+  return processes;
+}
+
+// Returns the processes of the deepest level, the only ones planned.
+std::vector<const Process*> InsertProcesses(platform::Database& db,
+                                            const std::vector<Process>& processes, DemoCounts& n) {
+  std::vector<const Process*> leaves;
+  for (const Process& p : processes) {
+    db.Execute(
+        "INSERT INTO PROCESSO (CDPROCESSO, CDARVPROCESS, NMPROCESSO, CDNVPROCESSO) "
+        "VALUES (:C, :T, :N, :L)",
+        {{"C", p.code}, {"T", p.tree}, {"N", p.name}, {"L", p.level}});
+    ++n.processes;
+    if (p.level == 3) leaves.push_back(&p);
+  }
+  return leaves;
+}
+
+// The holidays of the year before `year`, of `year` and of the one after.
+void InsertHolidays(platform::Database& db, int year, DemoCounts& n) {
+  for (int y = year - 1; y <= year + 1; ++y) {
+    for (const Holiday& h : BrazilianHolidays(y)) {
+      db.Execute("INSERT INTO FERIADO (DTFERIADO, NMFERIADO) VALUES (:D, :N)",
+                 {{"D", h.date}, {"N", h.name}});
+      ++n.holidays;
+    }
+  }
+}
+
+// Team `t` works mostly in one area, with some support work elsewhere.
+std::vector<const Process*> TeamPool(const std::vector<const Process*>& leaves, int t,
+                                     Random& rnd) {
+  std::vector<const Process*> pool;
+  for (const Process* p : leaves) {
+    if (p->area == t % 4 || rnd.Between(0, 9) == 0) pool.push_back(p);
+  }
+  return pool;
+}
+
+Operator InsertOperator(platform::Database& db, int t, int number,
+                        const std::vector<const Process*>& pool, Random& rnd) {
+  char code[16];
+  std::snprintf(code, sizeof code, "OP%04d", number);
+  const std::string name = std::string(kFirst[rnd.Between(0, std::size(kFirst) - 1)]) + " " +
+                           kLast[rnd.Between(0, std::size(kLast) - 1)] + " " +
+                           kLast[rnd.Between(0, std::size(kLast) - 1)];
+  const int kind = rnd.Between(0, 9);
+  const double hours = kind == 0 ? 4.0 : kind == 1 ? 6.0 : 8.0;
+  Operator op{code, t, hours, {}};
+  const int count = rnd.Between(2, 5);
+  for (int k = 0; k < count && !pool.empty(); ++k) {
+    const Process* p = pool[static_cast<size_t>(rnd.Between(0, static_cast<int>(pool.size()) - 1))];
+    if (std::find(op.usual.begin(), op.usual.end(), p) == op.usual.end()) op.usual.push_back(p);
+  }
+  db.Execute(
+      "INSERT INTO OPERADOR (CDOPERADOR, NMOPERADOR, CDEQUIPETRAB, VRHORASDIA) "
+      "VALUES (:C, :N, :T, :H)",
+      {{"C", op.code}, {"N", name}, {"T", kTeams[t].code}, {"H", hours}});
+  return op;
+}
+
+std::vector<Operator> InsertOperators(platform::Database& db,
+                                      const std::vector<const Process*>& leaves, Random& rnd,
+                                      DemoCounts& n) {
+  std::vector<Operator> operators;
+  int op_number = 1;
+  for (int t = 0; t < static_cast<int>(std::size(kTeams)); ++t) {
+    const std::vector<const Process*> pool = TeamPool(leaves, t, rnd);
+    for (int i = 0; i < kTeams[t].size; ++i) {
+      operators.push_back(InsertOperator(db, t, op_number++, pool, rnd));
+      ++n.operators;
+    }
+  }
+  return operators;
+}
+
+// Most plans fill the month; some leave free time.
+Plan RandomPlan(const Operator& op, Random& rnd) {
+  int left = rnd.Between(0, 2) == 0 ? rnd.Between(70, 95) : 100;
+  Plan plan;
+  for (size_t k = 0; k < op.usual.size() && left > 0; ++k) {
+    const bool last = k + 1 == op.usual.size();
+    const int share = last ? left : std::min(left, 5 * rnd.Between(2, 10));
+    plan.emplace_back(op.usual[k], share);
+    left -= share;
+  }
+  return plan;
+}
+
+void InsertPlan(platform::Database& db, const Operator& op, TDateTime month, const Plan& plan,
+                DemoCounts& n) {
+  for (const auto& [p, share] : plan) {
+    db.Execute(
+        "INSERT INTO PLANOPER (CDOPERADOR, DTPLAMESEQUIPE, CDPROCESSO, CDEQUIPETRAB, "
+        "VRPERCTEMPOEST) VALUES (:O, :M, :P, :T, :V)",
+        {{"O", op.code}, {"M", month}, {"P", p->code}, {"T", kTeams[op.team].code}, {"V", share}});
+    ++n.plans;
+  }
+}
+
+// Worked hours follow the plan loosely, day by day, up to yesterday.
+void InsertWorked(platform::Database& db, const Operator& op, const Plan& plan,
+                  const std::vector<TDateTime>& days, TDateTime today, Random& rnd, DemoCounts& n) {
+  for (TDateTime d : days) {
+    if (!(d < today)) break;
+    if (plan.empty() || rnd.Between(0, 19) == 0) continue;  // absent
+    const size_t pieces = std::min<size_t>(plan.size(), static_cast<size_t>(rnd.Between(1, 2)));
+    double remaining = op.hours + (rnd.Between(0, 4) - 2) * 0.25;
+    for (size_t k = 0; k < pieces; ++k) {
+      const auto& [p, share] =
+          plan[static_cast<size_t>(rnd.Between(0, static_cast<int>(plan.size()) - 1))];
+      const double h = k + 1 == pieces ? remaining : std::max(0.5, remaining / 2);
+      remaining -= h;
+      db.Execute(
+          "INSERT INTO APONTAMENTO (CDOPERADOR, CDPROCESSO, DTAPONTAMENTO, VRHORAS) "
+          "VALUES (:O, :P, :D, :H)",
+          {{"O", op.code}, {"P", p->code}, {"D", d}, {"H", h}});
+      ++n.worked;
+    }
+  }
+}
+
+// Plans and worked hours of today's month and the three before it.
+void InsertMonths(platform::Database& db, const std::vector<Operator>& operators, TDateTime today,
+                  Random& rnd, DemoCounts& n) {
+  const TDateTime this_month = planning::PlanningDateOf(today);
+  for (int back = 3; back >= 0; --back) {
+    const TDateTime m = AddMonths(this_month, -back);
+    const std::vector<TDateTime> days = WorkingDays(db, m);
+    for (const Operator& op : operators) {
+      // Some operators still wait for this month's plan; past months are planned.
+      if (back == 0 && rnd.Between(0, 3) == 0) continue;
+      const Plan plan = RandomPlan(op, rnd);
+      InsertPlan(db, op, m, plan, n);
+      InsertWorked(db, op, plan, days, today, rnd, n);
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<Holiday> BrazilianHolidays(int year) {
@@ -137,149 +336,17 @@ std::vector<Holiday> BrazilianHolidays(int year) {
 DemoCounts FillDemoData(platform::Database& db, TDateTime today) {
   today = platform::DateOf(today);
   platform::SqlTransaction tx(db, platform::SqlLock::Immediate);
-  if (db.Dialect() == platform::SqlDialect::PostgreSQL) {
-    // A second filler waits here for the first and then finds its rows, instead of
-    // both finding the tables empty and one failing on a duplicate key.
-    db.Execute("SELECT pg_advisory_xact_lock(58000212)");
-  }
-  for (const char* table :
-       {"EQUIPETRAB", "PROCESSO", "OPERADOR", "FERIADO", "PLANOPER", "APONTAMENTO"}) {
-    bool rows = false;
-    db.Query(std::string("SELECT 1 AS X FROM ") + table + " LIMIT 1", {},
-             [&](const SqlRow&) { rows = true; });
-    if (rows) {
-      throw platform::Exception(std::string("The database is not empty (table ") + table +
-                                " has rows); demo data goes only into an empty database");
-    }
-  }
+  RequireEmpty(db);
   DemoCounts n;
   Random rnd(5800);
-
-  for (const Team& t : kTeams) {
-    db.Execute("INSERT INTO EQUIPETRAB (CDEQUIPETRAB, NMEQUIPETRAB) VALUES (:C, :N)",
-               {{"C", t.code}, {"N", t.name}});
-    ++n.teams;
-  }
-
-  std::vector<Process> processes;
-  int next_code = 1;
-  auto add_process = [&](std::string tree, std::string name, int level, int area) {
-    char code[16];
-    std::snprintf(code, sizeof code, "P%04d", next_code++);
-    processes.push_back({code, std::move(tree), std::move(name), level, area});
-  };
-  for (int a = 0; a < static_cast<int>(std::size(kAreas)); ++a) {
-    const std::string t1 = TwoDigits(a + 1);
-    add_process(t1, kAreas[a].name, 1, a);
-    for (int s = 0; s < static_cast<int>(kAreas[a].subareas.size()); ++s) {
-      const std::string t2 = t1 + TwoDigits(s + 1);
-      add_process(t2, kAreas[a].subareas[s], 2, a);
-      for (int k = 0; k < static_cast<int>(std::size(kActivities)); ++k) {
-        add_process(t2 + TwoDigits(k + 1),
-                    std::string(kAreas[a].subareas[s]) + " - " + kActivities[k], 3, a);
-      }
-    }
-  }
-  std::vector<const Process*> leaves;
-  for (const Process& p : processes) {
-    db.Execute(
-        "INSERT INTO PROCESSO (CDPROCESSO, CDARVPROCESS, NMPROCESSO, CDNVPROCESSO) "
-        "VALUES (:C, :T, :N, :L)",
-        {{"C", p.code}, {"T", p.tree}, {"N", p.name}, {"L", p.level}});
-    ++n.processes;
-    if (p.level == 3) leaves.push_back(&p);
-  }
-
+  InsertTeams(db, n);
+  const std::vector<Process> processes = ProcessTree();
+  const std::vector<const Process*> leaves = InsertProcesses(db, processes, n);
   int year = 0, month = 0, day = 0;
   platform::DecodeDate(today, year, month, day);
-  for (int y = year - 1; y <= year + 1; ++y) {
-    for (const Holiday& h : BrazilianHolidays(y)) {
-      db.Execute("INSERT INTO FERIADO (DTFERIADO, NMFERIADO) VALUES (:D, :N)",
-                 {{"D", h.date}, {"N", h.name}});
-      ++n.holidays;
-    }
-  }
-
-  struct Operator {
-    std::string code;
-    int team;
-    double hours;
-    std::vector<const Process*> usual;  // the processes this operator works on
-  };
-  std::vector<Operator> operators;
-  int op_number = 1;
-  for (int t = 0; t < static_cast<int>(std::size(kTeams)); ++t) {
-    // Each team works mostly in one area, with some support work elsewhere.
-    std::vector<const Process*> pool;
-    for (const Process* p : leaves) {
-      if (p->area == t % 4 || rnd.Between(0, 9) == 0) pool.push_back(p);
-    }
-    for (int i = 0; i < kTeams[t].size; ++i) {
-      char code[16];
-      std::snprintf(code, sizeof code, "OP%04d", op_number++);
-      const std::string name = std::string(kFirst[rnd.Between(0, std::size(kFirst) - 1)]) + " " +
-                               kLast[rnd.Between(0, std::size(kLast) - 1)] + " " +
-                               kLast[rnd.Between(0, std::size(kLast) - 1)];
-      const int kind = rnd.Between(0, 9);
-      const double hours = kind == 0 ? 4.0 : kind == 1 ? 6.0 : 8.0;
-      Operator op{code, t, hours, {}};
-      const int count = rnd.Between(2, 5);
-      for (int k = 0; k < count && !pool.empty(); ++k) {
-        const Process* p =
-            pool[static_cast<size_t>(rnd.Between(0, static_cast<int>(pool.size()) - 1))];
-        if (std::find(op.usual.begin(), op.usual.end(), p) == op.usual.end()) op.usual.push_back(p);
-      }
-      db.Execute(
-          "INSERT INTO OPERADOR (CDOPERADOR, NMOPERADOR, CDEQUIPETRAB, VRHORASDIA) "
-          "VALUES (:C, :N, :T, :H)",
-          {{"C", op.code}, {"N", name}, {"T", kTeams[t].code}, {"H", hours}});
-      operators.push_back(std::move(op));
-      ++n.operators;
-    }
-  }
-
-  const TDateTime this_month = planning::PlanningDateOf(today);
-  for (int back = 3; back >= 0; --back) {
-    const TDateTime m = AddMonths(this_month, -back);
-    const std::vector<TDateTime> days = WorkingDays(db, m);
-    for (const Operator& op : operators) {
-      // Some operators still wait for this month's plan; past months are planned.
-      if (back == 0 && rnd.Between(0, 3) == 0) continue;
-      int left = rnd.Between(0, 2) == 0 ? rnd.Between(70, 95) : 100;
-      std::vector<std::pair<const Process*, double>> plan;
-      for (size_t k = 0; k < op.usual.size() && left > 0; ++k) {
-        const bool last = k + 1 == op.usual.size();
-        const int share = last ? left : std::min(left, 5 * rnd.Between(2, 10));
-        plan.emplace_back(op.usual[k], share);
-        left -= share;
-      }
-      for (const auto& [p, share] : plan) {
-        db.Execute(
-            "INSERT INTO PLANOPER (CDOPERADOR, DTPLAMESEQUIPE, CDPROCESSO, CDEQUIPETRAB, "
-            "VRPERCTEMPOEST) VALUES (:O, :M, :P, :T, :V)",
-            {{"O", op.code}, {"M", m}, {"P", p->code}, {"T", kTeams[op.team].code}, {"V", share}});
-        ++n.plans;
-      }
-      // Worked hours follow the plan loosely, day by day, up to yesterday.
-      for (TDateTime d : days) {
-        if (!(d < today)) break;
-        if (plan.empty() || rnd.Between(0, 19) == 0) continue;  // absent
-        const size_t pieces = std::min<size_t>(plan.size(), static_cast<size_t>(rnd.Between(1, 2)));
-        double remaining = op.hours + (rnd.Between(0, 4) - 2) * 0.25;
-        for (size_t k = 0; k < pieces; ++k) {
-          const auto& [p, share] =
-              plan[static_cast<size_t>(rnd.Between(0, static_cast<int>(plan.size()) - 1))];
-          const double h = k + 1 == pieces ? remaining : std::max(0.5, remaining / 2);
-          remaining -= h;
-          db.Execute(
-              "INSERT INTO APONTAMENTO (CDOPERADOR, CDPROCESSO, DTAPONTAMENTO, VRHORAS) "
-              "VALUES (:O, :P, :D, :H)",
-              {{"O", op.code}, {"P", p->code}, {"D", d}, {"H", h}});
-          ++n.worked;
-        }
-      }
-    }
-  }
+  InsertHolidays(db, year, n);
+  const std::vector<Operator> operators = InsertOperators(db, leaves, rnd, n);
+  InsertMonths(db, operators, today, rnd, n);
   tx.Commit();
   return n;
 }

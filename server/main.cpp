@@ -116,59 +116,61 @@ int CopyDatabase(const server::ServerOptions& o) {
   return 0;
 }
 
-int Serve(const server::ServerOptions& o) {
-  if (!o.backup_to.empty() || !o.restore_from.empty()) return CopyDatabase(o);
-  server::CallLog log(stderr);
-  // Checked before the database is opened and again once its accounts are known: without
-  // TLS a network listen needs --insecure either way.
-  const auto listen_allowed = [&](bool accounts) {
-    server::ListenSecurity security;
-    security.insecure = o.insecure;
-    security.accounts = accounts;
-    security.tls = o.http.tls.Enabled();
-    const server::ListenDecision listen = server::DecideListen(o.http.address, security);
-    if (!listen.allowed) std::fprintf(stderr, "planner-server: %s\n", listen.message.c_str());
-    return listen;
-  };
-  // Before the database is known, only a refusal whatever its accounts: no TLS.
-  if (!o.demo_data && !o.working_day && !o.http.tls.Enabled() && !listen_allowed(true).allowed) {
-    return 2;
-  }
+// Whether the listen address may be served; a refusal is said on stderr. Checked before the
+// database is opened and again once its accounts are known: without TLS a network listen
+// needs --insecure either way.
+server::ListenDecision ListenAllowed(const server::ServerOptions& o, bool accounts) {
+  server::ListenSecurity security;
+  security.insecure = o.insecure;
+  security.accounts = accounts;
+  security.tls = o.http.tls.Enabled();
+  const server::ListenDecision listen = server::DecideListen(o.http.address, security);
+  if (!listen.allowed) std::fprintf(stderr, "planner-server: %s\n", listen.message.c_str());
+  return listen;
+}
+
+server::PoolOptions PoolOptionsOf(const server::ServerOptions& o) {
   server::PoolOptions pool_options;
   pool_options.busy_timeout = std::chrono::milliseconds(o.busy_timeout_ms);
   pool_options.statement_timeout = std::chrono::milliseconds(o.statement_timeout_ms);
   pool_options.lock_release = std::chrono::milliseconds(o.lock_release_ms);
-  platform::DatabaseOptions db_options;
-  db_options.busy_timeout = pool_options.busy_timeout;
-  const auto today = o.today;
-  server::PlanningService::Clock clock = [today] { return today ? *today : LocalToday(); };
-  const std::string url = server::ServerDatabaseUrl(o.db_url, pool_options.lock_release);
-  const bool created = server::CheckDatabaseFile(o.db_url, o.create_db || o.demo_data);
-  // The first connection stays open until the pool has its own, so an SQLite file and
-  // its log keep the identity the pool's watch records.
-  auto db = OpenFirst(url, db_options);
-  if (created) log.Write("planner-server: created the new database " + db->SafeUrl());
-  server::MigrateSchema(*db);
-  const int schema_version = server::CurrentSchemaVersion(*db);
-  if (o.demo_data) {
-    const server::DemoCounts n = server::FillDemoData(*db, clock());
-    std::fprintf(stderr,
-                 "planner-server: demo data written to %s: %d teams, %d operators, %d "
-                 "processes, %d holidays, %d plan rows, %d worked-hours rows\n",
-                 db->SafeUrl().c_str(), n.teams, n.operators, n.processes, n.holidays, n.plans,
-                 n.worked);
-    return 0;
-  }
-  if (o.working_day) {
-    const std::string day = platform::ToIsoText(server::NextWorkingDay(*db, clock()));
-    std::printf("%s\n", day.substr(0, 10).c_str());
-    return 0;
-  }
-  const server::ListenDecision listen = listen_allowed(server::AccountStore(*db).Any());
-  if (!listen.allowed) return 2;
-  if (!listen.message.empty()) log.Write("planner-server: " + listen.message);
-  server::DatabasePool pool(url, o.http.threads, pool_options);
-  db.reset();
+  return pool_options;
+}
+
+// --demo-data: one fill, then exit.
+int FillDemo(platform::Database& db, platform::TDateTime today) {
+  const server::DemoCounts n = server::FillDemoData(db, today);
+  std::fprintf(stderr,
+               "planner-server: demo data written to %s: %d teams, %d operators, %d "
+               "processes, %d holidays, %d plan rows, %d worked-hours rows\n",
+               db.SafeUrl().c_str(), n.teams, n.operators, n.processes, n.holidays, n.plans,
+               n.worked);
+  return 0;
+}
+
+// --working-day: the first working day from today, then exit.
+int PrintWorkingDay(platform::Database& db, platform::TDateTime today) {
+  const std::string day = platform::ToIsoText(server::NextWorkingDay(db, today));
+  std::printf("%s\n", day.substr(0, 10).c_str());
+  return 0;
+}
+
+std::string StartLine(const server::ServerOptions& o, const server::HttpServerOptions& http,
+                      uint16_t port, const std::string& database, int schema_version,
+                      const std::string& files) {
+  return std::string("planner-server ") + platform::ProgramVersion() + " listening on " +
+         http.address + ":" + std::to_string(port) + (http.tls.Enabled() ? " over TLS" : "") +
+         ", database " + database + " schema version " + std::to_string(schema_version) + ", " +
+         std::to_string(http.threads) + " threads (" + o.threads_reason + "), " + files +
+         (o.today ? ", today " + platform::ToIsoText(*o.today).substr(0, 10) : std::string()) +
+         (o.config_file.empty() ? std::string() : ", options from " + o.config_file) +
+         (o.directory.enabled() ? ", directory " + o.directory.uri : std::string());
+}
+
+// Serves the planning service on the pool until a signal stops the listener.
+int Listen(const server::ServerOptions& o, server::DatabasePool& pool,
+           const server::PoolOptions& pool_options, const server::PlanningService::Clock& clock,
+           int schema_version, server::CallLog& log) {
   server::PlanningService service(pool, clock);
   service.LogBadValuesTo(log);
   service.SetSessionLimits(o.sessions);
@@ -181,14 +183,7 @@ int Serve(const server::ServerOptions& o) {
   const std::string files = RaiseOpenFileLimit();
   server::HttpServer listener(handler, log, http);
   if (!o.port_file.empty()) WritePortFile(o.port_file, listener.Port());
-  log.Write(std::string("planner-server ") + platform::ProgramVersion() + " listening on " +
-            http.address + ":" + std::to_string(listener.Port()) +
-            (http.tls.Enabled() ? " over TLS" : "") + ", database " + pool.SafeUrl() +
-            " schema version " + std::to_string(schema_version) + ", " +
-            std::to_string(http.threads) + " threads (" + o.threads_reason + "), " + files +
-            (today ? ", today " + platform::ToIsoText(*today).substr(0, 10) : std::string()) +
-            (o.config_file.empty() ? std::string() : ", options from " + o.config_file) +
-            (o.directory.enabled() ? ", directory " + o.directory.uri : std::string()));
+  log.Write(StartLine(o, http, listener.Port(), pool.SafeUrl(), schema_version, files));
   const int abandoned = listener.Run();
   if (abandoned > 0) {
     // Calls still waiting in the database after the grace period: their transactions
@@ -201,6 +196,36 @@ int Serve(const server::ServerOptions& o) {
   }
   log.Write("planner-server stopped");
   return 0;
+}
+
+int Serve(const server::ServerOptions& o) {
+  if (!o.backup_to.empty() || !o.restore_from.empty()) return CopyDatabase(o);
+  server::CallLog log(stderr);
+  // Before the database is known, only a refusal whatever its accounts: no TLS.
+  if (!o.demo_data && !o.working_day && !o.http.tls.Enabled() && !ListenAllowed(o, true).allowed) {
+    return 2;
+  }
+  const server::PoolOptions pool_options = PoolOptionsOf(o);
+  platform::DatabaseOptions db_options;
+  db_options.busy_timeout = pool_options.busy_timeout;
+  const auto today = o.today;
+  server::PlanningService::Clock clock = [today] { return today ? *today : LocalToday(); };
+  const std::string url = server::ServerDatabaseUrl(o.db_url, pool_options.lock_release);
+  const bool created = server::CheckDatabaseFile(o.db_url, o.create_db || o.demo_data);
+  // The first connection stays open until the pool has its own, so an SQLite file and
+  // its log keep the identity the pool's watch records.
+  auto db = OpenFirst(url, db_options);
+  if (created) log.Write("planner-server: created the new database " + db->SafeUrl());
+  server::MigrateSchema(*db);
+  const int schema_version = server::CurrentSchemaVersion(*db);
+  if (o.demo_data) return FillDemo(*db, clock());
+  if (o.working_day) return PrintWorkingDay(*db, clock());
+  const server::ListenDecision listen = ListenAllowed(o, server::AccountStore(*db).Any());
+  if (!listen.allowed) return 2;
+  if (!listen.message.empty()) log.Write("planner-server: " + listen.message);
+  server::DatabasePool pool(url, o.http.threads, pool_options);
+  db.reset();
+  return Listen(o, pool, pool_options, clock, schema_version, log);
 }
 
 }  // namespace

@@ -18,12 +18,9 @@ namespace {
 // Date-times compare to the millisecond, as they are shown and stored.
 int64_t Millis(double days) { return std::llround(days * 86400000.0); }
 
-}  // namespace
-
-bool TDataSet::Locate(std::string_view field_names, const Variant& values, unsigned options) {
-  CheckActive();
-  CheckNotDisplaying();
-  std::vector<TField*> fields;
+// The names of "A; B;C", without the blanks around each.
+std::vector<std::string_view> SplitFieldNames(std::string_view field_names) {
+  std::vector<std::string_view> names;
   size_t start = 0;
   while (start <= field_names.size()) {
     size_t end = field_names.find(';', start);
@@ -31,124 +28,134 @@ bool TDataSet::Locate(std::string_view field_names, const Variant& values, unsig
     std::string_view name = field_names.substr(start, end - start);
     while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    fields.push_back(FieldByName(name));
+    names.push_back(name);
     start = end + 1;
   }
-  std::vector<Variant> wanted;
-  if (fields.size() == 1) {
-    if (values.type() == Variant::Type::Array && values.AsArray().size() == 1) {
-      wanted = values.AsArray();
-    } else {
-      wanted.push_back(values);
-    }
-  } else {
-    if (values.type() != Variant::Type::Array || values.AsArray().size() != fields.size()) {
-      throw EDatabaseError(Who() + "Locate needs one value per field");
-    }
-    wanted = values.AsArray();
-  }
+  return names;
+}
 
-  // Each wanted value read by its field's type, once.
-  struct Key {
-    int column;
-    FieldType type;
-    bool null;
-    std::string text;
-    double number;
-    int64_t millis;
-  };
+// One value per field; a single field's value may come alone or as an array of one.
+std::vector<Variant> WantedValues(const Variant& values, size_t fields, const std::string& who) {
+  const bool array = values.type() == Variant::Type::Array;
+  if (fields == 1) {
+    if (array && values.AsArray().size() == 1) return values.AsArray();
+    return {values};
+  }
+  if (!array || values.AsArray().size() != fields) {
+    throw EDatabaseError(who + "Locate needs one value per field");
+  }
+  return values.AsArray();
+}
+
+// A wanted value, read by its column's type.
+struct Key {
+  int column;
+  FieldType type;
+  bool null;
+  std::string text;
+  double number;
+  int64_t millis;
+};
+
+std::string KeyText(const Variant& w) {
+  switch (w.type()) {
+    case Variant::Type::String:
+      return w.AsString();
+    case Variant::Type::Integer:
+      return std::to_string(w.AsInt64());
+    case Variant::Type::Double:
+      return FloatToStr(w.AsDouble());
+    case Variant::Type::DateTime:
+      return DateTimeToStr(w.AsDateTime());
+    default:
+      throw EConvertError("Locate: value cannot be read as text");
+  }
+}
+
+// `field_type` serves a null value; any other is read by `column_type`.
+Key ReadKey(int column, FieldType field_type, FieldType column_type, const Variant& w, bool fold) {
+  Key key{column, field_type, w.IsNull(), {}, 0, 0};
+  if (key.null) return key;
+  key.type = column_type;
+  switch (column_type) {
+    case FieldType::String:
+      key.text = KeyText(w);
+      if (fold) key.text = FoldCase(key.text);
+      break;
+    case FieldType::Float:
+    case FieldType::Integer:
+      key.number = w.type() == Variant::Type::String ? StrToFloat(w.AsString()) : w.AsDouble();
+      break;
+    case FieldType::DateTime:
+      key.millis = Millis(w.type() == Variant::Type::String     ? StrToDateTime(w.AsString()).Value
+                          : w.type() == Variant::Type::DateTime ? w.AsDateTime().Value
+                                                                : w.AsDouble());
+      break;
+  }
+  return key;
+}
+
+bool TextMatches(const std::string& text, const Variant& v, bool fold, bool partial) {
+  static const std::string kEmpty;
+  const std::string& stored = v.IsNull() ? kEmpty : v.AsString();
+  std::string folded;
+  std::string_view have = stored;
+  if (fold) have = folded = FoldCase(stored);
+  if (partial) {
+    if (have.size() < text.size()) return false;
+    have = have.substr(0, text.size());
+  }
+  return have == text;
+}
+
+bool KeyMatches(const Key& key, const Variant& v, bool fold, bool partial) {
+  if (key.null) return v.IsNull();
+  switch (key.type) {
+    case FieldType::String:
+      return TextMatches(key.text, v, fold, partial);
+    case FieldType::Float:
+    case FieldType::Integer:
+      return !v.IsNull() && v.AsDouble() == key.number;
+    case FieldType::DateTime:
+      return !v.IsNull() && Millis(v.AsDateTime().Value) == key.millis;
+  }
+  return true;
+}
+
+bool RowMatches(const Row& row, const std::vector<Key>& keys, bool fold, bool partial) {
+  for (const Key& key : keys) {
+    if (!KeyMatches(key, row[static_cast<size_t>(key.column)], fold, partial)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TDataSet::Locate(std::string_view field_names, const Variant& values, unsigned options) {
+  CheckActive();
+  CheckNotDisplaying();
+  std::vector<TField*> fields;
+  for (std::string_view name : SplitFieldNames(field_names)) fields.push_back(FieldByName(name));
+  const std::vector<Variant> wanted = WantedValues(values, fields.size(), Who());
+  const bool fold = options & loCaseInsensitive;
   std::vector<Key> keys;
   for (size_t k = 0; k < fields.size(); ++k) {
-    TField* f = fields[k];
+    const TField* f = fields[k];
     if (f->column_ < 0) throw EDatabaseError(Who() + "Field '" + f->FieldName() + "' not bound");
-    Key key{f->column_, f->DataType(), wanted[k].IsNull(), {}, 0, 0};
-    const Variant& w = wanted[k];
-    if (!key.null) {
-      const FieldType column_type = store_->defs[static_cast<size_t>(f->column_)].type;
-      key.type = column_type;
-      switch (column_type) {
-        case FieldType::String:
-          switch (w.type()) {
-            case Variant::Type::String:
-              key.text = w.AsString();
-              break;
-            case Variant::Type::Integer:
-              key.text = std::to_string(w.AsInt64());
-              break;
-            case Variant::Type::Double:
-              key.text = FloatToStr(w.AsDouble());
-              break;
-            case Variant::Type::DateTime:
-              key.text = DateTimeToStr(w.AsDateTime());
-              break;
-            default:
-              throw EConvertError("Locate: value cannot be read as text");
-          }
-          break;
-        case FieldType::Float:
-        case FieldType::Integer:
-          key.number = w.type() == Variant::Type::String ? StrToFloat(w.AsString()) : w.AsDouble();
-          break;
-        case FieldType::DateTime:
-          key.millis = Millis(w.type() == Variant::Type::String ? StrToDateTime(w.AsString()).Value
-                              : w.type() == Variant::Type::DateTime ? w.AsDateTime().Value
-                                                                    : w.AsDouble());
-          break;
-      }
-    }
-    keys.push_back(std::move(key));
-  }
-
-  const bool fold = options & loCaseInsensitive;
-  if (fold) {
-    for (Key& key : keys) key.text = FoldCase(key.text);
+    const FieldType column_type = store_->defs[static_cast<size_t>(f->column_)].type;
+    keys.push_back(ReadKey(f->column_, f->DataType(), column_type, wanted[k], fold));
   }
   CheckBrowseMode();
   if (!Active()) return false;
   const bool partial = options & loPartialKey;
-  auto matches = [&](const Row& row) {
-    for (const Key& key : keys) {
-      const Variant& v = row[static_cast<size_t>(key.column)];
-      if (key.null) {
-        if (!v.IsNull()) return false;
-        continue;
-      }
-      switch (key.type) {
-        case FieldType::String: {
-          static const std::string kEmpty;
-          const std::string& stored = v.IsNull() ? kEmpty : v.AsString();
-          std::string folded;
-          std::string_view have = stored;
-          if (fold) have = folded = FoldCase(stored);
-          if (partial) {
-            if (have.size() < key.text.size()) return false;
-            have = have.substr(0, key.text.size());
-          }
-          if (have != key.text) return false;
-          break;
-        }
-        case FieldType::Float:
-        case FieldType::Integer:
-          if (v.IsNull() || v.AsDouble() != key.number) return false;
-          break;
-        case FieldType::DateTime:
-          if (v.IsNull() || Millis(v.AsDateTime().Value) != key.millis) return false;
-          break;
-      }
-    }
-    return true;
-  };
   const Store& s = *store_;
-  int found = -1;
   for (int pos = 0, n = s.Count(); pos < n; ++pos) {
-    if (matches(s.At(pos))) {
-      found = pos;
-      break;
+    if (RowMatches(s.At(pos), keys, fold, partial)) {
+      SetRecNo(pos + 1);
+      return true;
     }
   }
-  if (found < 0) return false;
-  SetRecNo(found + 1);
-  return true;
+  return false;
 }
 
 }  // namespace platform

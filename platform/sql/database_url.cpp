@@ -55,115 +55,145 @@ bool ValidKey(std::string_view k) {
   return true;
 }
 
-}  // namespace
+// One keyword of a libpq connection string; an empty value adds nothing.
+void AddKeyword(std::string& info, std::string_view key, const std::string& value) {
+  if (value.empty()) return;
+  if (!info.empty()) info.push_back(' ');
+  info += key;
+  info.push_back('=');
+  info += Quote(value);
+}
 
-DatabaseTarget ParseDatabaseUrl(const std::string& url) {
+DatabaseTarget ParseSqliteUrl(const std::string& url) {
   DatabaseTarget t;
-  std::string_view u(url);
-  if (u.starts_with("sqlite:")) {
-    t.dialect = SqlDialect::SQLite;
-    std::string_view path = u.substr(7);
-    if (path.starts_with("//")) path.remove_prefix(2);
-    t.safe_url = url;
-    if (path.empty()) Bad(t.safe_url, "no file given");
-    if (path.find('\0') != std::string_view::npos) Bad(t.safe_url, "NUL character");
-    t.sqlite_path = std::string(path);
-    return t;
-  }
-  std::string_view rest;
-  if (u.starts_with("postgresql://")) {
-    rest = u.substr(13);
-  } else if (u.starts_with("postgres://")) {
-    rest = u.substr(11);
-  } else {
-    size_t colon = u.find(':');
-    std::string scheme(colon == std::string_view::npos ? std::string_view("") : u.substr(0, colon));
-    throw EDatabaseError("Unknown database URL scheme \"" + scheme +
-                         "\" (expected sqlite: or postgresql://)");
-  }
-  t.dialect = SqlDialect::PostgreSQL;
+  t.dialect = SqlDialect::SQLite;
+  std::string_view path = std::string_view(url).substr(7);
+  if (path.starts_with("//")) path.remove_prefix(2);
+  t.safe_url = url;
+  if (path.empty()) Bad(t.safe_url, "no file given");
+  if (path.find('\0') != std::string_view::npos) Bad(t.safe_url, "NUL character");
+  t.sqlite_path = std::string(path);
+  return t;
+}
 
-  std::string_view query;
+// What follows "postgresql://" or "postgres://"; any other scheme is refused.
+std::string_view PostgresRest(std::string_view u) {
+  if (u.starts_with("postgresql://")) return u.substr(13);
+  if (u.starts_with("postgres://")) return u.substr(11);
+  size_t colon = u.find(':');
+  std::string scheme(colon == std::string_view::npos ? std::string_view("") : u.substr(0, colon));
+  throw EDatabaseError("Unknown database URL scheme \"" + scheme +
+                       "\" (expected sqlite: or postgresql://)");
+}
+
+// user[:password]@hostport/dbname?query, still escaped.
+struct PostgresParts {
+  std::string_view query, dbname, userinfo, hostport, user, password;
+  bool has_slash = false;
+  bool has_password = false;
+};
+
+PostgresParts SplitPostgres(std::string_view rest) {
+  PostgresParts p;
   if (size_t q = rest.find('?'); q != std::string_view::npos) {
-    query = rest.substr(q + 1);
+    p.query = rest.substr(q + 1);
     rest = rest.substr(0, q);
   }
-  std::string_view authority = rest, dbname;
+  std::string_view authority = rest;
   if (size_t slash = rest.find('/'); slash != std::string_view::npos) {
     authority = rest.substr(0, slash);
-    dbname = rest.substr(slash + 1);
+    p.dbname = rest.substr(slash + 1);
+    p.has_slash = true;
   }
-  std::string_view userinfo, hostport = authority;
+  p.hostport = authority;
   if (size_t at = authority.rfind('@'); at != std::string_view::npos) {
-    userinfo = authority.substr(0, at);
-    hostport = authority.substr(at + 1);
+    p.userinfo = authority.substr(0, at);
+    p.hostport = authority.substr(at + 1);
   }
-  std::string_view user = userinfo, password;
-  bool has_password = false;
-  if (size_t colon = userinfo.find(':'); colon != std::string_view::npos) {
-    user = userinfo.substr(0, colon);
-    password = userinfo.substr(colon + 1);
-    has_password = true;
+  p.user = p.userinfo;
+  if (size_t colon = p.userinfo.find(':'); colon != std::string_view::npos) {
+    p.user = p.userinfo.substr(0, colon);
+    p.password = p.userinfo.substr(colon + 1);
+    p.has_password = true;
   }
-  // The safe form is rebuilt from the parts, so no spelling of the password survives.
-  std::string scheme_text(u.substr(0, u.find("://") + 3));
-  t.safe_url = scheme_text + std::string(user) + (has_password ? ":***" : "") +
-               (userinfo.empty() ? "" : "@") + std::string(hostport) +
-               (dbname.empty() && rest.find('/') == std::string_view::npos ? "" : "/") +
-               std::string(dbname) + (query.empty() ? "" : "?" + std::string(query));
-  if (query.find("password") != std::string_view::npos) {
-    Bad(scheme_text + "...", "give the password in the user part or in PGPASSWORD");
-  }
+  return p;
+}
 
+// The safe form is rebuilt from the parts, so no spelling of the password survives.
+std::string SafePostgresUrl(const std::string& scheme_text, const PostgresParts& p) {
+  return scheme_text + std::string(p.user) + (p.has_password ? ":***" : "") +
+         (p.userinfo.empty() ? "" : "@") + std::string(p.hostport) +
+         (p.dbname.empty() && !p.has_slash ? "" : "/") + std::string(p.dbname) +
+         (p.query.empty() ? "" : "?" + std::string(p.query));
+}
+
+void CheckPort(const std::string& port, const std::string& safe) {
+  if (port.empty()) return;
+  for (char c : port) {
+    if (c < '0' || c > '9') Bad(safe, "port is not a number");
+  }
+  if (port.size() > 5 || std::stoi(port) < 1 || std::stoi(port) > 65535) {
+    Bad(safe, "port out of range");
+  }
+}
+
+// "host", "[v6]", "host:port" or "[v6]:port": host and port keywords.
+void AddHostPort(std::string& info, std::string_view hostport, const std::string& safe) {
   std::string host, port;
   if (hostport.starts_with("[")) {
     size_t close = hostport.find(']');
-    if (close == std::string_view::npos) Bad(t.safe_url, "unclosed [ in host");
+    if (close == std::string_view::npos) Bad(safe, "unclosed [ in host");
     host = std::string(hostport.substr(1, close - 1));
     std::string_view after = hostport.substr(close + 1);
     if (!after.empty()) {
-      if (after[0] != ':') Bad(t.safe_url, "junk after host");
+      if (after[0] != ':') Bad(safe, "junk after host");
       port = std::string(after.substr(1));
     }
   } else if (size_t colon = hostport.rfind(':'); colon != std::string_view::npos) {
-    host = Decode(hostport.substr(0, colon), t.safe_url);
+    host = Decode(hostport.substr(0, colon), safe);
     port = std::string(hostport.substr(colon + 1));
   } else {
-    host = Decode(hostport, t.safe_url);
+    host = Decode(hostport, safe);
   }
-  if (!port.empty()) {
-    for (char c : port) {
-      if (c < '0' || c > '9') Bad(t.safe_url, "port is not a number");
-    }
-    if (port.size() > 5 || std::stoi(port) < 1 || std::stoi(port) > 65535) {
-      Bad(t.safe_url, "port out of range");
-    }
-  }
+  CheckPort(port, safe);
+  AddKeyword(info, "host", host);
+  AddKeyword(info, "port", port);
+}
 
-  std::string info;
-  auto add = [&info](const char* key, const std::string& value) {
-    if (value.empty()) return;
-    if (!info.empty()) info.push_back(' ');
-    info += key;
-    info.push_back('=');
-    info += Quote(value);
-  };
-  add("host", host);
-  add("port", port);
-  add("dbname", Decode(dbname, t.safe_url));
-  add("user", Decode(user, t.safe_url));
-  if (has_password) add("password", Decode(password, t.safe_url));
+// "a=1&b=2": each a keyword of its own, its name checked.
+void AddQueryOptions(std::string& info, std::string_view query, const std::string& safe) {
   while (!query.empty()) {
     size_t amp = query.find('&');
     std::string_view pair = query.substr(0, amp);
     query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
     if (pair.empty()) continue;
     size_t eq = pair.find('=');
-    if (eq == std::string_view::npos) Bad(t.safe_url, "query item without '='");
+    if (eq == std::string_view::npos) Bad(safe, "query item without '='");
     std::string key(pair.substr(0, eq));
-    if (!ValidKey(key)) Bad(t.safe_url, "invalid option name \"" + key + "\"");
-    add(key.c_str(), Decode(pair.substr(eq + 1), t.safe_url));
+    if (!ValidKey(key)) Bad(safe, "invalid option name \"" + key + "\"");
+    AddKeyword(info, key, Decode(pair.substr(eq + 1), safe));
   }
+}
+
+}  // namespace
+
+DatabaseTarget ParseDatabaseUrl(const std::string& url) {
+  std::string_view u(url);
+  if (u.starts_with("sqlite:")) return ParseSqliteUrl(url);
+  const PostgresParts p = SplitPostgres(PostgresRest(u));
+  DatabaseTarget t;
+  t.dialect = SqlDialect::PostgreSQL;
+  std::string scheme_text(u.substr(0, u.find("://") + 3));
+  t.safe_url = SafePostgresUrl(scheme_text, p);
+  if (p.query.find("password") != std::string_view::npos) {
+    Bad(scheme_text + "...", "give the password in the user part or in PGPASSWORD");
+  }
+  std::string info;
+  AddHostPort(info, p.hostport, t.safe_url);
+  AddKeyword(info, "dbname", Decode(p.dbname, t.safe_url));
+  AddKeyword(info, "user", Decode(p.user, t.safe_url));
+  if (p.has_password) AddKeyword(info, "password", Decode(p.password, t.safe_url));
+  AddQueryOptions(info, p.query, t.safe_url);
   t.conninfo = info;
   return t;
 }

@@ -362,6 +362,48 @@ void TDBGrid::MoveToFirstColumn() {
   }
 }
 
+void TDBGrid::DeleteRowByKey() {
+  TDataSet* ds = DataSet();
+  if (!ds || !ds->Active() || !HasOption(dgEditing) || read_only_ || ds->ReadOnly()) return;
+  if (ds->IsEmpty()) return;
+  bool allowed = true;
+  OnDeleteQuery(*this, allowed);
+  if (!allowed) return;
+  if (HasOption(dgConfirmDelete) && Application &&
+      !Application->Dialogs().Confirm(std::string(ui_texts::kDeleteQuestion))) {
+    return;
+  }
+  CloseEditor();
+  ds->Delete();
+}
+
+void TDBGrid::DeleteInEditor() {
+  if (!editor_open_ || !EnsureEditing()) return;
+  bool changed = mask_editor_ ? mask_editor_->DeleteForward() : editor_.DeleteForward();
+  if (changed) {
+    editor_modified_ = true;
+    Changed("EditorText");
+  }
+}
+
+void TDBGrid::ArrowAcross(bool right) {
+  if (editor_open_ && !mask_editor_) {
+    if (right) {
+      editor_.MoveRight();
+    } else {
+      editor_.MoveLeft();
+    }
+    return;
+  }
+  int step = right ? 1 : -1;
+  for (int i = selected_ + step; i >= 0 && i < columns_.Count(); i += step) {
+    if (columns_.Items(i).Visible()) {
+      MoveColumn(i);
+      return;
+    }
+  }
+}
+
 bool TDBGrid::KeyDownDefault(uint16_t vk, TShiftState shift) {
   TDataSet* ds = DataSet();
   bool ctrl = shift.Has(TShiftState::Ctrl);
@@ -409,52 +451,18 @@ bool TDBGrid::KeyDownDefault(uint16_t vk, TShiftState shift) {
       return true;
     case VK_DELETE:
       if (ctrl) {
-        if (!ds || !ds->Active() || !HasOption(dgEditing) || read_only_ || ds->ReadOnly()) {
-          return true;
-        }
-        if (ds->IsEmpty()) return true;
-        bool allowed = true;
-        OnDeleteQuery(*this, allowed);
-        if (!allowed) return true;
-        if (HasOption(dgConfirmDelete) && Application &&
-            !Application->Dialogs().Confirm(std::string(ui_texts::kDeleteQuestion))) {
-          return true;
-        }
-        CloseEditor();
-        ds->Delete();
-        return true;
-      }
-      if (editor_open_ && EnsureEditing()) {
-        bool changed = mask_editor_ ? mask_editor_->DeleteForward() : editor_.DeleteForward();
-        if (changed) {
-          editor_modified_ = true;
-          Changed("EditorText");
-        }
+        DeleteRowByKey();
+      } else {
+        DeleteInEditor();
       }
       return true;
     case VK_F2:
       if (!editor_open_ && CanEditCell()) OpenEditor(true);
       return true;
     case VK_LEFT:
-    case VK_RIGHT: {
-      bool right = vk == VK_RIGHT;
-      if (editor_open_ && !mask_editor_) {
-        if (right) {
-          editor_.MoveRight();
-        } else {
-          editor_.MoveLeft();
-        }
-        return true;
-      }
-      int step = right ? 1 : -1;
-      for (int i = selected_ + step; i >= 0 && i < columns_.Count(); i += step) {
-        if (columns_.Items(i).Visible()) {
-          MoveColumn(i);
-          break;
-        }
-      }
+    case VK_RIGHT:
+      ArrowAcross(vk == VK_RIGHT);
       return true;
-    }
     default:
       return TWinControl::KeyDownDefault(vk, shift);
   }

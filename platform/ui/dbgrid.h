@@ -233,6 +233,15 @@ class TDBGrid : public TWinControl {
   void TabMove(bool forward);
   // Makes the first visible column the current one (no change when there is none).
   void MoveToFirstColumn();
+  // Ctrl+Delete: deletes the current row when the grid and its dataset may edit, the
+  // dataset has rows, OnDeleteQuery allows it and, with dgConfirmDelete, the user
+  // confirms.
+  void DeleteRowByKey();
+  // Delete in the open editor: the character after the caret (or the selection).
+  void DeleteInEditor();
+  // Left or Right: moves the caret of an open editor without a mask, else makes the
+  // next visible column that way the current one.
+  void ArrowAcross(bool right);
   // Display position (from 0) of the top row that keeps the current row in view,
   // starting from the last one (top_); -1 when no row is shown.
   int FollowedTop() const;

@@ -212,5 +212,43 @@ TEST(AdminProgram, ReadsThePasswordFromStandardInput) {
   EXPECT_EQ(data.Scalar("SELECT COUNT(*) FROM CONTA"), "1");
 }
 
+// A wrong command line is refused before any database is opened, with the reason first.
+TEST(AdminProgram, RefusesWrongCommandLines) {
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"list"}, "--db URL is required"},
+      {{"--db"}, "--db needs a value"},
+      {{"--db", "sqlite:x.db", "list", "--name"}, "--name needs a value"},
+      {{"--db", "sqlite:x.db", "--bogus", "list"}, "unknown option \"--bogus\""},
+      {{"--db", "sqlite:x.db"}, "a command is required"},
+      {{"--db", "sqlite:x.db", "list", "ana"}, "unexpected argument after the command"},
+      {{"--db", "sqlite:x.db", "deactivate"}, "deactivate needs a LOGIN"},
+      {{"--db", "sqlite:x.db", "import-absences"}, "import-absences needs a FILE"},
+      {{"--db", "sqlite:x.db", "import-absences", "f.csv", "--role", "planner"},
+       "--role does not go with import-absences"},
+      {{"--db", "sqlite:x.db", "add", "ana", "--password", "--name", "A", "--role", "planner"},
+       "--password does not go with add"},
+      {{"--db", "sqlite:x.db", "teams", "ana", "--directory", "--add", "T1"},
+       "--directory does not go with teams"},
+      {{"--db", "sqlite:x.db", "change", "ana", "--directory", "--password"},
+       "--directory and --password exclude each other"},
+      {{"--db", "sqlite:x.db", "add", "ana", "--name", "A"}, "add needs --name and --role"},
+      {{"--db", "sqlite:x.db", "add", "ana", "--name", "A", "--role", "boss"},
+       "--role is administrator, planner or reader"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    std::string out, err;
+    const int status = server::RunAdmin(
+        c.args, [](const std::string&) -> std::string { throw platform::Exception("asked"); }, out,
+        err);
+    EXPECT_EQ(status, 2) << err;
+    EXPECT_EQ(err.find(std::string("planner-admin: ") + c.says), 0u) << err;
+    EXPECT_EQ(out, "");
+  }
+}
+
 }  // namespace
 }  // namespace server_test

@@ -170,6 +170,59 @@ TEST_F(GridTest, CtrlDeleteConfirmsThenDeletes) {
   EXPECT_EQ(cds->RecordCount(), 1);
 }
 
+TEST_F(GridTest, CtrlDeleteDeletesNothingWhenRefusedOrReadOnly) {
+  grid->OnDeleteQuery.Bind([](TObject&, bool& allowed) { allowed = false; });
+  GoTo(1);
+  form->UserKey(VK_DELETE, ssCtrl);
+  EXPECT_EQ(cds->RecordCount(), 2);
+  EXPECT_TRUE(dialogs.Records().empty());  // refused before it asks
+  grid->OnDeleteQuery.Clear();
+  grid->SetReadOnly(true);
+  form->UserKey(VK_DELETE, ssCtrl);
+  EXPECT_EQ(cds->RecordCount(), 2);
+  EXPECT_TRUE(dialogs.Records().empty());
+}
+
+TEST_F(GridTest, LeftAndRightMoveTheCaretInTheEditorElseToTheNextShownColumn) {
+  grid->Columns().Add().SetFieldName("NMPROCESSO");
+  GoTo(1, "CDARVPROCESS");
+  const struct {
+    uint16_t key;
+    int column;
+  } steps[] = {
+      {VK_LEFT, 0},                                 // the first column: stays
+      {VK_RIGHT, 1}, {VK_RIGHT, 2}, {VK_RIGHT, 2},  // the last column: stays
+      {VK_LEFT, 1},  {VK_LEFT, 0},
+  };
+  for (const auto& s : steps) {
+    form->UserKey(s.key);
+    EXPECT_EQ(grid->SelectedIndex(), s.column);
+  }
+  grid->Columns().Items(1).SetVisible(false);
+  form->UserKey(VK_RIGHT);
+  EXPECT_EQ(grid->SelectedIndex(), 2);  // over the hidden column
+  form->UserKey(VK_LEFT);
+  EXPECT_EQ(grid->SelectedIndex(), 0);
+
+  grid->Columns().Items(1).SetVisible(true);
+  GoTo(1);
+  form->UserKey(VK_F2);
+  form->UserType("5");
+  EXPECT_EQ(grid->EditorText(), "305");
+  form->UserKey(VK_LEFT);
+  form->UserType("1");
+  EXPECT_EQ(grid->EditorText(), "3015");
+  form->UserKey(VK_RIGHT);
+  form->UserType("2");
+  EXPECT_EQ(grid->EditorText(), "30152");
+  EXPECT_EQ(grid->SelectedIndex(), 1);
+  form->UserKey(VK_LEFT);
+  form->UserKey(VK_LEFT);
+  form->UserKey(VK_DELETE);  // the character after the caret
+  EXPECT_EQ(grid->EditorText(), "3012");
+  EXPECT_EQ(cds->State(), dsEdit);
+}
+
 TEST_F(GridTest, AnExceptionFromTheColumnExitKeepsTheColumn) {
   GoTo(1, "CDARVPROCESS");
   std::vector<std::string> seen;
