@@ -1,6 +1,7 @@
 #include "server/accounts.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 #include "server/sessions.h"
@@ -189,10 +190,21 @@ void AccountStore::ChangeTeams(std::string_view login, const std::vector<std::st
   tx.Commit();
 }
 
+namespace {
+constexpr const char* kAnyAccountSql = "SELECT 1 FROM CONTA LIMIT 1";
+}  // namespace
+
 bool AccountStore::Any() {
   bool any = false;
-  db_.Query("SELECT 1 FROM CONTA LIMIT 1", {}, [&](const platform::SqlRow&) { any = true; });
+  db_.Query(kAnyAccountSql, {}, [&](const platform::SqlRow&) { any = true; });
   return any;
+}
+
+void AccountStore::QueueAny(std::function<void(bool)> answer) {
+  auto any = std::make_shared<bool>(false);
+  db_.Queue(
+      kAnyAccountSql, {}, [any](const platform::SqlRow&) { *any = true; },
+      [any, answer = std::move(answer)] { answer(*any); });
 }
 
 }  // namespace server

@@ -10,6 +10,8 @@
 // nothing.
 #pragma once
 
+#include <functional>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,6 +80,9 @@ class AccountStore {
 
   // True when the database holds at least one account, active or not.
   bool Any();
+  // Any, queued to go with the connection's next statement (platform::Database::Queue):
+  // `answer` gets what Any would return, before that statement's rows are read.
+  void QueueAny(std::function<void(bool)> answer);
 
  private:
   void CheckTeams(const std::vector<std::string>& teams);

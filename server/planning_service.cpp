@@ -154,6 +154,8 @@ PlanningService::CallScope::CallScope(PlanningService& s) : s_(s), outer_(call_s
 
 PlanningService::CallScope::~CallScope() {
   call_scope = outer_;
+  // A check no statement carried goes no further than this call.
+  if (lease_) (*lease_)->DropQueued();
   lease_.reset();  // rolls the read transaction back: it wrote nothing
 }
 
@@ -164,6 +166,12 @@ PlanningService::CallScope* PlanningService::ScopeHere() {
 
 void PlanningService::LeaveCallScope() {
   if (CallScope* scope = ScopeHere()) {
+    if (scope->lease_ && (*scope->lease_)->HasQueued()) {
+      OnDatabase(*scope->lease_, [](DatabasePool::Lease& db) {
+        db->RunQueued();
+        return 0;
+      });
+    }
     scope->lease_.reset();
     scope->left_ = true;
   }

@@ -98,6 +98,16 @@ class PlanningService {
   // must be valid, its account active: SessionRequired otherwise. One indexed lookup; the
   // time of last use is written at most once a minute (MustWait on a loop then).
   Caller Authenticate(std::string_view token);
+  // Authenticate for a call that only reads. On PostgreSQL within a CallScope the check
+  // is queued on the call's connection to go with the call's first statement, in one
+  // round trip: the call runs before the check's verdict is known, and a refusal drops
+  // its answer. FinishAuthentication must follow the call, also one that failed. Else
+  // Authenticate at once.
+  void AuthenticateReader(std::string_view token);
+  // The caller AuthenticateReader found: its check is run now when no statement carried
+  // it, and after a call that succeeded the session's time of last use is written when
+  // due. Throws SessionRequired as Authenticate does.
+  Caller FinishAuthentication(bool succeeded);
   // Whether the database holds an account; once it does, remembered (accounts are
   // deactivated, never removed).
   bool AccountsPresent();
@@ -214,6 +224,13 @@ class PlanningService {
     CallScope* outer_;
     bool left_ = false;
     std::optional<DatabasePool::Lease> lease_;
+    // A reader's session check (AuthenticateReader) and what it found.
+    enum class Check { kNone, kQueued, kPassed, kRefused } check_ = Check::kNone;
+    std::string token_;
+    Caller reader_;
+    const char* refusal_ = nullptr;
+    std::string touch_hash_;  // the session whose time of last use is due, if any
+    int64_t touch_at_ = 0;
   };
 
  private:

@@ -65,6 +65,93 @@ Caller PlanningService::Authenticate(std::string_view token) {
   return Caller{true, std::move(found->login), found->role, std::move(found->teams), {}};
 }
 
+void PlanningService::AuthenticateReader(std::string_view token) {
+  CallScope* scope = ScopeHere();
+  if (!scope || pool_.Dialect() == platform::SqlDialect::SQLite ||
+      (!token.empty() && !accounts_seen_.load(std::memory_order_relaxed))) {
+    // SQLite answers within the call's own read transaction, without a round trip; a
+    // token met before any account was seen is first checked as ever.
+    Caller caller = Authenticate(token);
+    if (caller.signed_in) accounts_seen_.store(true, std::memory_order_relaxed);
+    if (scope) {
+      scope->reader_ = std::move(caller);
+      scope->check_ = CallScope::Check::kPassed;
+    }
+    return;
+  }
+  if (token.empty() && accounts_seen_.load(std::memory_order_relaxed)) {
+    throw SessionRequired(protocol::kSessionMissingMessage);
+  }
+  scope->token_ = std::string(token);
+  const auto refuse = [scope](const char* message) {
+    scope->check_ = CallScope::Check::kRefused;
+    scope->refusal_ = message;
+    throw SessionRequired(message);
+  };
+  if (token.empty()) {
+    // Without accounts: one probe of one row, carried with the call's statement.
+    WithDatabase([&](DatabasePool::Lease& db) {
+      AccountStore(*db).QueueAny([this, scope, refuse](bool any) {
+        if (any) {
+          accounts_seen_.store(true, std::memory_order_relaxed);
+          refuse(protocol::kSessionMissingMessage);
+        }
+        scope->check_ = CallScope::Check::kPassed;
+      });
+      return 0;
+    });
+    scope->check_ = CallScope::Check::kQueued;
+    return;
+  }
+  const std::string hash = SessionTokenHash(token);
+  const int64_t now = now_s_();
+  WithDatabase([&](DatabasePool::Lease& db) {
+    SessionStore(*db).QueueFind(
+        hash, [this, scope, refuse, hash, now](std::optional<SessionAccount> found) {
+          if (!found || !found->active ||
+              !SessionLive(found->created, found->used, now, session_limits_)) {
+            refuse(protocol::kSessionExpiredMessage);
+          }
+          if (SessionNeedsTouch(found->used, now, session_limits_)) {
+            scope->touch_hash_ = hash;
+            scope->touch_at_ = now;
+          }
+          scope->reader_ =
+              Caller{true, std::move(found->login), found->role, std::move(found->teams), {}};
+          scope->check_ = CallScope::Check::kPassed;
+        });
+    return 0;
+  });
+  scope->check_ = CallScope::Check::kQueued;
+}
+
+Caller PlanningService::FinishAuthentication(bool succeeded) {
+  CallScope* scope = ScopeHere();
+  if (!scope) return {};
+  if (scope->check_ == CallScope::Check::kQueued) {
+    WithDatabase([](DatabasePool::Lease& db) {
+      db->RunQueued();
+      return 0;
+    });
+  }
+  if (scope->check_ == CallScope::Check::kQueued) {
+    // The statement it went with failed before its answer was read: checked alone.
+    scope->reader_ = Authenticate(scope->token_);
+    scope->check_ = CallScope::Check::kPassed;
+  }
+  if (scope->check_ == CallScope::Check::kRefused) throw SessionRequired(scope->refusal_);
+  if (succeeded && !scope->touch_hash_.empty()) {
+    if (!MayWait()) throw MustWait();
+    const std::string hash = std::move(scope->touch_hash_);
+    scope->touch_hash_.clear();
+    WithDatabase([&](DatabasePool::Lease& db) {
+      SessionStore(*db).Touch(hash, scope->touch_at_);
+      return 0;
+    });
+  }
+  return scope->reader_;
+}
+
 PlanningService::SignedIn PlanningService::SignIn(std::string_view login_text,
                                                   std::string_view password,
                                                   const std::string& address) {

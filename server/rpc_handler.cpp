@@ -123,10 +123,13 @@ std::string Ok(const DataPacket& packet) {
 
 const std::string kOkNull = protocol::OkEnvelopeText();
 
-// What each method of the table runs, its arguments already read and checked.
+// What each method of the table runs, its arguments already read and checked, and
+// whether it may change the database (a caller's session is then checked before it
+// runs; a read's check may go with its first statement).
 struct Binding {
   std::string_view name;
   Run run;
+  bool writes = false;
 };
 
 constexpr Binding kBindings[] = {
@@ -154,7 +157,8 @@ constexpr Binding kBindings[] = {
      [](PlanningService& s, const Args& a, const Caller& caller) {
        s.SetPlanOper(a[0].AsChangePacket(), caller);
        return kOkNull;
-     }},
+     },
+     true},
     {"GetPlanEquipOper",
      [](PlanningService& s, const Args& a, const Caller&) {
        return Ok(s.GetPlanEquipOper(a[0].AsString(), a[1].AsDateTime()));
@@ -171,7 +175,8 @@ constexpr Binding kBindings[] = {
     {"SetAusencias",
      [](PlanningService& s, const Args& a, const Caller& caller) {
        return Ok(s.SetAusencias(a[0].AsString(), caller));
-     }},
+     },
+     true},
     {"GetPlanProcOper",
      [](PlanningService& s, const Args& a, const Caller&) {
        return Ok(s.GetPlanProcOper(a[0].AsString(), a[1].AsDateTime(), a[2].AsString()));
@@ -185,6 +190,7 @@ constexpr Binding kBindings[] = {
 struct Method {
   const protocol::RemoteMethod* remote;  // null: takes any arguments and reads none
   Run run;
+  bool writes = false;
 };
 
 // The table's methods with what they run, plus the client's connection check.
@@ -201,7 +207,7 @@ const std::unordered_map<std::string, Method>& Methods() {
       if (!found) {
         throw std::logic_error("no handler for the remote method " + std::string(remote.name));
       }
-      m.emplace(std::string(remote.name), Method{&remote, found->run});
+      m.emplace(std::string(remote.name), Method{&remote, found->run, found->writes});
     }
     if (m.size() != std::size(kBindings)) {
       throw std::logic_error("a handler is bound to a method the remote method table lacks");
@@ -336,12 +342,26 @@ std::string RunMethod(PlanningService& service, const Method& method, Params par
   // The session check and the call share one connection and read transaction.
   PlanningService::CallScope scope(service);
   // The connection check reads nothing and needs no session.
-  if (method.remote) {
+  if (method.remote && method.writes) {
     caller = service.Authenticate(token);
     record.login = caller.login;
   }
   caller.address = peer;  // where the plan history says a change came from
-  return method.run(service, method.remote ? DecodeArgs(*method.remote, params) : Args{}, caller);
+  if (!method.remote || method.writes) {
+    return method.run(service, method.remote ? DecodeArgs(*method.remote, params) : Args{}, caller);
+  }
+  // A read: its answer is kept only once the caller's check has passed.
+  service.AuthenticateReader(token);
+  std::string result;
+  try {
+    result = method.run(service, DecodeArgs(*method.remote, params), caller);
+  } catch (...) {
+    // A refusal of the session comes first, whatever else went wrong.
+    service.FinishAuthentication(false);
+    throw;
+  }
+  record.login = service.FinishAuthentication(true).login;
+  return result;
 }
 
 // The call run: its result, the envelope of its data or of the service's refusal, and

@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/core/exceptions.h"
 
@@ -62,25 +63,46 @@ std::string SessionStore::Create(const std::string& login, int64_t now,
   return token;
 }
 
+namespace {
+
+constexpr const char* kFindSessionSql =
+    "SELECT S.CDLOGIN, S.NRCRIADA, S.NRUSO, C.TPPAPEL, C.FLATIVA, E.CDEQUIPETRAB "
+    "FROM SESSAO S JOIN CONTA C ON C.CDLOGIN = S.CDLOGIN "
+    "LEFT JOIN CONTAEQUIPE E ON E.CDLOGIN = S.CDLOGIN WHERE S.DSTOKENHASH = :H";
+
+// One row of kFindSessionSql into `found`: the account's once, a team per row.
+void ReadSessionRow(const platform::SqlRow& r, std::optional<SessionAccount>& found) {
+  if (!found) {
+    found.emplace();
+    found->login = r.Text(0);
+    found->created = r.Integer(1);
+    found->used = r.Integer(2);
+    found->role = ParseRole(r.Text(3)).value_or(Role::kReader);
+    found->active = r.Integer(4) != 0;
+  }
+  if (!r[5].IsNull()) found->teams.push_back(r.Text(5));
+}
+
+}  // namespace
+
 std::optional<SessionAccount> SessionStore::Find(const std::string& hash) {
   std::optional<SessionAccount> found;
-  db_.Query(
-      "SELECT S.CDLOGIN, S.NRCRIADA, S.NRUSO, C.TPPAPEL, C.FLATIVA, E.CDEQUIPETRAB "
-      "FROM SESSAO S JOIN CONTA C ON C.CDLOGIN = S.CDLOGIN "
-      "LEFT JOIN CONTAEQUIPE E ON E.CDLOGIN = S.CDLOGIN WHERE S.DSTOKENHASH = :H",
-      {{"H", hash}}, [&](const platform::SqlRow& r) {
-        if (!found) {
-          found.emplace();
-          found->login = r.Text(0);
-          found->created = r.Integer(1);
-          found->used = r.Integer(2);
-          found->role = ParseRole(r.Text(3)).value_or(Role::kReader);
-          found->active = r.Integer(4) != 0;
-        }
-        if (!r[5].IsNull()) found->teams.push_back(r.Text(5));
-      });
+  db_.Query(kFindSessionSql, {{"H", hash}},
+            [&](const platform::SqlRow& r) { ReadSessionRow(r, found); });
   if (found) std::sort(found->teams.begin(), found->teams.end());
   return found;
+}
+
+void SessionStore::QueueFind(const std::string& hash,
+                             std::function<void(std::optional<SessionAccount>)> verdict) {
+  auto found = std::make_shared<std::optional<SessionAccount>>();
+  db_.Queue(
+      kFindSessionSql, {{"H", hash}},
+      [found](const platform::SqlRow& r) { ReadSessionRow(r, *found); },
+      [found, verdict = std::move(verdict)] {
+        if (*found) std::sort((*found)->teams.begin(), (*found)->teams.end());
+        verdict(std::move(*found));
+      });
 }
 
 void SessionStore::Touch(const std::string& hash, int64_t now) {

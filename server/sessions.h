@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,10 @@ class SessionStore {
   std::string Create(const std::string& login, int64_t now, const SessionLimits& limits);
   // The session kept under `hash` with its account, or nothing.
   std::optional<SessionAccount> Find(const std::string& hash);
+  // Find, queued to go with the connection's next statement (platform::Database::Queue):
+  // `verdict` gets what Find would return, before that statement's rows are read.
+  void QueueFind(const std::string& hash,
+                 std::function<void(std::optional<SessionAccount>)> verdict);
   void Touch(const std::string& hash, int64_t now);
   void Remove(const std::string& hash);
 

@@ -978,6 +978,8 @@ class PgWorld {
     return &w;
   }
   std::vector<uint16_t> ports;
+  // With PLANNER_REFERENCE_SERVER: that build's server of 4 threads over the same data.
+  uint16_t reference_port = 0;
   std::string get_request, get_answer;
   fs::path dir;
   // The writer rows' current percentages, per writer (10 or 11).
@@ -1013,18 +1015,23 @@ class PgWorld {
       }
       db->Execute("ANALYZE");
     }
-    for (int i = 0; i < kInstances; ++i) {
-      const fs::path port_file = dir / ("port" + std::to_string(i));
-      pids_.push_back(Spawn({PLANNER_SERVER_PATH, "--db", url, "--today", kToday, "--listen",
-                             "127.0.0.1:0", "--port-file", port_file.string(), "--threads", "4"},
-                            dir / ("server" + std::to_string(i) + ".log")));
+    const auto start = [&](const std::string& binary, const std::string& name) {
+      const fs::path port_file = dir / ("port-" + name);
+      pids_.push_back(Spawn({binary, "--db", url, "--today", kToday, "--listen", "127.0.0.1:0",
+                             "--port-file", port_file.string(), "--threads", "4"},
+                            dir / ("server-" + name + ".log")));
       for (int k = 0; k < 3000 && !fs::exists(port_file); ++k) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
       uint16_t port = 0;
       std::ifstream(port_file) >> port;
       if (!port) throw std::runtime_error("planner-server did not start over PostgreSQL");
-      ports.push_back(port);
+      return port;
+    };
+    for (int i = 0; i < kInstances; ++i)
+      ports.push_back(start(PLANNER_SERVER_PATH, std::to_string(i)));
+    if (const char* binary = std::getenv("PLANNER_REFERENCE_SERVER"); binary && *binary) {
+      reference_port = start(binary, "reference");
     }
     get_request = Post(
         R"({"jsonrpc":"2.0","id":1,"method":"GetPlanOper","params":["OP0001","2024-03-01T00:00:00"]})");
@@ -1087,6 +1094,52 @@ void BM_ScaleOut_SetPlanOper(benchmark::State& state) {
   Report(state, r);
 }
 
+// GetPlanOper on one connection with wrk: this server over PostgreSQL (4 threads) and
+// over SQLite, in rounds taken in turn, so both meet the same load; with
+// PLANNER_REFERENCE_SERVER, that build's servers over the same two databases in the same
+// rounds. "of_sqlite" is PostgreSQL's p50 over SQLite's.
+void BM_Wrk_GetPlanOper_PgAgainstSqlite(benchmark::State& state) {
+  PgWorld* pg = PgWorld::Get();
+  if (!pg) return SkipWithoutPg(state);
+  if (!HaveWrk()) {
+    state.SkipWithError("wrk not installed (apt-get install wrk)");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  World& w = World::Get();
+  const ReferenceServer reference(w);
+  const fs::path script = WrkScript(w.dir, "get", PlainBody(w.get_request));
+  std::vector<WrkResult> sqlite, postgres, ref_sqlite, ref_postgres;
+  for (auto _ : state) {
+    for (int round = 0; round < kSideBySideRounds; ++round) {
+      sqlite.push_back(RunWrk({w.server_port}, 1, script, w.dir, kRoundSeconds));
+      postgres.push_back(RunWrk({pg->ports[0]}, 1, script, w.dir, kRoundSeconds));
+      if (reference.port() && pg->reference_port) {
+        ref_sqlite.push_back(RunWrk({reference.port()}, 1, script, w.dir, kRoundSeconds));
+        ref_postgres.push_back(RunWrk({pg->reference_port}, 1, script, w.dir, kRoundSeconds));
+      }
+    }
+  }
+  if (RoundTrip(pg->ports[0], pg->get_request) != pg->get_answer) {
+    state.SkipWithError("the answer changed");
+  }
+  const WrkResult s = Median(sqlite), p = Median(postgres);
+  state.counters["sqlite_p50_us"] = s.p50_us;
+  state.counters["pg_p50_us"] = p.p50_us;
+  state.counters["pg_req_per_s"] = p.req_per_s;
+  state.counters["errors"] = s.errors + p.errors;
+  if (s.p50_us > 0) state.counters["of_sqlite"] = p.p50_us / s.p50_us;
+  if (!ref_sqlite.empty()) {
+    const WrkResult rs = Median(ref_sqlite), rp = Median(ref_postgres);
+    state.counters["reference_sqlite_p50_us"] = rs.p50_us;
+    state.counters["reference_pg_p50_us"] = rp.p50_us;
+    if (rs.p50_us > 0) state.counters["reference_of_sqlite"] = rp.p50_us / rs.p50_us;
+  }
+  double load[1] = {0};
+  if (getloadavg(load, 1) == 1) state.counters["load_avg_1min"] = load[0];
+}
+
 BENCHMARK(BM_Wrk_GetPlanOper_Nginx)
     ->Arg(1)
     ->Arg(32)
@@ -1124,6 +1177,10 @@ BENCHMARK(BM_GetPlanOper_Nginx)
 BENCHMARK(BM_SetPlanOper_Server)
     ->Arg(1)
     ->Arg(32)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Wrk_GetPlanOper_PgAgainstSqlite)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

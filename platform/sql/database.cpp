@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include "platform/core/exceptions.h"
@@ -96,16 +97,33 @@ class SociDatabase final : public Database {
   }
 
   int64_t Execute(std::string_view sql, const SqlParams& params) override {
-    return Run(sql, params, nullptr, nullptr);
+    return RunWithQueued(sql, params, nullptr, nullptr);
   }
 
   std::vector<SqlColumn> Query(std::string_view sql, const SqlParams& params,
                                const std::function<void(const SqlRow&)>& on_row,
                                const SqlColumnTypes& types) override {
     std::vector<SqlColumn> columns;
-    Run(sql, params, &on_row, &types, &columns);
+    RunWithQueued(sql, params, &on_row, &types, &columns);
     return columns;
   }
+
+  void Queue(std::string sql, SqlParams params, std::function<void(const SqlRow&)> on_row,
+             std::function<void()> on_end) override {
+    RunQueued();
+    queued_.emplace(
+        Queued{std::move(sql), std::move(params), std::move(on_row), std::move(on_end)});
+  }
+
+  void RunQueued() override {
+    if (!queued_) return;
+    const Queued q = TakeQueued();
+    Run(q.sql, q.params, &q.on_row, nullptr);
+    q.on_end();
+  }
+
+  void DropQueued() noexcept override { queued_.reset(); }
+  bool HasQueued() const override { return queued_.has_value(); }
 
   void Begin(SqlLock lock) override {
     if (in_tx_) throw EDatabaseError("A transaction is already open");
@@ -209,6 +227,27 @@ class SociDatabase final : public Database {
     if (pg_ && (pg_->Dropped() || PQstatus(PgConnection()) != CONNECTION_OK)) broken_ = true;
   }
 
+  // Runs a statement of the caller's (with a queued query first), Run one of this
+  // class's own, such as a transaction's BEGIN, which leaves a queued query queued.
+  int64_t RunWithQueued(std::string_view sql, const SqlParams& params,
+                        const std::function<void(const SqlRow&)>* on_row,
+                        const SqlColumnTypes* types,
+                        std::vector<SqlColumn>* columns_out = nullptr) {
+    if (!queued_) return Run(sql, params, on_row, types, columns_out);
+    if (sqlite_ || broken_) {
+      RunQueued();
+      return Run(sql, params, on_row, types, columns_out);
+    }
+    const Queued q = TakeQueued();
+    try {
+      return pg_->RunAfter(q.sql, q.params, q.on_row, q.on_end, sql, params, on_row, types,
+                           columns_out);
+    } catch (...) {
+      CheckConnection();
+      throw;
+    }
+  }
+
   int64_t Run(std::string_view sql, const SqlParams& params,
               const std::function<void(const SqlRow&)>* on_row, const SqlColumnTypes* types,
               std::vector<SqlColumn>* columns_out = nullptr) {
@@ -222,6 +261,20 @@ class SociDatabase final : public Database {
     }
   }
 
+  struct Queued {
+    std::string sql;
+    SqlParams params;
+    std::function<void(const SqlRow&)> on_row;
+    std::function<void()> on_end;
+  };
+  // The queued query, no longer queued: whatever becomes of it, it runs once.
+  Queued TakeQueued() {
+    Queued q = std::move(*queued_);
+    queued_.reset();
+    return q;
+  }
+
+  std::optional<Queued> queued_;
   int busy_timeout_ms_ = 0;  // read by BusyHandler, so it outlives the session
   soci::session session_;
   // SQLite: the statements, on the connection SOCI opened (so destroyed before it).

@@ -88,6 +88,20 @@ class Database {
                                        const std::function<void(const SqlRow&)>& on_row,
                                        const SqlColumnTypes& types = {}) = 0;
 
+  // Queues the query `sql` to go with this connection's next Execute or Query, in the
+  // same round trip on PostgreSQL (one after the other on SQLite): `on_row` gets its
+  // rows and `on_end` runs after them, both before the next statement's rows are read.
+  // An exception of either propagates from the next statement and drops its answer;
+  // that statement has run nonetheless, so queue only before statements that may run
+  // whatever the query says (reads). A failure of the query is the next statement's
+  // failure. One query at a time: queueing another runs the first alone. RunQueued runs
+  // a queued query alone; DropQueued forgets it unrun.
+  virtual void Queue(std::string sql, SqlParams params, std::function<void(const SqlRow&)> on_row,
+                     std::function<void()> on_end) = 0;
+  virtual void RunQueued() = 0;
+  virtual void DropQueued() noexcept = 0;
+  virtual bool HasQueued() const = 0;
+
   // Runs a query and returns its rows as a data packet: field types from the result
   // (Float for floating point, Integer for integers, DateTime for dates and
   // timestamps, String otherwise), sizes as PacketOptions says.

@@ -145,8 +145,24 @@ bool PgStatements::Readable(std::chrono::steady_clock::time_point until) {
 
 PGresult* PgStatements::Await(bool sent) {
   if (!sent) return nullptr;
+  AwaitReadable(std::chrono::steady_clock::now() + answer_limit_);
+  // As PQexec: the last result, or the first that failed.
+  PGresult* kept = nullptr;
+  while (PGresult* r = PQgetResult(conn_)) {
+    const bool failed = kept && !Succeeded(kept);
+    if (failed) {
+      PQclear(r);
+      continue;
+    }
+    if (kept) PQclear(kept);
+    kept = r;
+    if (PQstatus(conn_) == CONNECTION_BAD) break;
+  }
+  return kept;
+}
+
+void PgStatements::AwaitReadable(std::chrono::steady_clock::time_point until) {
   if (answer_limit_.count() > 0) {
-    const auto until = std::chrono::steady_clock::now() + answer_limit_;
     while (PQisBusy(conn_)) {
       if (!Readable(until)) {
         // The server itself lets no statement run past its statement_timeout: one that
@@ -174,19 +190,6 @@ PGresult* PgStatements::Await(bool sent) {
       if (!PQconsumeInput(conn_)) break;
     }
   }
-  // As PQexec: the last result, or the first that failed.
-  PGresult* kept = nullptr;
-  while (PGresult* r = PQgetResult(conn_)) {
-    const bool failed = kept && !Succeeded(kept);
-    if (failed) {
-      PQclear(r);
-      continue;
-    }
-    if (kept) PQclear(kept);
-    kept = r;
-    if (PQstatus(conn_) == CONNECTION_BAD) break;
-  }
-  return kept;
 }
 
 std::string PgStatements::CleanMessage(std::string msg) {
@@ -232,42 +235,85 @@ const PgStatements::Statement& PgStatements::Prepare(std::string_view sql) {
   return cache_.Add(sql, std::move(s));
 }
 
-int64_t PgStatements::Run(std::string_view sql, const SqlParams& params,
-                          const std::function<void(const SqlRow&)>* on_row,
-                          const SqlColumnTypes* types, std::vector<SqlColumn>* columns_out) {
+const PgStatements::Statement& PgStatements::Kept(std::string_view sql) {
   const Statement* s = cache_.Find(sql);
-  if (!s) s = &Prepare(sql);
-  texts_.clear();
-  texts_.reserve(s->names.size());  // never moves while the statement runs
-  values_.clear();
-  for (const std::string& name : s->names) {
+  return s ? *s : Prepare(sql);
+}
+
+void PgStatements::Bind(const Statement& s, const SqlParams& params,
+                        std::vector<std::string>& texts, std::vector<const char*>& values) {
+  texts.clear();
+  texts.reserve(s.names.size());  // never moves while the statement runs
+  values.clear();
+  for (const std::string& name : s.names) {
     const Variant* v = params.Find(name);
     if (!v) throw EDatabaseError("Parameter :" + name + " has no value");
     switch (v->type()) {
       case Variant::Type::Null:
-        values_.push_back(nullptr);
+        values.push_back(nullptr);
         continue;
       case Variant::Type::Boolean:
-        texts_.emplace_back(v->AsBool() ? "1" : "0");
+        texts.emplace_back(v->AsBool() ? "1" : "0");
         break;
       case Variant::Type::Integer:
-        texts_.emplace_back(std::to_string(v->AsInt64()));
+        texts.emplace_back(std::to_string(v->AsInt64()));
         break;
       case Variant::Type::Double:
-        texts_.emplace_back(NumberText(v->AsDouble()));
+        texts.emplace_back(NumberText(v->AsDouble()));
         break;
       case Variant::Type::String:
         // The caller's value outlives the call; libpq copies it out as it sends.
-        values_.push_back(v->AsString().c_str());
+        values.push_back(v->AsString().c_str());
         continue;
       case Variant::Type::DateTime:
-        texts_.emplace_back(sql_values::DateText(v->AsDateTime()));
+        texts.emplace_back(sql_values::DateText(v->AsDateTime()));
         break;
       default:
         throw EDatabaseError("Parameter :" + name + " holds a value that cannot be bound");
     }
-    values_.push_back(texts_.back().c_str());
+    values.push_back(texts.back().c_str());
   }
+}
+
+void PgStatements::Deliver(const PGresult* res, const std::function<void(const SqlRow&)>& on_row,
+                           const SqlColumnTypes* types, std::vector<SqlColumn>* columns_out) {
+  // Rows are read into locals: a row handler may run another statement here.
+  const int count = PQnfields(res);
+  std::vector<SqlColumn> columns;
+  std::vector<Oid> oids;
+  oids.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    oids.push_back(PQftype(res, i));
+    columns.push_back({AsciiUpperCase(PQfname(res, i)), ColumnType(oids.back())});
+  }
+  std::vector<FieldType> wanted;
+  sql_values::WantedTypes(columns, types, wanted);
+  std::vector<Variant> row;
+  const int rows = PQntuples(res);
+  for (int r = 0; r < rows; ++r) {
+    row.clear();
+    try {
+      for (int i = 0; i < count; ++i) {
+        const auto at = static_cast<size_t>(i);
+        row.push_back(
+            ReadValue(res, r, i, oids[at], columns[at].type, wanted[at], columns[at].name));
+      }
+    } catch (const EConvertError& e) {
+      throw EDatabaseError(e.what());
+    }
+    on_row(SqlRow(columns, row));
+  }
+  if (columns_out) {
+    *columns_out = std::move(columns);
+    for (size_t i = 0; i < columns_out->size(); ++i) (*columns_out)[i].type = wanted[i];
+  }
+}
+
+int64_t PgStatements::Run(std::string_view sql, const SqlParams& params,
+                          const std::function<void(const SqlRow&)>* on_row,
+                          const SqlColumnTypes* types, std::vector<SqlColumn>* columns_out) {
+  const Statement* s = &Kept(sql);
+  Bind(*s, params, texts_, values_);
   const auto execute = [&] {
     return Result(
         Await((s->name.empty()
@@ -293,36 +339,100 @@ int64_t PgStatements::Run(std::string_view sql, const SqlParams& params,
     const char* changed = PQcmdTuples(res);
     return changed && *changed ? std::strtoll(changed, nullptr, 10) : 0;
   }
-  // Rows are read into locals: a row handler may run another statement here.
-  const int count = PQnfields(res);
-  std::vector<SqlColumn> columns;
-  std::vector<Oid> oids;
-  oids.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    oids.push_back(PQftype(res, i));
-    columns.push_back({AsciiUpperCase(PQfname(res, i)), ColumnType(oids.back())});
+  Deliver(res, *on_row, types, columns_out);
+  return 0;
+}
+
+bool PgStatements::SendPair(const Statement& first, const std::string& first_text,
+                            const Statement& second, PGresult*& first_res, PGresult*& second_res) {
+  if (PQenterPipelineMode(conn_) != 1) return false;
+  // A text without parameters goes unprepared, as one statement.
+  const bool sent =
+      (first.name.empty()
+           ? PQsendQueryParams(conn_, first_text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+           : PQsendQueryPrepared(conn_, first.name.c_str(), static_cast<int>(first_values_.size()),
+                                 first_values_.data(), nullptr, nullptr, 0)) == 1 &&
+      PQsendQueryPrepared(conn_, second.name.c_str(), static_cast<int>(values_.size()),
+                          values_.data(), nullptr, nullptr, 0) == 1 &&
+      PQpipelineSync(conn_) == 1;
+  if (!sent) {
+    // What was sent cannot be told apart from what was not: the connection serves no more.
+    shutdown(PQsocket(conn_), SHUT_RDWR);
+    dropped_ = true;
+    throw EDatabaseError("The connection to the database was lost: " +
+                         CleanMessage(PQerrorMessage(conn_)));
   }
-  std::vector<FieldType> wanted;
-  sql_values::WantedTypes(columns, types, wanted);
-  std::vector<Variant> row;
-  const int rows = PQntuples(res);
-  for (int r = 0; r < rows; ++r) {
-    row.clear();
-    try {
-      for (int i = 0; i < count; ++i) {
-        const auto at = static_cast<size_t>(i);
-        row.push_back(
-            ReadValue(res, r, i, oids[at], columns[at].type, wanted[at], columns[at].name));
-      }
-    } catch (const EConvertError& e) {
-      throw EDatabaseError(e.what());
+  // Each statement's results end with a null; the sync's own result closes the answer.
+  const auto until = std::chrono::steady_clock::now() + answer_limit_;
+  // Held here until both are read, so that a throw in between leaks neither.
+  Result got[] = {Result(nullptr, &PQclear), Result(nullptr, &PQclear)};
+  size_t at = 0;
+  for (;;) {
+    AwaitReadable(until);
+    PGresult* r = PQgetResult(conn_);
+    if (!r) {
+      if (PQstatus(conn_) == CONNECTION_BAD || ++at > 2) break;
+      continue;
     }
-    (*on_row)(SqlRow(columns, row));
+    if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+      PQclear(r);
+      break;
+    }
+    if (at < 2 && !got[at]) {
+      got[at].reset(r);
+    } else {
+      PQclear(r);
+    }
+    if (PQstatus(conn_) == CONNECTION_BAD) break;
   }
-  if (columns_out) {
-    *columns_out = std::move(columns);
-    for (size_t i = 0; i < columns_out->size(); ++i) (*columns_out)[i].type = wanted[i];
+  PQexitPipelineMode(conn_);
+  first_res = got[0].release();
+  second_res = got[1].release();
+  return true;
+}
+
+int64_t PgStatements::RunAfter(std::string_view first, const SqlParams& first_params,
+                               const std::function<void(const SqlRow&)>& first_rows,
+                               const std::function<void()>& first_end, std::string_view sql,
+                               const SqlParams& params,
+                               const std::function<void(const SqlRow&)>* on_row,
+                               const SqlColumnTypes* types, std::vector<SqlColumn>* columns_out) {
+  const auto one_then_other = [&] {
+    Run(first, first_params, &first_rows, nullptr, nullptr);
+    first_end();
+    return Run(sql, params, on_row, types, columns_out);
+  };
+  Kept(first);
+  const Statement& s = Kept(sql);
+  // Keeping `sql` may have emptied the cache: `first` looked up again.
+  const Statement* fs = cache_.Find(first);
+  if (!fs || s.name.empty() || fs == &s) return one_then_other();
+  Bind(*fs, first_params, first_texts_, first_values_);
+  Bind(s, params, texts_, values_);
+  PGresult* first_raw = nullptr;
+  PGresult* second_raw = nullptr;
+  if (!SendPair(*fs, std::string(first), s, first_raw, second_raw)) return one_then_other();
+  const Result first_res(first_raw, &PQclear);
+  Result second_res(second_raw, &PQclear);
+  if (!Succeeded(first_res.get())) {
+    if (first_res && Stale(first_res.get()) && PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+      // Nothing of either ran: each again on its own, which prepares afresh.
+      return one_then_other();
+    }
+    Fail(first_res.get(), first);
   }
+  Deliver(first_res.get(), first_rows, nullptr, nullptr);
+  first_end();
+  if (!Succeeded(second_res.get()) && second_res && Stale(second_res.get()) &&
+      PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+    return Run(sql, params, on_row, types, columns_out);
+  }
+  if (!Succeeded(second_res.get())) Fail(second_res.get(), sql);
+  if (!on_row) {
+    const char* changed = PQcmdTuples(second_res.get());
+    return changed && *changed ? std::strtoll(changed, nullptr, 10) : 0;
+  }
+  Deliver(second_res.get(), *on_row, types, columns_out);
   return 0;
 }
 

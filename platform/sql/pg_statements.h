@@ -39,6 +39,19 @@ class PgStatements {
               const std::function<void(const SqlRow&)>* on_row, const SqlColumnTypes* types,
               std::vector<SqlColumn>* columns_out);
 
+  // Runs the query `first` and then `sql` (as Run) in one round trip: both are sent
+  // together and their answers read together. `first`'s rows go to `first_rows`, then
+  // `first_end` runs, both before `sql`'s rows are read; an exception of either drops
+  // `sql`'s answer and propagates (`sql` has run on the server all the same). A failure
+  // of `first` aborts `sql` on the server. `first` must be one statement; `sql` must
+  // hold parameters (prepared): for any other, or when `first`'s prepared statement went
+  // stale, they run one after the other.
+  int64_t RunAfter(std::string_view first, const SqlParams& first_params,
+                   const std::function<void(const SqlRow&)>& first_rows,
+                   const std::function<void()>& first_end, std::string_view sql,
+                   const SqlParams& params, const std::function<void(const SqlRow&)>* on_row,
+                   const SqlColumnTypes* types, std::vector<SqlColumn>* columns_out);
+
   // The server's error text without what is of no use in a log: a connection string's
   // password, the server's source line, trailing blanks.
   static std::string CleanMessage(std::string text);
@@ -67,6 +80,21 @@ class PgStatements {
   // one), within the answer bound. Throws EDatabaseError for a send that failed, a
   // statement cancelled at the bound, a connection dropped.
   PGresult* Await(bool sent);
+  // Waits until the next result can be read without blocking, or throws as Await does.
+  void AwaitReadable(std::chrono::steady_clock::time_point until);
+  // The statement of `sql`, prepared if need be.
+  const Statement& Kept(std::string_view sql);
+  // `params` as the texts libpq sends for `s`, into `texts` and `values`.
+  static void Bind(const Statement& s, const SqlParams& params, std::vector<std::string>& texts,
+                   std::vector<const char*>& values);
+  // Calls `on_row` for each row of `res` and fills `columns_out` (when given).
+  static void Deliver(const PGresult* res, const std::function<void(const SqlRow&)>& on_row,
+                      const SqlColumnTypes* types, std::vector<SqlColumn>* columns_out);
+  // Sends `first` and `second` in one pipeline and reads both answers; false when the
+  // connection refused the pipeline before anything was sent.
+  // `first_text` is `first`'s text, sent as it stands when it has no parameters.
+  bool SendPair(const Statement& first, const std::string& first_text, const Statement& second,
+                PGresult*& first_res, PGresult*& second_res);
   // Whether the socket has something to read before `until`.
   bool Readable(std::chrono::steady_clock::time_point until);
 
@@ -80,6 +108,8 @@ class PgStatements {
   uint64_t prepared_ = 0;           // statements prepared on this connection, for their names
   std::vector<std::string> texts_;  // parameters' texts while a statement is sent
   std::vector<const char*> values_;
+  std::vector<std::string> first_texts_;  // the same for the first of a pair
+  std::vector<const char*> first_values_;
 };
 
 }  // namespace platform

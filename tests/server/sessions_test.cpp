@@ -199,6 +199,49 @@ TEST_P(Sessions, CallsNeedAValidSession) {
   EXPECT_EQ(code(Call("GetDataAtual", json::array(), token)), protocol::kSessionRequiredCode);
 }
 
+// Reads that run statements (their session check goes with the first on PostgreSQL):
+// refused without a valid session, also with bad arguments, and never answered then;
+// served with one, which their use alone keeps alive; refused once it is revoked.
+TEST_P(Sessions, ReadsWithStatementsCheckTheSession) {
+  const auto code = [](const json& r) {
+    return r.contains("error") ? r["error"].value("code", 0) : 0;
+  };
+  struct Read {
+    const char* method;
+    json params;
+    int code_signed_in;  // 0: served
+  };
+  const Read reads[] = {
+      {"GetPlanOper", {"O1", "2024-03-01T00:00:00"}, 0},
+      {"GetPlanEquip", {"T1", "2024-03-01T00:00:00"}, 0},
+      {"GetDiasUteis", {"2024-03-01T00:00:00"}, 0},
+      {"GetPlanOper", {"O1", 5}, -32602},
+  };
+  for (const Read& r : reads) {
+    SCOPED_TRACE(std::string(r.method) + r.params.dump());
+    const json none = Call(r.method, r.params);
+    EXPECT_EQ(code(none), protocol::kSessionRequiredCode) << none.dump();
+    EXPECT_FALSE(none.contains("result"));
+    EXPECT_EQ(code(Call(r.method, r.params, "0123abcd")), protocol::kSessionRequiredCode);
+  }
+  const std::string token = TokenOf("ana");
+  for (int i = 0; i < 3; ++i) {
+    now_ += 500;  // the idle limit is 600 s
+    for (const Read& r : reads) {
+      SCOPED_TRACE(std::string(r.method) + r.params.dump() + " " + std::to_string(i));
+      const json answer = Call(r.method, r.params, token);
+      EXPECT_EQ(code(answer), r.code_signed_in) << answer.dump();
+      if (!r.code_signed_in) {
+        EXPECT_EQ(answer["result"]["status"], "ok");
+      }
+    }
+  }
+  server::AccountStore(data_->db()).Change("ana", Deactivation());
+  for (const Read& r : reads) {
+    EXPECT_EQ(code(Call(r.method, r.params, token)), protocol::kSessionRequiredCode) << r.method;
+  }
+}
+
 // Idle and absolute expiry, and revocation by deactivation or a new password.
 TEST_P(Sessions, SessionsEndByTimeAndByRevocation) {
   const auto valid = [this](const std::string& token) {

@@ -339,6 +339,114 @@ TEST_P(DatabaseTest, KeptStatementsFollowTheSchemaAndTheirLimit) {
   EXPECT_EQ(columns(), (std::vector<std::string>{"A", "B"}));
 }
 
+// A query queued before a statement: its rows and its end come first, in order, then
+// the statement's, whether either has parameters and whether the statement reads or
+// writes; transaction statements leave it queued.
+TEST_P(DatabaseTest, QueuedQueryGoesFirstWithTheNextStatement) {
+  db_->Execute("INSERT INTO T (CD, N) VALUES ('a', 1), ('b', 2)");
+  struct Case {
+    const char* queued;
+    SqlParams queued_params;
+    bool next_writes;
+  };
+  const Case cases[] = {
+      {"SELECT CD FROM T WHERE N >= :N ORDER BY CD", {{"N", 1}}, false},
+      {"SELECT CD FROM T ORDER BY CD", {}, false},
+      {"SELECT CD FROM T WHERE N >= :N ORDER BY CD", {{"N", 1}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.queued);
+    std::vector<std::string> seen;
+    db_->Queue(
+        c.queued, c.queued_params, [&](const SqlRow& r) { seen.push_back("q:" + r.Text(0)); },
+        [&] { seen.push_back("q end"); });
+    {
+      SqlTransaction tx(*db_);  // BEGIN and COMMIT carry nothing
+      EXPECT_TRUE(db_->HasQueued());
+      if (c.next_writes) {
+        EXPECT_EQ(db_->Execute("UPDATE T SET N = N WHERE CD <> :C", {{"C", "z"}}), 2);
+      } else {
+        db_->Query("SELECT N FROM T WHERE CD = :C", {{"C", "b"}},
+                   [&](const SqlRow& r) { seen.push_back("n:" + std::to_string(r.Integer(0))); });
+      }
+      tx.Commit();
+    }
+    EXPECT_FALSE(db_->HasQueued());
+    std::vector<std::string> want = {"q:a", "q:b", "q end"};
+    if (!c.next_writes) want.push_back("n:2");
+    EXPECT_EQ(seen, want);
+  }
+}
+
+// A refusal by the queued query's handler, or the query's own failure, reaches the
+// caller of the next statement and leaves the connection as good as before; a failed
+// query leaves the next statement's change undone. RunQueued and DropQueued run it
+// alone or not at all.
+TEST_P(DatabaseTest, QueuedQueryRefusesOrFailsTheNextStatement) {
+  struct Refused : std::runtime_error {
+    Refused() : std::runtime_error("refused") {}
+  };
+  db_->Execute("INSERT INTO T (CD, N) VALUES ('a', 1)");
+  bool read = false;
+  db_->Queue(
+      "SELECT CD FROM T WHERE CD = :C", {{"C", "a"}}, [](const SqlRow&) { throw Refused(); },
+      [] {});
+  EXPECT_THROW(db_->Query("SELECT N FROM T WHERE CD = :C", {{"C", "a"}},
+                          [&](const SqlRow&) { read = true; }),
+               Refused);
+  EXPECT_FALSE(read);
+  db_->Queue(
+      "SELECT CD FROM T WHERE CD = :C", {{"C", "none"}}, [](const SqlRow&) {},
+      [] { throw Refused(); });
+  EXPECT_THROW(db_->Execute("DELETE FROM T WHERE CD = :C", {{"C", "zz"}}), Refused);
+  EXPECT_TRUE(db_->Healthy());
+  EXPECT_EQ(Count(*db_), 1);
+
+  db_->Queue(
+      "SELECT CD FROM NO_SUCH_TABLE WHERE CD = :C", {{"C", "a"}}, [](const SqlRow&) {}, [] {});
+  EXPECT_THROW(db_->Execute("INSERT INTO T (CD) VALUES (:C)", {{"C", "b"}}), EDatabaseError);
+  EXPECT_TRUE(db_->Healthy());
+  EXPECT_EQ(Count(*db_), 1);
+  if (db_->Dialect() == SqlDialect::PostgreSQL) {
+    // Prepared, then failing as it runs: the statement sent with it is not run.
+    db_->Queue(
+        "SELECT 1 / :Z AS X", {{"Z", 0}}, [](const SqlRow&) {}, [] {});
+    EXPECT_THROW(db_->Execute("INSERT INTO T (CD) VALUES (:C)", {{"C", "b"}}), EDatabaseError);
+    EXPECT_TRUE(db_->Healthy());
+    EXPECT_EQ(Count(*db_), 1);
+  }
+
+  int ends = 0;
+  db_->Queue(
+      "SELECT CD FROM T WHERE CD = :C", {{"C", "a"}}, [](const SqlRow&) {}, [&] { ++ends; });
+  db_->RunQueued();
+  EXPECT_EQ(ends, 1);
+  db_->Queue(
+      "SELECT CD FROM T WHERE CD = :C", {{"C", "a"}}, [](const SqlRow&) {}, [&] { ++ends; });
+  db_->DropQueued();
+  EXPECT_EQ(Count(*db_), 1);
+  EXPECT_EQ(ends, 1);
+}
+
+// A queued query whose kept statement no longer fits the table (its columns changed)
+// is prepared afresh and still answers before the next statement.
+TEST_P(DatabaseTest, QueuedQueryFollowsTheSchema) {
+  db_->Execute("CREATE TABLE W (A INTEGER)");
+  db_->Execute("INSERT INTO W VALUES (1)");
+  const auto queue = [&](std::vector<size_t>& widths) {
+    db_->Queue(
+        "SELECT * FROM W WHERE A = :A", {{"A", 1}},
+        [&](const SqlRow& r) { widths.push_back(r.size()); }, [] {});
+  };
+  std::vector<size_t> widths;
+  queue(widths);
+  EXPECT_EQ(Count(*db_, "CD = :C", {{"C", "x"}}), 0);
+  db_->Execute("ALTER TABLE W ADD COLUMN B VARCHAR(5)");
+  queue(widths);
+  EXPECT_EQ(Count(*db_, "CD = :C", {{"C", "x"}}), 0);
+  EXPECT_EQ(widths, (std::vector<size_t>{1, 2}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseTest,
                          ::testing::Values(SqlDialect::SQLite, SqlDialect::PostgreSQL),
                          [](const ::testing::TestParamInfo<SqlDialect>& p) {
