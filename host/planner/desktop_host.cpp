@@ -55,8 +55,9 @@ QIcon DrawnGlyph(Drawn kind) {
   return QIcon(pixmap);
 }
 
-// A command of the screen's own with no picture of its own: the first letter of its hint
-// in a framed square, so the toolbar never clips a caption.
+// A command of the screen's own with no picture of its own: the first two letters of its
+// hint in a framed square ("Ap" and "Au" told apart), so the toolbar never clips a
+// caption.
 QIcon LetterGlyph(const std::string& hint) {
   QPixmap pixmap(16, 16);
   pixmap.fill(Qt::transparent);
@@ -67,10 +68,11 @@ QIcon LetterGlyph(const std::string& hint) {
   p.setBrush(QColor(220, 228, 245));
   p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2.5, 2.5);
   QFont font = p.font();
-  font.setPixelSize(10);
+  font.setPixelSize(8);
   font.setBold(true);
   p.setFont(font);
-  const QString text = QString::fromStdString(hint).left(1).toUpper();
+  QString text = QString::fromStdString(hint).left(2);
+  if (!text.isEmpty()) text[0] = text[0].toUpper();
   p.drawText(QRectF(1.5, 1.5, 13, 13), Qt::AlignCenter, text);
   return QIcon(pixmap);
 }
