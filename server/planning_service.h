@@ -23,6 +23,7 @@
 
 #include "platform/core/datetime.h"
 #include "platform/core/packet.h"
+#include "protocol/result_columns.h"
 #include "server/database_pool.h"
 #include "server/directory.h"
 #include "server/messages.h"
@@ -130,7 +131,7 @@ class PlanningService {
   platform::DataPacket GetHistPlanEquip(const std::string& team, platform::TDateTime date,
                                         const std::string& op, const std::string& process,
                                         const std::string& after);
-  static constexpr size_t kHistoryPage = 200;
+  static constexpr size_t kHistoryPage = protocol::kHistoryPageRows;
 
   // kAusenciaOperColumns: the operator's absences that share a day with the month of
   // `date`, by first day. An unknown operator has none.
