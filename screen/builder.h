@@ -1,8 +1,5 @@
-// Applies the design tables (screen/design.h) to a new planning screen: creates its own
-// components owned by the screen and named as in the tables, adjusts the inherited
-// ones, points the screen's component members (design::Components) at the components
-// their rows made, and binds every event of the wiring table (screen/wiring.h) that the
-// standard form does not bind itself.
+// Builds the planning screen from its design (screen/design.h) and event wiring
+// (screen/wiring.h) with the framework's form builder (framework/frm/form_builder.h).
 #pragma once
 
 namespace screen {

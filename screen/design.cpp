@@ -374,8 +374,31 @@ constexpr std::array<std::string_view, 24> kMessages{
 #undef FIELD
 #undef DERIVED_FIELD
 
+constexpr framework::form::FormTables<Components> kTables{
+    .window = kWindow,
+    .pages = kPages,
+    .controls = kControls,
+    .spins = {&kYearSpin, 1},
+    .combos = {&kMonthCombo, 1},
+    .menu_items = kMenuItems,
+    .disabled_commands = kDisabledCommands,
+    .commands = kCommands,
+    .datasets = kClientDataSets,
+    .query_settings = kQueryDefaults,
+    .queries = kQueries,
+    .fields = kFields,
+    .data_sources = kDataSources,
+    .search_buttons = {&kTeamSearch, 1},
+    .grids = kGrids,
+    .columns = kColumns,
+    .charts = kCharts,
+    .connections = {&kConnection, 1},
+    .messages = kMessages,
+};
+
 }  // namespace
 
+const framework::form::FormTables<Components>& Tables() { return kTables; }
 const WindowSpec& Window() { return kWindow; }
 std::span<const ControlSpec> Controls() { return kControls; }
 const SpinSpec& YearSpin() { return kYearSpin; }

@@ -2,52 +2,19 @@
 // grids and their columns, menu items, datasets and fields, data sources, queries with
 // their SQL, the connection and the message table, and the list of the screen's own
 // components. Everything here is read-only, lives for the whole program and is applied
-// to a new screen by the builder (screen/builder.h). Nothing in these tables has
-// behaviour of its own, and none of them knows the screen's class: the event wiring,
-// which names its methods, sits beside the class (screen/wiring.h).
+// to a new screen by the framework's form builder (framework/frm/form_builder.h), whose
+// row types (framework/frm/form_rows.h) the tables are written in. None of them knows
+// the screen's class: the event wiring, which names its methods, sits beside the class
+// (screen/wiring.h).
 //
-// Conventions of the tables:
-// - A name refers to a component of the screen (its Name), inherited or its own.
-// - The row that creates an own component names the member of Components that
-//   receives it; its name is that member's name, both written once (see design.cpp).
-// - An empty label means the display label is the column name.
-// - A width of 0 means the platform's default width.
+// The row that creates an own component names the member of Components that receives
+// it; its name is that member's name, both written once (see design.cpp).
 #pragma once
 
-#include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
-#include <variant>
 
-#include "platform/core/packet.h"
-#include "platform/ui/keys.h"
-
-namespace platform {
-class TPanel;
-class TLabel;
-class TEdit;
-class TComboBox;
-class TSpinEdit;
-class TScrollBox;
-class TTabSheet;
-class TDBGrid;
-class TMenuItem;
-class TSpeedButton;
-class TClientDataSet;
-class TStringField;
-class TFloatField;
-class TDateTimeField;
-class TDataSource;
-class TDBChart;
-}  // namespace platform
-
-namespace framework {
-class TBtnPesquisa;
-class TNetConnection;
-class TADOIBQuery;
-class TADOIBStringField;
-}  // namespace framework
+#include "framework/frm/form_rows.h"
 
 namespace screen::design {
 
@@ -162,285 +129,92 @@ struct Components {
   framework::TNetConnection* netPlanejEquip = nullptr;
 };
 
-// A member of Components: one alternative per component type the design creates.
-// std::monostate: the row creates no component (it adjusts an inherited one).
-template <class T>
-using Slot = T* Components::*;
-using Member = std::variant<
-    std::monostate, Slot<platform::TPanel>, Slot<platform::TLabel>, Slot<platform::TEdit>,
-    Slot<platform::TComboBox>, Slot<platform::TSpinEdit>, Slot<platform::TScrollBox>,
-    Slot<platform::TTabSheet>, Slot<platform::TDBGrid>, Slot<platform::TMenuItem>,
-    Slot<platform::TSpeedButton>, Slot<platform::TClientDataSet>, Slot<platform::TStringField>,
-    Slot<platform::TFloatField>, Slot<platform::TDateTimeField>, Slot<platform::TDataSource>,
-    Slot<framework::TBtnPesquisa>, Slot<framework::TNetConnection>, Slot<framework::TADOIBQuery>,
-    Slot<framework::TADOIBStringField>, Slot<platform::TDBChart>>;
+// A member of Components (see framework::form::Member).
+using Member = framework::form::Member<Components>;
+
+// The row types, over this screen's Components.
+using framework::form::Align;
+using framework::form::ChartSpec;
+using framework::form::Colour;
+using framework::form::ColumnSpec;
+using framework::form::ComboSpec;
+using framework::form::ControlKind;
+using framework::form::GridOptions;
+using framework::form::GridSpec;
+using framework::form::kDefaultStringSize;
+using framework::form::kUnset;
+using framework::form::ParamSpec;
+using framework::form::ParamType;
+using framework::form::QuerySettings;
+using framework::form::SearchButtonSpec;
+using framework::form::SpinSpec;
+using framework::form::WindowSpec;
+using ControlSpec = framework::form::ControlSpec<Components>;
+using PageSpec = framework::form::PageSpec<Components>;
+using MenuItemSpec = framework::form::MenuItemSpec<Components>;
+using CommandSpec = framework::form::CommandSpec<Components>;
+using DataSetSpec = framework::form::DataSetSpec<Components>;
+using FieldSpec = framework::form::FieldSpec<Components>;
+using DataSourceSpec = framework::form::DataSourceSpec<Components>;
+using QuerySpec = framework::form::QuerySpec<Components>;
+using ConnectionSpec = framework::form::ConnectionSpec<Components>;
+
+// The whole design, every table below, as the builder takes it.
+const framework::form::FormTables<Components>& Tables();
 
 // The screen's window: a child of the host's MDI main window.
-struct WindowSpec {
-  std::string_view name = {};
-  std::string_view caption = {};
-  std::string_view screen_code = {};  // shown by the inherited label lblCodTela
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-  int pixels_per_inch = 96;
-};
 const WindowSpec& Window();
 
-enum class ControlKind {
-  Panel,
-  Label,
-  Edit,
-  SearchButton,
-  ComboBox,
-  SpinEdit,
-  ScrollBox,
-  PageControl,
-  DBGrid,
-  BarChart,     // paired bars of a data source's rows (see Charts())
-  SpeedButton,  // inherited toolbar button, only adjusted
-  Navigator,    // inherited, only adjusted
-};
-
-enum class Align { None, Top, Bottom, Left, Client };
-
-// A bound the design does not set.
-inline constexpr int kUnset = -1;
-
-// Background colours the design uses.
-enum class Colour {
-  Default,
-  Input,       // the input background: information-tip yellow
-  ButtonFace,  // display-only controls
-};
-
-// A control of the screen. `inherited` controls exist already in the standard grid
-// form; for them only the settings given here are applied (position, size, caption,
-// enabled) and `kind` says what they are. Own controls are created with every setting.
-struct ControlSpec {
-  std::string_view name = {};
-  Member member = {};  // own controls only
-  ControlKind kind = ControlKind::Panel;
-  std::string_view parent = {};  // own controls only
-  bool inherited = false;
-  int left = kUnset;  // bounds left unset follow the alignment or the standard form
-  int top = kUnset;
-  int width = kUnset;
-  int height = kUnset;
-  Align align = Align::None;
-  std::string_view text = {};  // caption of a label, hint of a button
-  int tab_order = -1;          // -1: not a tab stop of its own
-  int max_length = 0;          // edits: 0 means no limit
-  bool enabled = true;
-  Colour colour = Colour::Default;
-  bool bold = false;   // labels: 8-point bold in the label font
-  bool bevel = true;   // panels
-  bool border = true;  // scroll boxes
-};
 // In creation order: parents before children.
 std::span<const ControlSpec> Controls();
 
-// The font of the filter panel's labels.
-inline constexpr std::string_view kLabelFont = "MS Sans Serif";
-inline constexpr int kLabelFontSize = 8;
-
 // The year selector's range.
-struct SpinSpec {
-  std::string_view name = {};
-  int min_value = 0;
-  int max_value = 0;
-  int value = 0;
-  int increment = 1;
-};
 const SpinSpec& YearSpin();
 
 // The month selector's list, in order; no item is selected at start.
-struct ComboSpec {
-  std::string_view name = {};
-  std::span<const std::string_view> items = {};
-};
 const ComboSpec& MonthCombo();
 
 // The team search button: the edit it serves and the rows of its search list.
-struct SearchButtonSpec {
-  std::string_view name = {};
-  std::string_view associate = {};
-  std::string_view data_source = {};
-};
 const SearchButtonSpec& TeamSearch();
 
 // Pages of pgcPadrao, in page order; the first one is active at start.
-struct PageSpec {
-  std::string_view name = {};
-  Member member = {};  // own pages only
-  bool inherited = false;
-  std::string_view caption = {};
-  int image_index = -1;
-  bool tab_visible = true;
-};
 std::span<const PageSpec> Pages();
 
-// Options of the data grids, as the design sets them.
-struct GridOptions {
-  bool editing = true;
-  bool titles = true;
-  bool column_resize = true;
-  bool column_lines = true;
-  bool row_lines = true;
-  bool tabs = true;                   // Tab moves between cells
-  bool always_show_selection = true;  // selection kept when the grid has no focus
-  bool confirm_delete = true;
-  bool cancel_on_exit = true;  // an unchanged new row is dropped when the grid is left
-  bool indicator = false;      // row-indicator column
-  bool multi_select = false;   // Ctrl/Shift + click pick several rows
-};
-
-struct GridSpec {
-  std::string_view name = {};
-  bool inherited = false;
-  std::string_view data_source = {};
-  Colour colour = Colour::Default;
-  bool apply_options = true;  // the inherited grid keeps the standard form's options
-  GridOptions options = {};
-};
 std::span<const GridSpec> Grids();
 
-// A grid column; an empty title shows the field's display label.
-struct ColumnSpec {
-  std::string_view grid = {};
-  std::string_view field = {};  // column name of the field shown
-  std::string_view title = {};
-  int width = 0;
-};
 // Grouped by grid, in column order within each grid.
 std::span<const ColumnSpec> Columns();
 
 // Menu items inserted at the front of the inherited menu `parent`, in this order.
-struct MenuItemSpec {
-  std::string_view name = {};
-  Member member = {};
-  std::string_view parent = {};
-  std::string_view caption = {};
-  bool checked = false;
-};
 std::span<const MenuItemSpec> MenuItems();
 
 // The screen's own commands, in toolbar and menu order: each a toolbar button and a menu
 // item of Operação (see TfrmPadraoGrid::AddCommand), both kept in their members of
 // Components. The wiring binds their clicks; the screen sets when they are enabled.
-struct CommandSpec {
-  std::string_view button = {};
-  Member button_member = {};
-  std::string_view item = {};
-  Member item_member = {};
-  std::string_view caption = {};  // the menu item's, '&' marking its access key
-  platform::TShortCut shortcut = {};
-  // The shortcut is also a standard command's, never enabled at the same time.
-  bool shares_shortcut = false;
-};
 std::span<const CommandSpec> Commands();
 
-// What a BarChart control shows: a category a row of `data_source`'s dataset, a series
-// a value field.
-struct ChartSpec {
-  std::string_view name = {};
-  std::string_view data_source = {};
-  std::string_view category_field = {};
-  std::span<const std::string_view> value_fields = {};
-  bool hours = false;  // the values are hours
-};
 std::span<const ChartSpec> Charts();
 
 // Inherited commands that this screen disables.
 std::span<const std::string_view> DisabledCommands();
 
-struct DataSetSpec {
-  std::string_view name = {};
-  Member member = {};
-  // The remote method whose answer fills it; its fields below are columns of that answer.
-  std::string_view filled_by = {};
-};
 // The client datasets, in creation order.
 std::span<const DataSetSpec> ClientDataSets();
 
-// A persistent field of a client dataset or of a query.
-struct FieldSpec {
-  std::string_view dataset = {};  // the client dataset or query that holds it
-  std::string_view name = {};     // component name: dataset name + column
-  Member member = {};
-  std::string_view column = {};
-  platform::FieldType type = platform::FieldType::String;
-  int size = 0;  // characters, strings only
-  std::string_view label = {};
-  bool visible = true;
-  // A calculated field: computed by the screen from the row's other fields on each read
-  // (its OnCalcValue), so not a column of the answer that fills the dataset.
-  bool derived = false;
-};
 // Grouped by dataset, in field order within each dataset. Datasets without a row here
 // (cdsVd_PlanOper) take their fields from the packets they receive.
 std::span<const FieldSpec> Fields();
 
-// The size of a string field whose design gives none.
-inline constexpr int kDefaultStringSize = 20;
-
-struct DataSourceSpec {
-  std::string_view name = {};
-  Member member = {};
-  std::string_view dataset = {};  // a client dataset, or a query whose inner dataset is used
-  bool query = false;             // `dataset` names a query: use its inner dataset `Query`
-};
 // The screen's own data sources (dtsPadrao is the standard form's and follows the view).
 std::span<const DataSourceSpec> DataSources();
 
 // Settings shared by all four queries.
-struct QuerySettings {
-  std::string_view ado_connection = {};  // components of the host's data module
-  std::string_view database = {};
-  std::string_view transaction = {};
-  bool active = false;
-  std::string_view cursor_location = {};
-  std::string_view cursor_type = {};
-  std::string_view lock_type = {};
-  int cache_size = 1;
-  int max_records = 0;
-  bool param_check = true;
-  bool auto_calc_fields = true;
-  bool cached_updates = false;
-  bool prepared = false;
-  bool filtered = false;
-  bool enable_bcd = false;
-  std::string_view marshal_options = {};
-  bool object_view = false;
-};
 const QuerySettings& QueryDefaults();
 
-// Parameter data types as the design gives them.
-enum class ParamType { Unknown, String };
-
-struct ParamSpec {
-  std::string_view name = {};
-  ParamType type = ParamType::Unknown;
-};
-
-struct QuerySpec {
-  std::string_view name = {};
-  Member member = {};
-  std::span<const std::string_view> sql = {};  // line by line, trailing lines included
-  std::string_view data_source = {};           // the query's DataSource setting, may be empty
-  std::span<const ParamSpec> params = {};
-};
 std::span<const QuerySpec> Queries();
 
 // The connection to the planning service. Host and port are left to the before-connect
 // handler.
-struct ConnectionSpec {
-  std::string_view name = {};
-  Member member = {};
-  std::string_view server_name = {};
-  bool throw_exception = false;
-};
 const ConnectionSpec& Connection();
 
 // The message table's entries, each "key|text", in table order.
