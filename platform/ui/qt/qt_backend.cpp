@@ -122,6 +122,9 @@ class QtBackend::Impl : public QObject, public WidgetHost {
   // ---- mirroring ----
   void Sync(TComponent& c, std::string_view property);
   void SyncControl(TControl& c, Entry& e);
+  void SyncKind(TControl& c, Entry& e);
+  void SyncBox(TControl& c, Entry& e);
+  void SyncButton(TControl& c, QToolButton* button);
   void SyncAction(TMenuItem& item);
   void SyncPages(TPageControl& pc);
   void SyncForm(TCustomForm& form, Entry& e);
@@ -139,7 +142,15 @@ class QtBackend::Impl : public QObject, public WidgetHost {
   void AfterUserAction() override;
 
   // ---- input ----
+  // Each answers whether the widget must not see the event (the model handled it).
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool CloseRequested(QObject* watched, QEvent& event);
+  bool KeyPressed(TComponent& owner, const QKeyEvent& event);
+  bool MouseEvent(QWidget& widget, TComponent& owner, Entry& e, const QEvent& event);
+  bool ComboMouse(QWidget& widget, TWinControl* combo, Entry& e, const QEvent& event);
+  bool TabBarMouse(QWidget& widget, TComponent& owner, Entry& e, const QEvent& event);
+  // A press gives the control the focus through the model.
+  void FocusOnPress(const QEvent& event, TWinControl* control);
 
   QtBackend& self_;
   std::unordered_map<const TComponent*, Entry> entries_;
@@ -189,6 +200,74 @@ void SetBackground(QWidget* w, TColor color, QPalette::ColorRole role) {
   QPalette pal = w->palette();
   pal.setColor(role, ToQColor(color));
   w->setPalette(pal);
+}
+
+// A panel's colour and bevel, a scroll box's border.
+void SyncFrame(TControl& c, QFrame* box) {
+  if (auto* panel = As<TPanel>(c)) {
+    box->setAutoFillBackground(true);
+    SetBackground(box, c.Color(), QPalette::Window);
+    switch (panel->BevelOuter()) {
+      case TPanelBevel::bvNone:
+        box->setFrameStyle(QFrame::NoFrame);
+        break;
+      case TPanelBevel::bvRaised:
+        box->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        break;
+      case TPanelBevel::bvLowered:
+        box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        break;
+    }
+  } else if (auto* scroll = As<TScrollBox>(c)) {
+    box->setFrameStyle(scroll->BorderStyle() == TBorderStyle::bsSingle
+                           ? QFrame::StyledPanel | QFrame::Sunken
+                           : QFrame::NoFrame);
+  }
+}
+
+void SyncGridLook(TControl& c, GridView* view) {
+  SetBackground(view->viewport(), c.Color(), QPalette::Base);
+  view->SyncColumns();
+}
+
+// An edit's text and selection (or caret).
+void SyncLine(TCustomEdit& edit, QLineEdit* line) {
+  SetBackground(line, edit.Color(), QPalette::Base);
+  const QString text = Q(edit.Text());
+  if (line->text() != text) line->setText(text);
+  if (edit.SelLength() > 0) {
+    line->setSelection(edit.SelStart(), edit.SelLength());
+  } else {
+    line->setCursorPosition(edit.SelStart());
+  }
+}
+
+// The items are replaced only when they differ, so that an open list stays put.
+void SyncCombo(TComboBox& combo, QComboBox* box) {
+  QStringList items;
+  for (const std::string& item : combo.Items()) items << Q(item);
+  QStringList shown;
+  for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
+  if (items != shown) {
+    box->clear();
+    box->addItems(items);
+  }
+  box->setCurrentIndex(combo.ItemIndex());
+  if (box->lineEdit()) {
+    SetBackground(box->lineEdit(), combo.Color(), QPalette::Base);
+    if (box->lineEdit()->text() != Q(combo.Text())) box->lineEdit()->setText(Q(combo.Text()));
+  }
+}
+
+bool IsPress(const QEvent& event) {
+  return event.type() == QEvent::MouseButtonPress || event.type() == QEvent::MouseButtonDblClick;
+}
+
+void SyncLabel(TControl& c, QLabel* label) {
+  label->setText(Q(c.Caption()));
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::WindowText, ToQColor(c.Font().Color));
+  label->setPalette(pal);
 }
 
 }  // namespace
@@ -481,99 +560,41 @@ void QtBackend::Impl::SyncControl(TControl& c, Entry& e) {
     tip += " (" + ShortCutText(button->ShortCut()) + ")";
   }
   w->setToolTip(Q(tip));
+  SyncKind(c, e);
+}
+
+// What only a control of its kind shows.
+void QtBackend::Impl::SyncKind(TControl& c, Entry& e) {
+  QWidget* w = e.widget;
   switch (e.kind) {
     case Kind::Form:
       if (auto* form = As<TCustomForm>(c)) SyncForm(*form, e);
       break;
     case Kind::Container:
-    case Kind::Sheet: {
-      auto* box = static_cast<QFrame*>(w);
-      if (auto* panel = As<TPanel>(c)) {
-        box->setAutoFillBackground(true);
-        SetBackground(box, c.Color(), QPalette::Window);
-        switch (panel->BevelOuter()) {
-          case TPanelBevel::bvNone:
-            box->setFrameStyle(QFrame::NoFrame);
-            break;
-          case TPanelBevel::bvRaised:
-            box->setFrameStyle(QFrame::Panel | QFrame::Raised);
-            break;
-          case TPanelBevel::bvLowered:
-            box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            break;
-        }
-      } else if (auto* scroll = As<TScrollBox>(c)) {
-        box->setFrameStyle(scroll->BorderStyle() == TBorderStyle::bsSingle
-                               ? QFrame::StyledPanel | QFrame::Sunken
-                               : QFrame::NoFrame);
-      }
-      if (e.kind == Kind::Sheet) {
-        if (auto* pc = As<TTabSheet>(c)->PageControl()) SyncPages(*pc);
-      }
+    case Kind::Sheet:
+      SyncBox(c, e);
       break;
-    }
     case Kind::PageControl:
       SyncPages(*As<TPageControl>(c));
       break;
-    case Kind::Grid: {
-      auto* view = static_cast<GridView*>(w);
-      SetBackground(view->viewport(), c.Color(), QPalette::Base);
-      view->SyncColumns();
+    case Kind::Grid:
+      SyncGridLook(c, static_cast<GridView*>(w));
       break;
-    }
     case Kind::Edit:
-    case Kind::Spin: {
-      auto& edit = *As<TCustomEdit>(c);
-      QLineEdit* line =
-          e.kind == Kind::Spin ? static_cast<SpinWidget*>(w)->Edit() : static_cast<QLineEdit*>(w);
-      SetBackground(line, c.Color(), QPalette::Base);
-      const QString text = Q(edit.Text());
-      if (line->text() != text) line->setText(text);
-      if (edit.SelLength() > 0) {
-        line->setSelection(edit.SelStart(), edit.SelLength());
-      } else {
-        line->setCursorPosition(edit.SelStart());
-      }
+      SyncLine(*As<TCustomEdit>(c), static_cast<QLineEdit*>(w));
       break;
-    }
-    case Kind::Combo: {
-      auto& combo = *As<TComboBox>(c);
-      auto* box = static_cast<QComboBox*>(w);
-      QStringList items;
-      for (const std::string& item : combo.Items()) items << Q(item);
-      QStringList shown;
-      for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
-      if (items != shown) {
-        box->clear();
-        box->addItems(items);
-      }
-      box->setCurrentIndex(combo.ItemIndex());
-      if (box->lineEdit()) {
-        SetBackground(box->lineEdit(), c.Color(), QPalette::Base);
-        if (box->lineEdit()->text() != Q(combo.Text())) box->lineEdit()->setText(Q(combo.Text()));
-      }
+    case Kind::Spin:
+      SyncLine(*As<TCustomEdit>(c), static_cast<SpinWidget*>(w)->Edit());
       break;
-    }
-    case Kind::Label: {
-      auto* label = static_cast<QLabel*>(w);
-      label->setText(Q(c.Caption()));
-      QPalette pal = label->palette();
-      pal.setColor(QPalette::WindowText, ToQColor(c.Font().Color));
-      label->setPalette(pal);
+    case Kind::Combo:
+      SyncCombo(*As<TComboBox>(c), static_cast<QComboBox*>(w));
       break;
-    }
-    case Kind::Button: {
-      auto* button = static_cast<QToolButton*>(w);
-      QIcon icon = glyphs_ ? glyphs_(*As<TSpeedButton>(c)) : QIcon();
-      if (!icon.isNull()) {
-        button->setIcon(icon);
-        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-      } else {
-        button->setText(Q(c.Caption()));
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-      }
+    case Kind::Label:
+      SyncLabel(c, static_cast<QLabel*>(w));
       break;
-    }
+    case Kind::Button:
+      SyncButton(c, static_cast<QToolButton*>(w));
+      break;
     case Kind::Navigator:
       static_cast<NavigatorWidget*>(w)->Sync(*As<TDBNavigator>(c));
       break;
@@ -584,6 +605,24 @@ void QtBackend::Impl::SyncControl(TControl& c, Entry& e) {
     }
     case Kind::Other:
       break;
+  }
+}
+
+void QtBackend::Impl::SyncBox(TControl& c, Entry& e) {
+  SyncFrame(c, static_cast<QFrame*>(e.widget.data()));
+  if (e.kind == Kind::Sheet) {
+    if (auto* pc = As<TTabSheet>(c)->PageControl()) SyncPages(*pc);
+  }
+}
+
+void QtBackend::Impl::SyncButton(TControl& c, QToolButton* button) {
+  QIcon icon = glyphs_ ? glyphs_(*As<TSpeedButton>(c)) : QIcon();
+  if (!icon.isNull()) {
+    button->setIcon(icon);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  } else {
+    button->setText(Q(c.Caption()));
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   }
 }
 
@@ -714,22 +753,7 @@ void QtBackend::Impl::AfterUserAction() {
 
 bool QtBackend::Impl::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  // A sub-window's close button asks the model, which minimises an MDI child.
-  if (type == QEvent::Close) {
-    TCustomForm* form = nullptr;
-    for (auto& [component, entry] : entries_) {
-      if (entry.outer == watched && entry.kind == Kind::Form) {
-        form = const_cast<TCustomForm*>(static_cast<const TCustomForm*>(component));
-        break;
-      }
-    }
-    if (!form || form->FormStyle() == TFormStyle::fsMDIForm) return false;
-    event->ignore();
-    RunUserAction([form] { form->Close(); });
-    if (Entry* e = Find(*form)) SyncForm(*form, *e);
-    AfterUserAction();
-    return true;
-  }
+  if (type == QEvent::Close) return CloseRequested(watched, *event);
   if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress &&
       type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease &&
       type != QEvent::MouseMove) {
@@ -741,71 +765,99 @@ bool QtBackend::Impl::eventFilter(QObject* watched, QEvent* event) {
   if (!owner) return false;
   Entry* e = Find(*owner);
   if (!e) return false;
+  if (type == QEvent::KeyPress) return KeyPressed(*owner, *static_cast<QKeyEvent*>(event));
+  return MouseEvent(*widget, *owner, *e, *event);
+}
 
-  if (type == QEvent::KeyPress) {
-    auto* control = As<TControl>(*owner);
-    TCustomForm* form = control ? control->ParentForm() : nullptr;
-    if (!form) return false;
-    const ModelKey key = TranslateKey(*static_cast<QKeyEvent*>(event));
-    if (key.vk != 0 || key.ch != 0) form->UserKey(key.vk, key.shift, key.ch);
-    AfterUserAction();
-    return true;
+// A sub-window's close button asks the model, which minimises an MDI child.
+bool QtBackend::Impl::CloseRequested(QObject* watched, QEvent& event) {
+  TCustomForm* form = nullptr;
+  for (auto& [component, entry] : entries_) {
+    if (entry.outer == watched && entry.kind == Kind::Form) {
+      form = const_cast<TCustomForm*>(static_cast<const TCustomForm*>(component));
+      break;
+    }
   }
+  if (!form || form->FormStyle() == TFormStyle::fsMDIForm) return false;
+  event.ignore();
+  RunUserAction([form] { form->Close(); });
+  if (Entry* e = Find(*form)) SyncForm(*form, *e);
+  AfterUserAction();
+  return true;
+}
 
-  // Mouse: edits take the focus through the model and never act on a click themselves
-  // (the caret goes where the model puts it).
-  const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
-  auto* win = As<TWinControl>(*owner);
-  switch (e->kind) {
+bool QtBackend::Impl::KeyPressed(TComponent& owner, const QKeyEvent& event) {
+  auto* control = As<TControl>(owner);
+  TCustomForm* form = control ? control->ParentForm() : nullptr;
+  if (!form) return false;
+  const ModelKey key = TranslateKey(event);
+  if (key.vk != 0 || key.ch != 0) form->UserKey(key.vk, key.shift, key.ch);
+  AfterUserAction();
+  return true;
+}
+
+// Edits take the focus through the model and never act on a click themselves (the
+// caret goes where the model puts it).
+bool QtBackend::Impl::MouseEvent(QWidget& widget, TComponent& owner, Entry& e,
+                                 const QEvent& event) {
+  auto* win = As<TWinControl>(owner);
+  switch (e.kind) {
     case Kind::Edit:
       // A click: a full edit selects its text.
-      if (press && win) {
+      if (IsPress(event) && win) {
         win->UserClick();
         AfterUserAction();
       }
       return true;
     case Kind::Spin:
-      if (widget != static_cast<SpinWidget*>(e->widget.data())->Edit()) return false;
-      if (press && win) {
-        win->UserFocus();
-        AfterUserAction();
-      }
+      if (&widget != static_cast<SpinWidget*>(e.widget.data())->Edit()) return false;
+      FocusOnPress(event, win);
       return true;
-    case Kind::Combo: {
-      auto* box = static_cast<QComboBox*>(e->widget.data());
-      if (!press || !win) return type != QEvent::MouseButtonRelease && widget != box;
-      win->UserFocus();
-      AfterUserAction();
-      // The list opens only when the model let the combo box have the focus.
-      return !win->Focused() || widget != box;
-    }
-    case Kind::Grid: {
-      auto* view = static_cast<GridView*>(e->widget.data());
-      if (widget == view->Editor()) {
-        if (press && win) {
-          win->UserFocus();
-          AfterUserAction();
-        }
-        return true;
-      }
-      return false;
-    }
-    case Kind::PageControl: {
-      auto* pages = static_cast<PageWidget*>(e->widget.data());
-      if (widget != pages->Bar()) return false;
-      if (type == QEvent::MouseButtonPress) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const int index = pages->Bar()->tabAt(mouse->position().toPoint());
-        auto* pc = As<TPageControl>(*owner);
-        if (index >= 0 && pc && index < pc->PageCount()) pc->UserSelectPage(pc->Pages(index));
-        SyncPages(*pc);
-        AfterUserAction();
-      }
-      return type != QEvent::MouseMove;
-    }
+    case Kind::Combo:
+      return ComboMouse(widget, win, e, event);
+    case Kind::Grid:
+      if (&widget != static_cast<GridView*>(e.widget.data())->Editor()) return false;
+      FocusOnPress(event, win);
+      return true;
+    case Kind::PageControl:
+      return TabBarMouse(widget, owner, e, event);
     default:
       return false;
   }
+}
+
+void QtBackend::Impl::FocusOnPress(const QEvent& event, TWinControl* control) {
+  if (!IsPress(event) || !control) return;
+  control->UserFocus();
+  AfterUserAction();
+}
+
+bool QtBackend::Impl::ComboMouse(QWidget& widget, TWinControl* combo, Entry& e,
+                                 const QEvent& event) {
+  const QWidget* box = e.widget;
+  if (!IsPress(event) || !combo) {
+    return event.type() != QEvent::MouseButtonRelease && &widget != box;
+  }
+  combo->UserFocus();
+  AfterUserAction();
+  // The list opens only when the model let the combo box have the focus.
+  return !combo->Focused() || &widget != box;
+}
+
+// A press on a tab asks the model for its page.
+bool QtBackend::Impl::TabBarMouse(QWidget& widget, TComponent& owner, Entry& e,
+                                  const QEvent& event) {
+  auto* pages = static_cast<PageWidget*>(e.widget.data());
+  if (&widget != pages->Bar()) return false;
+  if (event.type() == QEvent::MouseButtonPress) {
+    const auto& mouse = static_cast<const QMouseEvent&>(event);
+    const int index = pages->Bar()->tabAt(mouse.position().toPoint());
+    auto* pc = As<TPageControl>(owner);
+    if (index >= 0 && pc && index < pc->PageCount()) pc->UserSelectPage(pc->Pages(index));
+    SyncPages(*pc);
+    AfterUserAction();
+  }
+  return event.type() != QEvent::MouseMove;
 }
 
 // ------------------------------------------------------------------ QtBackend
