@@ -40,8 +40,10 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/panel.h"
+#include "platform/ui/qt/qt_align.h"
 #include "platform/ui/qt/qt_canvas.h"
 #include "platform/ui/qt/qt_chart_view.h"
+#include "platform/ui/qt/qt_control_look.h"
 #include "platform/ui/qt/qt_grid_view.h"
 #include "platform/ui/qt/qt_keys.h"
 #include "platform/ui/qt/qt_navigator_widget.h"
@@ -116,6 +118,12 @@ class QtBackend::Impl : public QObject, public WidgetHost {
   void EnsureMainWindow(TCustomForm* form);
   void BuildChildren(TWinControl& parent, QWidget* container);
   void Build(TControl& c, QWidget* parent);
+  void BuildGrid(TDBGrid& grid, QWidget* parent);
+  void BuildPages(TPageControl& pc, QWidget* parent);
+  void BuildSpin(TSpinEdit& spin, QWidget* parent);
+  void BuildEdit(TControl& edit, QWidget* parent);
+  void BuildCombo(TComboBox& combo, QWidget* parent);
+  void BuildButton(TSpeedButton& button, QWidget* parent);
   void BuildMenu(TCustomForm& form, QVBoxLayout* layout, QWidget* client);
   void AddMenuItems(TMenuItem& parent, QMenu* menu, QMenuBar* bar);
 
@@ -124,11 +132,12 @@ class QtBackend::Impl : public QObject, public WidgetHost {
   void SyncControl(TControl& c, Entry& e);
   void SyncKind(TControl& c, Entry& e);
   void SyncBox(TControl& c, Entry& e);
-  void SyncButton(TControl& c, QToolButton* button);
   void SyncAction(TMenuItem& item);
   void SyncPages(TPageControl& pc);
   void SyncForm(TCustomForm& form, Entry& e);
   void Layout(TWinControl& parent, QWidget* container);
+  // Gives the control's widget its place; an aligned control's model learns it.
+  void Place(TControl& c, const QRect& g);
   void Relayout(TControl& c);
   void ResyncFocus(TCustomForm* form);
   void UpdateGrids();
@@ -196,78 +205,8 @@ T* As(TComponent& c) {
   return dynamic_cast<T*>(&c);
 }
 
-void SetBackground(QWidget* w, TColor color, QPalette::ColorRole role) {
-  QPalette pal = w->palette();
-  pal.setColor(role, ToQColor(color));
-  w->setPalette(pal);
-}
-
-// A panel's colour and bevel, a scroll box's border.
-void SyncFrame(TControl& c, QFrame* box) {
-  if (auto* panel = As<TPanel>(c)) {
-    box->setAutoFillBackground(true);
-    SetBackground(box, c.Color(), QPalette::Window);
-    switch (panel->BevelOuter()) {
-      case TPanelBevel::bvNone:
-        box->setFrameStyle(QFrame::NoFrame);
-        break;
-      case TPanelBevel::bvRaised:
-        box->setFrameStyle(QFrame::Panel | QFrame::Raised);
-        break;
-      case TPanelBevel::bvLowered:
-        box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        break;
-    }
-  } else if (auto* scroll = As<TScrollBox>(c)) {
-    box->setFrameStyle(scroll->BorderStyle() == TBorderStyle::bsSingle
-                           ? QFrame::StyledPanel | QFrame::Sunken
-                           : QFrame::NoFrame);
-  }
-}
-
-void SyncGridLook(TControl& c, GridView* view) {
-  SetBackground(view->viewport(), c.Color(), QPalette::Base);
-  view->SyncColumns();
-}
-
-// An edit's text and selection (or caret).
-void SyncLine(TCustomEdit& edit, QLineEdit* line) {
-  SetBackground(line, edit.Color(), QPalette::Base);
-  const QString text = Q(edit.Text());
-  if (line->text() != text) line->setText(text);
-  if (edit.SelLength() > 0) {
-    line->setSelection(edit.SelStart(), edit.SelLength());
-  } else {
-    line->setCursorPosition(edit.SelStart());
-  }
-}
-
-// The items are replaced only when they differ, so that an open list stays put.
-void SyncCombo(TComboBox& combo, QComboBox* box) {
-  QStringList items;
-  for (const std::string& item : combo.Items()) items << Q(item);
-  QStringList shown;
-  for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
-  if (items != shown) {
-    box->clear();
-    box->addItems(items);
-  }
-  box->setCurrentIndex(combo.ItemIndex());
-  if (box->lineEdit()) {
-    SetBackground(box->lineEdit(), combo.Color(), QPalette::Base);
-    if (box->lineEdit()->text() != Q(combo.Text())) box->lineEdit()->setText(Q(combo.Text()));
-  }
-}
-
 bool IsPress(const QEvent& event) {
   return event.type() == QEvent::MouseButtonPress || event.type() == QEvent::MouseButtonDblClick;
-}
-
-void SyncLabel(TControl& c, QLabel* label) {
-  label->setText(Q(c.Caption()));
-  QPalette pal = label->palette();
-  pal.setColor(QPalette::WindowText, ToQColor(c.Font().Color));
-  label->setPalette(pal);
 }
 
 }  // namespace
@@ -377,72 +316,26 @@ void QtBackend::Impl::BuildChildren(TWinControl& parent, QWidget* container) {
   Layout(parent, container);
 }
 
+// Each kind's widget, registered; the first kind the control is of wins (a spin edit is
+// an edit too, every container a TWinControl).
 void QtBackend::Impl::Build(TControl& c, QWidget* parent) {
   if (Find(c)) return;
   if (auto* grid = As<TDBGrid>(c)) {
-    auto* view = new GridView(*this, *grid, parent);
-    Register(c, Kind::Grid, view);
-    Own(view->Editor(), c);
-    grids_.push_back(view);
+    BuildGrid(*grid, parent);
   } else if (auto* pc = As<TPageControl>(c)) {
-    auto* pages = new PageWidget(parent);
-    Register(c, Kind::PageControl, pages);
-    pages->Bar()->installEventFilter(this);
-    for (int i = 0; i < pc->PageCount(); ++i) {
-      TTabSheet& sheet = *pc->Pages(i);
-      auto* box = new AlignBox(*this, sheet, pages->Stack());
-      pages->Stack()->addWidget(box);
-      pages->Bar()->addTab(Q(sheet.Caption()));
-      Register(sheet, Kind::Sheet, box);
-      BuildChildren(sheet, box);
-    }
+    BuildPages(*pc, parent);
   } else if (auto* spin = As<TSpinEdit>(c)) {
-    auto* w = new SpinWidget(parent);
-    Register(c, Kind::Spin, w);
-    w->Edit()->setFocusPolicy(Qt::NoFocus);
-    w->Edit()->setContextMenuPolicy(Qt::NoContextMenu);
-    w->Edit()->setAcceptDrops(false);
-    QObject::connect(w->Up(), &QToolButton::clicked, this, [this, spin] {
-      spin->UserSpin(true);
-      AfterUserAction();
-    });
-    QObject::connect(w->Down(), &QToolButton::clicked, this, [this, spin] {
-      spin->UserSpin(false);
-      AfterUserAction();
-    });
+    BuildSpin(*spin, parent);
   } else if (As<TCustomEdit>(c)) {
-    auto* w = new QLineEdit(parent);
-    w->setContextMenuPolicy(Qt::NoContextMenu);
-    w->setAcceptDrops(false);
-    w->setDragEnabled(false);
-    Register(c, Kind::Edit, w);
+    BuildEdit(c, parent);
   } else if (auto* combo = As<TComboBox>(c)) {
-    auto* w = new QComboBox(parent);
-    w->setEditable(combo->Style() == TComboBoxStyle::csDropDown);
-    if (w->lineEdit()) {
-      w->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
-      w->lineEdit()->setFocusPolicy(Qt::NoFocus);
-    }
-    w->setInsertPolicy(QComboBox::NoInsert);
-    Register(c, Kind::Combo, w);
-    QObject::connect(w, &QComboBox::activated, this, [this, combo](int index) {
-      if (syncing_) return;
-      combo->UserPick(index);
-      Sync(*combo, "ItemIndex");
-      AfterUserAction();
-    });
+    BuildCombo(*combo, parent);
   } else if (auto* nav = As<TDBNavigator>(c)) {
     auto* w = new NavigatorWidget(*nav, parent);
     w->SetAfter([this] { AfterUserAction(); });
     Register(c, Kind::Navigator, w);
   } else if (auto* button = As<TSpeedButton>(c)) {
-    auto* w = new QToolButton(parent);
-    w->setAutoRaise(button->Flat());
-    Register(c, Kind::Button, w);
-    QObject::connect(w, &QToolButton::clicked, this, [this, button] {
-      button->UserClick();
-      AfterUserAction();
-    });
+    BuildButton(*button, parent);
   } else if (As<TDBChart>(c)) {
     Register(c, Kind::Chart, new ChartView(parent));
   } else if (As<TLabel>(c) || As<TDBText>(c)) {
@@ -462,84 +355,105 @@ void QtBackend::Impl::Build(TControl& c, QWidget* parent) {
   SyncControl(c, *e);
 }
 
+void QtBackend::Impl::BuildGrid(TDBGrid& grid, QWidget* parent) {
+  auto* view = new GridView(*this, grid, parent);
+  Register(grid, Kind::Grid, view);
+  Own(view->Editor(), grid);
+  grids_.push_back(view);
+}
+
+// The tab bar and one page a sheet, each sheet's controls built in it.
+void QtBackend::Impl::BuildPages(TPageControl& pc, QWidget* parent) {
+  auto* pages = new PageWidget(parent);
+  Register(pc, Kind::PageControl, pages);
+  pages->Bar()->installEventFilter(this);
+  for (int i = 0; i < pc.PageCount(); ++i) {
+    TTabSheet& sheet = *pc.Pages(i);
+    auto* box = new AlignBox(*this, sheet, pages->Stack());
+    pages->Stack()->addWidget(box);
+    pages->Bar()->addTab(Q(sheet.Caption()));
+    Register(sheet, Kind::Sheet, box);
+    BuildChildren(sheet, box);
+  }
+}
+
+// Its line never takes the real focus itself; its buttons step the model.
+void QtBackend::Impl::BuildSpin(TSpinEdit& spin, QWidget* parent) {
+  auto* w = new SpinWidget(parent);
+  Register(spin, Kind::Spin, w);
+  w->Edit()->setFocusPolicy(Qt::NoFocus);
+  w->Edit()->setContextMenuPolicy(Qt::NoContextMenu);
+  w->Edit()->setAcceptDrops(false);
+  QObject::connect(w->Up(), &QToolButton::clicked, this, [this, &spin] {
+    spin.UserSpin(true);
+    AfterUserAction();
+  });
+  QObject::connect(w->Down(), &QToolButton::clicked, this, [this, &spin] {
+    spin.UserSpin(false);
+    AfterUserAction();
+  });
+}
+
+// No menu, no drag and drop: text changes only by keys the model reads.
+void QtBackend::Impl::BuildEdit(TControl& edit, QWidget* parent) {
+  auto* w = new QLineEdit(parent);
+  w->setContextMenuPolicy(Qt::NoContextMenu);
+  w->setAcceptDrops(false);
+  w->setDragEnabled(false);
+  Register(edit, Kind::Edit, w);
+}
+
+// A choice from the list is the user's pick in the model.
+void QtBackend::Impl::BuildCombo(TComboBox& combo, QWidget* parent) {
+  auto* w = new QComboBox(parent);
+  w->setEditable(combo.Style() == TComboBoxStyle::csDropDown);
+  if (w->lineEdit()) {
+    w->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
+    w->lineEdit()->setFocusPolicy(Qt::NoFocus);
+  }
+  w->setInsertPolicy(QComboBox::NoInsert);
+  Register(combo, Kind::Combo, w);
+  QObject::connect(w, &QComboBox::activated, this, [this, &combo](int index) {
+    if (syncing_) return;
+    combo.UserPick(index);
+    Sync(combo, "ItemIndex");
+    AfterUserAction();
+  });
+}
+
+void QtBackend::Impl::BuildButton(TSpeedButton& button, QWidget* parent) {
+  auto* w = new QToolButton(parent);
+  w->setAutoRaise(button.Flat());
+  Register(button, Kind::Button, w);
+  QObject::connect(w, &QToolButton::clicked, this, [this, &button] {
+    button.UserClick();
+    AfterUserAction();
+  });
+}
+
 // ------------------------------------------------------------------ mirroring
 
 void QtBackend::Impl::Layout(TWinControl& parent, QWidget* container) {
   if (!container || As<TPageControl>(parent)) return;
-  QRect r = container->contentsRect();
-  std::vector<TControl*> top, bottom, left, right, client, none;
+  std::vector<TControl*> laid_out;
   for (int i = 0; i < parent.ControlCount(); ++i) {
     TControl* c = parent.Controls(i);
-    if (!Widget(*c) || As<TTabSheet>(*c)) continue;
-    switch (c->Align()) {
-      case TAlign::alTop:
-        top.push_back(c);
-        break;
-      case TAlign::alBottom:
-        bottom.push_back(c);
-        break;
-      case TAlign::alLeft:
-        left.push_back(c);
-        break;
-      case TAlign::alRight:
-        right.push_back(c);
-        break;
-      case TAlign::alClient:
-        client.push_back(c);
-        break;
-      case TAlign::alNone:
-        none.push_back(c);
-        break;
-    }
+    if (Widget(*c) && !As<TTabSheet>(*c)) laid_out.push_back(c);
   }
-  auto by = [](auto key) {
-    return [key](const TControl* a, const TControl* b) { return key(a) < key(b); };
-  };
-  std::stable_sort(top.begin(), top.end(), by([](const TControl* c) { return c->Top(); }));
-  std::stable_sort(bottom.begin(), bottom.end(), by([](const TControl* c) { return -c->Top(); }));
-  std::stable_sort(left.begin(), left.end(), by([](const TControl* c) { return c->Left(); }));
-  std::stable_sort(right.begin(), right.end(), by([](const TControl* c) { return -c->Left(); }));
+  AlignControls(laid_out, container->contentsRect(),
+                [this](TControl& c, const QRect& g) { Place(c, g); });
+}
 
-  auto place = [&](TControl* c, QRect g) {
-    QWidget* w = Widget(*c);
-    w->setGeometry(g);
-    if (c->Align() != TAlign::alNone && (c->Left() != g.x() || c->Top() != g.y() ||
-                                         c->Width() != g.width() || c->Height() != g.height())) {
-      // The model learns the size its aligned control really has (a grid then knows
-      // how many rows it shows).
-      const bool was = writing_back_;
-      writing_back_ = true;
-      c->SetBounds(g.x(), g.y(), g.width(), g.height());
-      writing_back_ = was;
-    }
-  };
-  for (TControl* c : top) {
-    if (!c->Visible()) continue;
-    place(c, QRect(r.left(), r.top(), r.width(), c->Height()));
-    r.setTop(r.top() + c->Height());
-  }
-  for (TControl* c : bottom) {
-    if (!c->Visible()) continue;
-    place(c, QRect(r.left(), r.bottom() - c->Height() + 1, r.width(), c->Height()));
-    r.setBottom(r.bottom() - c->Height());
-  }
-  for (TControl* c : left) {
-    if (!c->Visible()) continue;
-    place(c, QRect(r.left(), r.top(), c->Width(), r.height()));
-    r.setLeft(r.left() + c->Width());
-  }
-  for (TControl* c : right) {
-    if (!c->Visible()) continue;
-    place(c, QRect(r.right() - c->Width() + 1, r.top(), c->Width(), r.height()));
-    r.setRight(r.right() - c->Width());
-  }
-  for (TControl* c : client) {
-    if (c->Visible()) place(c, r);
-  }
-  // Unaligned controls sit where the design puts them, from the container's corner
-  // (a panel's bevel is drawn inside that area).
-  for (TControl* c : none) {
-    Widget(*c)->setGeometry(c->Left(), c->Top(), c->Width(), c->Height());
+void QtBackend::Impl::Place(TControl& c, const QRect& g) {
+  Widget(c)->setGeometry(g);
+  if (c.Align() != TAlign::alNone && (c.Left() != g.x() || c.Top() != g.y() ||
+                                      c.Width() != g.width() || c.Height() != g.height())) {
+    // The model learns the size its aligned control really has (a grid then knows
+    // how many rows it shows).
+    const bool was = writing_back_;
+    writing_back_ = true;
+    c.SetBounds(g.x(), g.y(), g.width(), g.height());
+    writing_back_ = was;
   }
 }
 
@@ -593,7 +507,8 @@ void QtBackend::Impl::SyncKind(TControl& c, Entry& e) {
       SyncLabel(c, static_cast<QLabel*>(w));
       break;
     case Kind::Button:
-      SyncButton(c, static_cast<QToolButton*>(w));
+      SyncButton(c, static_cast<QToolButton*>(w),
+                 glyphs_ ? glyphs_(*As<TSpeedButton>(c)) : QIcon());
       break;
     case Kind::Navigator:
       static_cast<NavigatorWidget*>(w)->Sync(*As<TDBNavigator>(c));
@@ -612,17 +527,6 @@ void QtBackend::Impl::SyncBox(TControl& c, Entry& e) {
   SyncFrame(c, static_cast<QFrame*>(e.widget.data()));
   if (e.kind == Kind::Sheet) {
     if (auto* pc = As<TTabSheet>(c)->PageControl()) SyncPages(*pc);
-  }
-}
-
-void QtBackend::Impl::SyncButton(TControl& c, QToolButton* button) {
-  QIcon icon = glyphs_ ? glyphs_(*As<TSpeedButton>(c)) : QIcon();
-  if (!icon.isNull()) {
-    button->setIcon(icon);
-    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  } else {
-    button->setText(Q(c.Caption()));
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   }
 }
 
