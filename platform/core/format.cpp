@@ -55,104 +55,144 @@ Parts Split(TDateTime value) {
   return p;
 }
 
+// One piece of a date-time format: literal text, a separator, or a run of one
+// conversion letter (lower case, `count` times in a row in any case).
+struct Token {
+  enum Kind { kLiteral, kDateSeparator, kTimeSeparator, kRun } kind;
+  std::string_view text;  // a literal's text
+  char letter = 0;
+  size_t count = 0;
+};
+
+bool IsConversion(char lower) {
+  return std::string_view("dmyhnszct").find(lower) != std::string_view::npos;
+}
+
+// The token at fmt[i], moving i past it. A quote left open runs to the end.
+Token NextToken(std::string_view fmt, size_t& i) {
+  const char c = fmt[i];
+  if (c == '\'' || c == '"') {
+    const size_t end = fmt.find(c, i + 1);
+    const size_t stop = end == std::string_view::npos ? fmt.size() : end;
+    const Token t{Token::kLiteral, fmt.substr(i + 1, stop - i - 1)};
+    i = stop == fmt.size() ? stop : stop + 1;
+    return t;
+  }
+  if (c == '/' || c == ':') {
+    ++i;
+    return Token{c == '/' ? Token::kDateSeparator : Token::kTimeSeparator, {}};
+  }
+  const char l = Lower(c);
+  size_t n = 1;
+  while (i + n < fmt.size() && Lower(fmt[i + n]) == l) ++n;
+  const Token t =
+      IsConversion(l) ? Token{Token::kRun, {}, l, n} : Token{Token::kLiteral, fmt.substr(i, n)};
+  i += n;
+  return t;
+}
+
+void Format(std::string& out, std::string_view fmt, const Parts& p, const TFormatSettings& fs,
+            int depth);
+
+// Formats nested by "c", "ddddd" and "t" stop two levels down, so that a format
+// naming itself ends.
+void AppendNested(std::string& out, std::string_view fmt, const Parts& p, const TFormatSettings& fs,
+                  int depth) {
+  if (depth < 2) Format(out, fmt, p, fs, depth + 1);
+}
+
+void AppendDay(std::string& out, size_t n, const Parts& p, const TFormatSettings& fs, int depth) {
+  const auto dow = static_cast<size_t>(DayOfWeek(EncodeDate(p.year, p.month, p.day)) - 1);
+  if (n <= 2) {
+    AppendNumber(out, p.day, static_cast<int>(n));
+  } else if (n == 3) {
+    out += fs.ShortDayNames[dow];
+  } else if (n == 4) {
+    out += fs.LongDayNames[dow];
+  } else {
+    AppendNested(out, fs.ShortDateFormat, p, fs, depth);
+  }
+}
+
+void AppendMonth(std::string& out, size_t n, const Parts& p, const TFormatSettings& fs) {
+  if (n <= 2) {
+    AppendNumber(out, p.month, static_cast<int>(n));
+  } else {
+    const auto& names = n == 3 ? fs.ShortMonthNames : fs.LongMonthNames;
+    out += names[static_cast<size_t>(p.month - 1)];
+  }
+}
+
+// The short date, then a blank and the long time unless the time is midnight.
+void AppendDateTime(std::string& out, const Parts& p, const TFormatSettings& fs, int depth) {
+  if (depth >= 2) return;
+  AppendNested(out, fs.ShortDateFormat, p, fs, depth);
+  if (p.hour || p.minute || p.second || p.ms) {
+    out += ' ';
+    AppendNested(out, fs.LongTimeFormat, p, fs, depth);
+  }
+}
+
+// One run of a conversion letter; `minutes` says an "m" run means minutes (it follows
+// an hour).
+void AppendRun(std::string& out, const Token& t, bool minutes, const Parts& p,
+               const TFormatSettings& fs, int depth) {
+  const int width = t.count == 1 ? 1 : 2;
+  switch (t.letter) {
+    case 'd':
+      AppendDay(out, t.count, p, fs, depth);
+      break;
+    case 'm':
+      if (minutes) {
+        AppendNumber(out, p.minute, width);
+      } else {
+        AppendMonth(out, t.count, p, fs);
+      }
+      break;
+    case 'y':
+      AppendNumber(out, t.count <= 2 ? p.year % 100 : p.year, t.count <= 2 ? 2 : 4);
+      break;
+    case 'h':
+      AppendNumber(out, p.hour, width);
+      break;
+    case 'n':
+      AppendNumber(out, p.minute, width);
+      break;
+    case 's':
+      AppendNumber(out, p.second, width);
+      break;
+    case 'z':
+      AppendNumber(out, p.ms, t.count >= 3 ? 3 : 1);
+      break;
+    case 'c':
+      AppendDateTime(out, p, fs, depth);
+      break;
+    case 't':
+      AppendNested(out, t.count == 1 ? "hh:nn" : fs.LongTimeFormat, p, fs, depth);
+      break;
+  }
+}
+
 void Format(std::string& out, std::string_view fmt, const Parts& p, const TFormatSettings& fs,
             int depth) {
-  bool after_hour = false;
-  size_t i = 0;
-  while (i < fmt.size()) {
-    const char c = fmt[i];
-    if (c == '\'' || c == '"') {
-      const size_t end = fmt.find(c, i + 1);
-      const size_t stop = end == std::string_view::npos ? fmt.size() : end;
-      out.append(fmt.substr(i + 1, stop - i - 1));
-      i = stop == fmt.size() ? stop : stop + 1;
-      continue;
-    }
-    if (c == '/') {
-      out += fs.DateSeparator;
-      ++i;
-      continue;
-    }
-    if (c == ':') {
-      out += fs.TimeSeparator;
-      ++i;
-      continue;
-    }
-    const char l = Lower(c);
-    size_t n = 1;
-    while (i + n < fmt.size() && Lower(fmt[i + n]) == l) ++n;
-    switch (l) {
-      case 'd': {
-        const int dow = DayOfWeek(EncodeDate(p.year, p.month, p.day)) - 1;
-        if (n == 1) {
-          AppendNumber(out, p.day, 1);
-        } else if (n == 2) {
-          AppendNumber(out, p.day, 2);
-        } else if (n == 3) {
-          out += fs.ShortDayNames[static_cast<size_t>(dow)];
-        } else if (n == 4) {
-          out += fs.LongDayNames[static_cast<size_t>(dow)];
-        } else if (depth < 2) {
-          Format(out, fs.ShortDateFormat, p, fs, depth + 1);
-        }
-        after_hour = false;
+  bool after_hour = false;  // literals and separators keep it
+  for (size_t i = 0; i < fmt.size();) {
+    const Token t = NextToken(fmt, i);
+    switch (t.kind) {
+      case Token::kLiteral:
+        out.append(t.text);
         break;
-      }
-      case 'm':
-        if (after_hour) {
-          AppendNumber(out, p.minute, n == 1 ? 1 : 2);
-        } else if (n <= 2) {
-          AppendNumber(out, p.month, static_cast<int>(n));
-        } else if (n == 3) {
-          out += fs.ShortMonthNames[static_cast<size_t>(p.month - 1)];
-        } else {
-          out += fs.LongMonthNames[static_cast<size_t>(p.month - 1)];
-        }
-        after_hour = false;
+      case Token::kDateSeparator:
+        out += fs.DateSeparator;
         break;
-      case 'y':
-        if (n <= 2) {
-          AppendNumber(out, p.year % 100, 2);
-        } else {
-          AppendNumber(out, p.year, 4);
-        }
-        after_hour = false;
+      case Token::kTimeSeparator:
+        out += fs.TimeSeparator;
         break;
-      case 'h':
-        AppendNumber(out, p.hour, n == 1 ? 1 : 2);
-        after_hour = true;
-        break;
-      case 'n':
-        AppendNumber(out, p.minute, n == 1 ? 1 : 2);
-        after_hour = false;
-        break;
-      case 's':
-        AppendNumber(out, p.second, n == 1 ? 1 : 2);
-        after_hour = false;
-        break;
-      case 'z':
-        AppendNumber(out, p.ms, n >= 3 ? 3 : 1);
-        after_hour = false;
-        break;
-      case 'c':
-        if (depth < 2) {
-          Format(out, fs.ShortDateFormat, p, fs, depth + 1);
-          if (p.hour || p.minute || p.second || p.ms) {
-            out += ' ';
-            Format(out, fs.LongTimeFormat, p, fs, depth + 1);
-          }
-        }
-        after_hour = false;
-        break;
-      case 't':
-        if (depth < 2) Format(out, n == 1 ? "hh:nn" : fs.LongTimeFormat, p, fs, depth + 1);
-        after_hour = false;
-        break;
-      default:
-        out.append(fmt.substr(i, n));
+      case Token::kRun:
+        AppendRun(out, t, after_hour, p, fs, depth);
+        after_hour = t.letter == 'h';
         break;
     }
-    i += n;
   }
 }
 

@@ -84,6 +84,79 @@ bool IsIpAddress(const std::string& text) {
   return inet_pton(AF_INET, text.c_str(), buf) == 1 || inet_pton(AF_INET6, text.c_str(), buf) == 1;
 }
 
+// The context the client's sessions share: TLS 1.2 or later, the server verified
+// against the authority file.
+SSL_CTX* NewContext(const std::string& file, const std::string& address) {
+  if (std::ifstream in(file, std::ios::binary); !in) {
+    throw ESocketError(FillText(net_texts::kTlsAuthorityUnreadable, {file, SystemReason(errno)}));
+  }
+  SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+  if (!ctx) throw ESocketError(FillText(net_texts::kTlsFailed, {address, LibraryReason()}));
+  SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+  SSL_CTX_set_options(
+      ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION | SSL_OP_IGNORE_UNEXPECTED_EOF);
+  SSL_CTX_set_mode(ctx, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+  SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+  // A record comes in one recv with what follows it, not its header first.
+  SSL_CTX_set_read_ahead(ctx, 1);
+  if (SSL_CTX_load_verify_locations(ctx, file.c_str(), nullptr) != 1) {
+    SSL_CTX_free(ctx);
+    ERR_clear_error();
+    throw ESocketError(FillText(net_texts::kTlsAuthorityInvalid, {file}));
+  }
+  return ctx;
+}
+
+// A session over the socket `fd` that will check the server's certificate names `name`
+// (a host name, also sent to the server, or an address).
+SSL* NewSession(SSL_CTX* ctx, int fd, const std::string& address, const std::string& name) {
+  SSL* ssl = SSL_new(ctx);
+  BIO* bio = ssl ? BIO_new(SocketMethod()) : nullptr;
+  if (!bio) {
+    if (ssl) SSL_free(ssl);
+    throw ESocketError(FillText(net_texts::kTlsFailed, {address, LibraryReason()}));
+  }
+  BIO_set_data(bio, reinterpret_cast<void*>(static_cast<intptr_t>(fd)));
+  SSL_set_bio(ssl, bio, bio);
+  X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
+  X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+  if (IsIpAddress(name)) {
+    X509_VERIFY_PARAM_set1_ip_asc(param, name.c_str());
+  } else {
+    // SSL_set_tlsext_host_name, without the macro's cast.
+    SSL_ctrl(ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+             const_cast<char*>(name.c_str()));
+    X509_VERIFY_PARAM_set1_host(param, name.c_str(), name.size());
+  }
+  return ssl;
+}
+
+// What the planner is told of a handshake that failed with `verdict` from the
+// certificate's verification; `reason` when the certificate was not the trouble.
+ESocketError HandshakeError(long verdict, const std::string& address, const std::string& name,
+                            const std::string& reason) {
+  switch (verdict) {
+    case X509_V_OK:
+      return ESocketError(FillText(net_texts::kTlsFailed, {address, reason}));
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+      return ESocketError(FillText(net_texts::kTlsWrongServer, {address, name}));
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+      return ESocketError(FillText(net_texts::kTlsOutOfValidity, {address}));
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_CERT_SIGNATURE_FAILURE:
+      return ESocketError(FillText(net_texts::kTlsUntrusted, {address}));
+    default:
+      return ESocketError(
+          FillText(net_texts::kTlsNotVerified, {address, X509_verify_cert_error_string(verdict)}));
+  }
+}
+
 }  // namespace
 
 struct TlsClient::Impl {
@@ -137,49 +210,10 @@ void TlsClient::Handshake(int fd, const std::string& address, std::chrono::milli
                           std::chrono::steady_clock::time_point deadline) {
   End();
   ERR_clear_error();
-  const std::string& file = options_.authority_file;
-  if (!impl_->ctx) {
-    if (std::ifstream in(file, std::ios::binary); !in) {
-      throw ESocketError(FillText(net_texts::kTlsAuthorityUnreadable, {file, SystemReason(errno)}));
-    }
-    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
-    if (!ctx) throw ESocketError(FillText(net_texts::kTlsFailed, {address, LibraryReason()}));
-    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
-    SSL_CTX_set_options(
-        ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION | SSL_OP_IGNORE_UNEXPECTED_EOF);
-    SSL_CTX_set_mode(ctx, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
-    SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
-    // A record comes in one recv with what follows it, not its header first.
-    SSL_CTX_set_read_ahead(ctx, 1);
-    if (SSL_CTX_load_verify_locations(ctx, file.c_str(), nullptr) != 1) {
-      SSL_CTX_free(ctx);
-      ERR_clear_error();
-      throw ESocketError(FillText(net_texts::kTlsAuthorityInvalid, {file}));
-    }
-    impl_->ctx = ctx;
-  }
-  SSL* ssl = SSL_new(impl_->ctx);
-  BIO* bio = ssl ? BIO_new(SocketMethod()) : nullptr;
-  if (!bio) {
-    if (ssl) SSL_free(ssl);
-    throw ESocketError(FillText(net_texts::kTlsFailed, {address, LibraryReason()}));
-  }
-  BIO_set_data(bio, reinterpret_cast<void*>(static_cast<intptr_t>(fd)));
-  SSL_set_bio(ssl, bio, bio);
-  impl_->ssl = ssl;
-  const std::string& name = options_.server_name;
-  X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
-  X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-  if (IsIpAddress(name)) {
-    X509_VERIFY_PARAM_set1_ip_asc(param, name.c_str());
-  } else {
-    // SSL_set_tlsext_host_name, without the macro's cast.
-    SSL_ctrl(ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
-             const_cast<char*>(name.c_str()));
-    X509_VERIFY_PARAM_set1_host(param, name.c_str(), name.size());
-  }
+  if (!impl_->ctx) impl_->ctx = NewContext(options_.authority_file, address);
+  impl_->ssl = NewSession(impl_->ctx, fd, address, options_.server_name);
   for (;;) {
-    const TlsStep step = impl_->Step(SSL_connect(ssl));
+    const TlsStep step = impl_->Step(SSL_connect(impl_->ssl));
     if (step.n > 0) return;
     if (step.wait != 0) {
       if (WaitReady(fd, step.wait, deadline)) continue;
@@ -187,30 +221,11 @@ void TlsClient::Handshake(int fd, const std::string& address, std::chrono::milli
       throw ESocketError(
           FillText(net_texts::kTlsTimedOut, {address, std::to_string(timeout.count())}));
     }
-    const long verdict = SSL_get_verify_result(ssl);
+    const long verdict = SSL_get_verify_result(impl_->ssl);
     const std::string reason =
         step.n == 0 ? std::string("o serviço encerrou a conexão") : LibraryReason();
     End();
-    switch (verdict) {
-      case X509_V_OK:
-        throw ESocketError(FillText(net_texts::kTlsFailed, {address, reason}));
-      case X509_V_ERR_HOSTNAME_MISMATCH:
-      case X509_V_ERR_IP_ADDRESS_MISMATCH:
-        throw ESocketError(FillText(net_texts::kTlsWrongServer, {address, name}));
-      case X509_V_ERR_CERT_HAS_EXPIRED:
-      case X509_V_ERR_CERT_NOT_YET_VALID:
-        throw ESocketError(FillText(net_texts::kTlsOutOfValidity, {address}));
-      case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
-      case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
-      case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
-      case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
-      case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
-      case X509_V_ERR_CERT_SIGNATURE_FAILURE:
-        throw ESocketError(FillText(net_texts::kTlsUntrusted, {address}));
-      default:
-        throw ESocketError(FillText(net_texts::kTlsNotVerified,
-                                    {address, X509_verify_cert_error_string(verdict)}));
-    }
+    throw HandshakeError(verdict, address, options_.server_name, reason);
   }
 }
 

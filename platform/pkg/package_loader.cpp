@@ -62,6 +62,70 @@ fs::path Canonical(const fs::path& p) {
   return ec ? fs::absolute(p) : c;
 }
 
+// "a.so → b.so → a.so" when `path` is already being loaded further up the chain.
+void CheckNotLoading(const std::string& name, const fs::path& path,
+                     const std::vector<fs::path>& loading) {
+  if (std::find(loading.begin(), loading.end(), path) == loading.end()) return;
+  std::string chain;
+  for (const fs::path& p : loading) chain += p.filename().string() + " → ";
+  throw EPackageError(
+      FillText(pkg_texts::kRequiresItself, {name, chain + path.filename().string()}));
+}
+
+// A package's info must be there, of this program's format and not design-time only.
+void CheckInfo(const PackageInfo* info, const std::string& name) {
+  if (!info) throw EPackageError(FillText(pkg_texts::kNoInfo, {name}));
+  if (info->abi_version != kPackageAbiVersion) {
+    throw EPackageError(FillText(pkg_texts::kWrongFormat, {name, std::to_string(info->abi_version),
+                                                           std::to_string(kPackageAbiVersion)}));
+  }
+  if (info->flags & kPackageDesignOnly) {
+    throw EPackageError(FillText(pkg_texts::kDesignOnly, {name}));
+  }
+}
+
+// The unit names of an initialization table, checked for its shape.
+std::vector<std::string> UnitNames(const PackageInitTable* table, const std::string& name) {
+  if (!table || table->unit_count < 0 || (table->unit_count > 0 && !table->units)) {
+    throw EPackageError(FillText(pkg_texts::kMalformedTable, {name}));
+  }
+  std::vector<std::string> units;
+  for (int32_t i = 0; i < table->unit_count; ++i) {
+    const char* unit = table->units[i].name;
+    units.emplace_back(unit ? unit : "");
+  }
+  return units;
+}
+
+// What a package file says of itself through its entries, checked.
+struct Description {
+  bool runtime_only = false;
+  std::vector<std::string> required;
+  std::vector<std::string> contains;
+  std::vector<std::string> units;
+  InitializeFn* initialize = nullptr;
+};
+
+Description Describe(void* handle, const fs::path& path, const std::string& name) {
+  auto* get_info = Symbol<GetPackageInfoFn>(handle, "GetPackageInfo");
+  auto* get_table = Symbol<GetPackageInfoTableFn>(handle, "GetPackageInfoTable");
+  auto* initialize = Symbol<InitializeFn>(handle, "Initialize");
+  auto* finalize = Symbol<FinalizeFn>(handle, "Finalize");
+  if (!get_info || !get_table || !initialize || !finalize) {
+    // It lacks GetPackageInfo, GetPackageInfoTable, Initialize or Finalize.
+    throw EPackageError(FillText(pkg_texts::kNotAPackage, {path.string()}));
+  }
+  const PackageInfo* info = get_info();
+  CheckInfo(info, name);
+  Description d;
+  d.runtime_only = (info->flags & kPackageRuntimeOnly) != 0;
+  d.required = Names(info->required, info->required_count, name, pkg_texts::kRequiredPackages);
+  d.contains = Names(info->contains, info->contains_count, name, pkg_texts::kContainedUnits);
+  d.units = UnitNames(get_table(), name);
+  d.initialize = initialize;
+  return d;
+}
+
 }  // namespace
 
 void* Package::FindEntry(const std::string& name) const {
@@ -119,19 +183,34 @@ Package& PackageLoader::Load(const std::string& name) {
 Package& PackageLoader::Acquire(const std::string& name, const fs::path& near,
                                 std::vector<fs::path>& loading) {
   const fs::path path = Resolve(name, near);
-  if (std::find(loading.begin(), loading.end(), path) != loading.end()) {
-    std::string chain;
-    for (const fs::path& p : loading) chain += p.filename().string() + " → ";
-    throw EPackageError(
-        FillText(pkg_texts::kRequiresItself, {name, chain + path.filename().string()}));
+  CheckNotLoading(name, path, loading);
+  if (Package* loaded = LoadedFrom(path)) {
+    ++loaded->uses_;
+    return *loaded;
   }
-  for (const auto& p : packages_) {
-    if (p->path_ == path) {
-      ++p->uses_;
-      return *p;
-    }
+  std::unique_ptr<Package> pkg = Open(name, path);
+  loading.push_back(path);
+  try {
+    Start(*pkg, name, loading);
+  } catch (...) {
+    Abandon(*pkg);
+    loading.pop_back();
+    throw;
   }
+  loading.pop_back();
+  pkg->uses_ = 1;
+  packages_.push_back(std::move(pkg));
+  return *packages_.back();
+}
 
+Package* PackageLoader::LoadedFrom(const fs::path& path) const {
+  for (const auto& p : packages_) {
+    if (p->path_ == path) return p.get();
+  }
+  return nullptr;
+}
+
+std::unique_ptr<Package> PackageLoader::Open(const std::string& name, const fs::path& path) {
   auto pkg = std::unique_ptr<Package>(new Package());
   pkg->name_ = name.find('/') == std::string::npos ? name : NameOfFile(path);
   pkg->path_ = path;
@@ -140,77 +219,47 @@ Package& PackageLoader::Acquire(const std::string& name, const fs::path& near,
   if (!pkg->handle_) {
     throw EPackageError(FillText(pkg_texts::kCannotLoad, {name, LastDlError()}));
   }
-  loading.push_back(path);
-  PackageEntryPointFn* entry_point = Symbol<PackageEntryPointFn>(pkg->handle_, "PackageEntryPoint");
-  PackageModule module{pkg->handle_, pkg->path_.c_str()};
-  try {
-    auto* get_info = Symbol<GetPackageInfoFn>(pkg->handle_, "GetPackageInfo");
-    auto* get_table = Symbol<GetPackageInfoTableFn>(pkg->handle_, "GetPackageInfoTable");
-    auto* initialize = Symbol<InitializeFn>(pkg->handle_, "Initialize");
-    auto* finalize = Symbol<FinalizeFn>(pkg->handle_, "Finalize");
-    if (!get_info || !get_table || !initialize || !finalize) {
-      // It lacks GetPackageInfo, GetPackageInfoTable, Initialize or Finalize.
-      throw EPackageError(FillText(pkg_texts::kNotAPackage, {path.string()}));
-    }
-    const PackageInfo* info = get_info();
-    if (!info) throw EPackageError(FillText(pkg_texts::kNoInfo, {name}));
-    if (info->abi_version != kPackageAbiVersion) {
-      throw EPackageError(
-          FillText(pkg_texts::kWrongFormat,
-                   {name, std::to_string(info->abi_version), std::to_string(kPackageAbiVersion)}));
-    }
-    if (info->flags & kPackageDesignOnly) {
-      throw EPackageError(FillText(pkg_texts::kDesignOnly, {name}));
-    }
-    pkg->runtime_only_ = (info->flags & kPackageRuntimeOnly) != 0;
-    pkg->requires_ =
-        Names(info->required, info->required_count, name, pkg_texts::kRequiredPackages);
-    pkg->contains_ = Names(info->contains, info->contains_count, name, pkg_texts::kContainedUnits);
-    const PackageInitTable* table = get_table();
-    if (!table || table->unit_count < 0 || (table->unit_count > 0 && !table->units)) {
-      throw EPackageError(FillText(pkg_texts::kMalformedTable, {name}));
-    }
-    for (int32_t i = 0; i < table->unit_count; ++i) {
-      const char* unit = table->units[i].name;
-      pkg->units_.emplace_back(unit ? unit : "");
-    }
+  return pkg;
+}
 
-    for (const std::string& required : pkg->requires_) {
-      if (required.find('/') != std::string::npos) {
-        throw EPackageError(FillText(pkg_texts::kRequiredByPath, {name, required}));
-      }
-      pkg->required_.push_back(&Acquire(required, path.parent_path(), loading));
+void PackageLoader::Start(Package& pkg, const std::string& name, std::vector<fs::path>& loading) {
+  Description d = Describe(pkg.handle_, pkg.path_, name);
+  pkg.runtime_only_ = d.runtime_only;
+  pkg.requires_ = std::move(d.required);
+  pkg.contains_ = std::move(d.contains);
+  pkg.units_ = std::move(d.units);
+  for (const std::string& required : pkg.requires_) {
+    if (required.find('/') != std::string::npos) {
+      throw EPackageError(FillText(pkg_texts::kRequiredByPath, {name, required}));
     }
-
-    if (entry_point) {
-      if (!entry_point(&module, kPackageAttach)) {
-        throw EPackageError(FillText(pkg_texts::kRefusedAttach, {name}));
-      }
-      pkg->attached_ = true;
-    }
-    initialize();
-  } catch (...) {
-    if (pkg->attached_) {
-      try {
-        entry_point(&module, kPackageDetach);
-      } catch (...) {
-      }
-    }
-    ::dlclose(pkg->handle_);
-    for (auto it = pkg->required_.rbegin(); it != pkg->required_.rend(); ++it) {
-      try {
-        Release(**it);
-      } catch (...) {
-        // The load failure is the one to report.
-      }
-    }
-    loading.pop_back();
-    throw;
+    pkg.required_.push_back(&Acquire(required, pkg.path_.parent_path(), loading));
   }
-  loading.pop_back();
-  pkg->uses_ = 1;
-  packages_.push_back(std::move(pkg));
-  return *packages_.back();
+  if (auto* entry_point = Symbol<PackageEntryPointFn>(pkg.handle_, "PackageEntryPoint")) {
+    const PackageModule module{pkg.handle_, pkg.path_.c_str()};
+    if (!entry_point(&module, kPackageAttach)) {
+      throw EPackageError(FillText(pkg_texts::kRefusedAttach, {name}));
+    }
+    pkg.attached_ = true;
+  }
+  d.initialize();
+}
+
+void PackageLoader::Abandon(Package& pkg) {
+  if (pkg.attached_) {
+    const PackageModule module{pkg.handle_, pkg.path_.c_str()};
+    try {
+      Symbol<PackageEntryPointFn>(pkg.handle_, "PackageEntryPoint")(&module, kPackageDetach);
+    } catch (...) {
+    }
+  }
+  ::dlclose(pkg.handle_);
+  for (auto it = pkg.required_.rbegin(); it != pkg.required_.rend(); ++it) {
+    try {
+      Release(**it);
+    } catch (...) {
+      // The load failure is the one to report.
+    }
+  }
 }
 
 void PackageLoader::Unload(Package& package) {
@@ -265,16 +314,11 @@ Package* PackageLoader::Find(const std::string& name) const {
   for (const auto& p : packages_) {
     if (p->name_ == name || p->path_ == name) return p.get();
   }
-  fs::path path;
   try {
-    path = Resolve(name, fs::path());
+    return LoadedFrom(Resolve(name, fs::path()));
   } catch (const EPackageError&) {
     return nullptr;
   }
-  for (const auto& p : packages_) {
-    if (p->path_ == path) return p.get();
-  }
-  return nullptr;
 }
 
 std::vector<const Package*> PackageLoader::Loaded() const {

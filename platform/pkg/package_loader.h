@@ -113,8 +113,19 @@ class PackageLoader {
 
  private:
   std::filesystem::path Resolve(const std::string& name, const std::filesystem::path& near) const;
+  // Loads `name` (one more use when that file is loaded already) with `loading` the
+  // files being loaded further up the chain of requirements.
   Package& Acquire(const std::string& name, const std::filesystem::path& near,
                    std::vector<std::filesystem::path>& loading);
+  // The loaded package of that (resolved) file, or null.
+  Package* LoadedFrom(const std::filesystem::path& path) const;
+  // A package not yet started: its file opened by the dynamic loader.
+  static std::unique_ptr<Package> Open(const std::string& name, const std::filesystem::path& path);
+  // Reads what the package says of itself, acquires its required packages, attaches
+  // it and runs its initialization. On failure Abandon undoes what was done.
+  void Start(Package& package, const std::string& name,
+             std::vector<std::filesystem::path>& loading);
+  void Abandon(Package& package);
   void Release(Package& package);
 
   std::vector<std::filesystem::path> search_path_;

@@ -404,6 +404,39 @@ void TDBGrid::ArrowAcross(bool right) {
   }
 }
 
+void TDBGrid::UpKey(TShiftState shift) {
+  TDataSet* ds = DataSet();
+  if (!ds || !ds->Active()) return;
+  if (ds->State() == dsInsert && !ds->Modified() && !editor_modified_) {
+    CloseEditor();
+    ds->Cancel();
+    return;
+  }
+  MoveSelecting(-1, shift);
+}
+
+void TDBGrid::DownKey(TShiftState shift) {
+  TDataSet* ds = DataSet();
+  if (!ds || !ds->Active()) return;
+  if (ds->State() == dsInsert && !ds->Modified() && !editor_modified_) return;
+  const bool last = ds->IsEmpty() || ds->RecNo() >= ds->RecordCount();
+  if (!last) {
+    MoveSelecting(1, shift);
+    return;
+  }
+  if (HasOption(dgEditing) && !read_only_ && !ds->ReadOnly()) {
+    // Down continues in the column it was pressed in.
+    appending_by_down_ = true;
+    try {
+      ds->Append();
+    } catch (...) {
+      appending_by_down_ = false;
+      throw;
+    }
+    appending_by_down_ = false;
+  }
+}
+
 bool TDBGrid::KeyDownDefault(uint16_t vk, TShiftState shift) {
   TDataSet* ds = DataSet();
   bool ctrl = shift.Has(TShiftState::Ctrl);
@@ -414,35 +447,11 @@ bool TDBGrid::KeyDownDefault(uint16_t vk, TShiftState shift) {
       TabMove(!shift.Has(TShiftState::Shift));
       return true;
     case VK_UP:
-      if (!ds || !ds->Active()) return true;
-      if (ds->State() == dsInsert && !ds->Modified() && !editor_modified_) {
-        CloseEditor();
-        ds->Cancel();
-        return true;
-      }
-      MoveSelecting(-1, shift);
+      UpKey(shift);
       return true;
-    case VK_DOWN: {
-      if (!ds || !ds->Active()) return true;
-      if (ds->State() == dsInsert && !ds->Modified() && !editor_modified_) return true;
-      bool last = ds->IsEmpty() || ds->RecNo() >= ds->RecordCount();
-      if (last) {
-        if (HasOption(dgEditing) && !read_only_ && !ds->ReadOnly()) {
-          // Down continues in the column it was pressed in.
-          appending_by_down_ = true;
-          try {
-            ds->Append();
-          } catch (...) {
-            appending_by_down_ = false;
-            throw;
-          }
-          appending_by_down_ = false;
-        }
-      } else {
-        MoveSelecting(1, shift);
-      }
+    case VK_DOWN:
+      DownKey(shift);
       return true;
-    }
     case VK_INSERT:
       if (ds && ds->Active() && HasOption(dgEditing) && !read_only_ && !ds->ReadOnly() &&
           shift.Empty()) {

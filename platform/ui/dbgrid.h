@@ -218,6 +218,11 @@ class TDBGrid : public TWinControl {
   void SelectRows(int row, RowClick kind, int current);
   // Moves rows as Up/Down do and selects as they do (see "Selecting rows").
   void MoveSelecting(int distance, TShiftState shift);
+  // Up: cancels a row being inserted and not yet changed, else moves up a row.
+  void UpKey(TShiftState shift);
+  // Down: stays on a row being inserted and not yet changed; on the last row appends
+  // one when the grid and its dataset may edit; else moves down a row.
+  void DownKey(TShiftState shift);
   // Whether display row `display_row` (from 1) shows a selected row.
   bool IsSelectedDisplay(int display_row) const;
 

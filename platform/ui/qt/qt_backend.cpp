@@ -40,8 +40,10 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/panel.h"
+#include "platform/ui/qt/qt_align.h"
 #include "platform/ui/qt/qt_canvas.h"
 #include "platform/ui/qt/qt_chart_view.h"
+#include "platform/ui/qt/qt_control_look.h"
 #include "platform/ui/qt/qt_grid_view.h"
 #include "platform/ui/qt/qt_keys.h"
 #include "platform/ui/qt/qt_navigator_widget.h"
@@ -116,16 +118,26 @@ class QtBackend::Impl : public QObject, public WidgetHost {
   void EnsureMainWindow(TCustomForm* form);
   void BuildChildren(TWinControl& parent, QWidget* container);
   void Build(TControl& c, QWidget* parent);
+  void BuildGrid(TDBGrid& grid, QWidget* parent);
+  void BuildPages(TPageControl& pc, QWidget* parent);
+  void BuildSpin(TSpinEdit& spin, QWidget* parent);
+  void BuildEdit(TControl& edit, QWidget* parent);
+  void BuildCombo(TComboBox& combo, QWidget* parent);
+  void BuildButton(TSpeedButton& button, QWidget* parent);
   void BuildMenu(TCustomForm& form, QVBoxLayout* layout, QWidget* client);
   void AddMenuItems(TMenuItem& parent, QMenu* menu, QMenuBar* bar);
 
   // ---- mirroring ----
   void Sync(TComponent& c, std::string_view property);
   void SyncControl(TControl& c, Entry& e);
+  void SyncKind(TControl& c, Entry& e);
+  void SyncBox(TControl& c, Entry& e);
   void SyncAction(TMenuItem& item);
   void SyncPages(TPageControl& pc);
   void SyncForm(TCustomForm& form, Entry& e);
   void Layout(TWinControl& parent, QWidget* container);
+  // Gives the control's widget its place; an aligned control's model learns it.
+  void Place(TControl& c, const QRect& g);
   void Relayout(TControl& c);
   void ResyncFocus(TCustomForm* form);
   void UpdateGrids();
@@ -139,7 +151,15 @@ class QtBackend::Impl : public QObject, public WidgetHost {
   void AfterUserAction() override;
 
   // ---- input ----
+  // Each answers whether the widget must not see the event (the model handled it).
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool CloseRequested(QObject* watched, QEvent& event);
+  bool KeyPressed(TComponent& owner, const QKeyEvent& event);
+  bool MouseEvent(QWidget& widget, TComponent& owner, Entry& e, const QEvent& event);
+  bool ComboMouse(QWidget& widget, TWinControl* combo, Entry& e, const QEvent& event);
+  bool TabBarMouse(QWidget& widget, TComponent& owner, Entry& e, const QEvent& event);
+  // A press gives the control the focus through the model.
+  void FocusOnPress(const QEvent& event, TWinControl* control);
 
   QtBackend& self_;
   std::unordered_map<const TComponent*, Entry> entries_;
@@ -185,10 +205,8 @@ T* As(TComponent& c) {
   return dynamic_cast<T*>(&c);
 }
 
-void SetBackground(QWidget* w, TColor color, QPalette::ColorRole role) {
-  QPalette pal = w->palette();
-  pal.setColor(role, ToQColor(color));
-  w->setPalette(pal);
+bool IsPress(const QEvent& event) {
+  return event.type() == QEvent::MouseButtonPress || event.type() == QEvent::MouseButtonDblClick;
 }
 
 }  // namespace
@@ -298,72 +316,26 @@ void QtBackend::Impl::BuildChildren(TWinControl& parent, QWidget* container) {
   Layout(parent, container);
 }
 
+// Each kind's widget, registered; the first kind the control is of wins (a spin edit is
+// an edit too, every container a TWinControl).
 void QtBackend::Impl::Build(TControl& c, QWidget* parent) {
   if (Find(c)) return;
   if (auto* grid = As<TDBGrid>(c)) {
-    auto* view = new GridView(*this, *grid, parent);
-    Register(c, Kind::Grid, view);
-    Own(view->Editor(), c);
-    grids_.push_back(view);
+    BuildGrid(*grid, parent);
   } else if (auto* pc = As<TPageControl>(c)) {
-    auto* pages = new PageWidget(parent);
-    Register(c, Kind::PageControl, pages);
-    pages->Bar()->installEventFilter(this);
-    for (int i = 0; i < pc->PageCount(); ++i) {
-      TTabSheet& sheet = *pc->Pages(i);
-      auto* box = new AlignBox(*this, sheet, pages->Stack());
-      pages->Stack()->addWidget(box);
-      pages->Bar()->addTab(Q(sheet.Caption()));
-      Register(sheet, Kind::Sheet, box);
-      BuildChildren(sheet, box);
-    }
+    BuildPages(*pc, parent);
   } else if (auto* spin = As<TSpinEdit>(c)) {
-    auto* w = new SpinWidget(parent);
-    Register(c, Kind::Spin, w);
-    w->Edit()->setFocusPolicy(Qt::NoFocus);
-    w->Edit()->setContextMenuPolicy(Qt::NoContextMenu);
-    w->Edit()->setAcceptDrops(false);
-    QObject::connect(w->Up(), &QToolButton::clicked, this, [this, spin] {
-      spin->UserSpin(true);
-      AfterUserAction();
-    });
-    QObject::connect(w->Down(), &QToolButton::clicked, this, [this, spin] {
-      spin->UserSpin(false);
-      AfterUserAction();
-    });
+    BuildSpin(*spin, parent);
   } else if (As<TCustomEdit>(c)) {
-    auto* w = new QLineEdit(parent);
-    w->setContextMenuPolicy(Qt::NoContextMenu);
-    w->setAcceptDrops(false);
-    w->setDragEnabled(false);
-    Register(c, Kind::Edit, w);
+    BuildEdit(c, parent);
   } else if (auto* combo = As<TComboBox>(c)) {
-    auto* w = new QComboBox(parent);
-    w->setEditable(combo->Style() == TComboBoxStyle::csDropDown);
-    if (w->lineEdit()) {
-      w->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
-      w->lineEdit()->setFocusPolicy(Qt::NoFocus);
-    }
-    w->setInsertPolicy(QComboBox::NoInsert);
-    Register(c, Kind::Combo, w);
-    QObject::connect(w, &QComboBox::activated, this, [this, combo](int index) {
-      if (syncing_) return;
-      combo->UserPick(index);
-      Sync(*combo, "ItemIndex");
-      AfterUserAction();
-    });
+    BuildCombo(*combo, parent);
   } else if (auto* nav = As<TDBNavigator>(c)) {
     auto* w = new NavigatorWidget(*nav, parent);
     w->SetAfter([this] { AfterUserAction(); });
     Register(c, Kind::Navigator, w);
   } else if (auto* button = As<TSpeedButton>(c)) {
-    auto* w = new QToolButton(parent);
-    w->setAutoRaise(button->Flat());
-    Register(c, Kind::Button, w);
-    QObject::connect(w, &QToolButton::clicked, this, [this, button] {
-      button->UserClick();
-      AfterUserAction();
-    });
+    BuildButton(*button, parent);
   } else if (As<TDBChart>(c)) {
     Register(c, Kind::Chart, new ChartView(parent));
   } else if (As<TLabel>(c) || As<TDBText>(c)) {
@@ -383,84 +355,105 @@ void QtBackend::Impl::Build(TControl& c, QWidget* parent) {
   SyncControl(c, *e);
 }
 
+void QtBackend::Impl::BuildGrid(TDBGrid& grid, QWidget* parent) {
+  auto* view = new GridView(*this, grid, parent);
+  Register(grid, Kind::Grid, view);
+  Own(view->Editor(), grid);
+  grids_.push_back(view);
+}
+
+// The tab bar and one page a sheet, each sheet's controls built in it.
+void QtBackend::Impl::BuildPages(TPageControl& pc, QWidget* parent) {
+  auto* pages = new PageWidget(parent);
+  Register(pc, Kind::PageControl, pages);
+  pages->Bar()->installEventFilter(this);
+  for (int i = 0; i < pc.PageCount(); ++i) {
+    TTabSheet& sheet = *pc.Pages(i);
+    auto* box = new AlignBox(*this, sheet, pages->Stack());
+    pages->Stack()->addWidget(box);
+    pages->Bar()->addTab(Q(sheet.Caption()));
+    Register(sheet, Kind::Sheet, box);
+    BuildChildren(sheet, box);
+  }
+}
+
+// Its line never takes the real focus itself; its buttons step the model.
+void QtBackend::Impl::BuildSpin(TSpinEdit& spin, QWidget* parent) {
+  auto* w = new SpinWidget(parent);
+  Register(spin, Kind::Spin, w);
+  w->Edit()->setFocusPolicy(Qt::NoFocus);
+  w->Edit()->setContextMenuPolicy(Qt::NoContextMenu);
+  w->Edit()->setAcceptDrops(false);
+  QObject::connect(w->Up(), &QToolButton::clicked, this, [this, &spin] {
+    spin.UserSpin(true);
+    AfterUserAction();
+  });
+  QObject::connect(w->Down(), &QToolButton::clicked, this, [this, &spin] {
+    spin.UserSpin(false);
+    AfterUserAction();
+  });
+}
+
+// No menu, no drag and drop: text changes only by keys the model reads.
+void QtBackend::Impl::BuildEdit(TControl& edit, QWidget* parent) {
+  auto* w = new QLineEdit(parent);
+  w->setContextMenuPolicy(Qt::NoContextMenu);
+  w->setAcceptDrops(false);
+  w->setDragEnabled(false);
+  Register(edit, Kind::Edit, w);
+}
+
+// A choice from the list is the user's pick in the model.
+void QtBackend::Impl::BuildCombo(TComboBox& combo, QWidget* parent) {
+  auto* w = new QComboBox(parent);
+  w->setEditable(combo.Style() == TComboBoxStyle::csDropDown);
+  if (w->lineEdit()) {
+    w->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
+    w->lineEdit()->setFocusPolicy(Qt::NoFocus);
+  }
+  w->setInsertPolicy(QComboBox::NoInsert);
+  Register(combo, Kind::Combo, w);
+  QObject::connect(w, &QComboBox::activated, this, [this, &combo](int index) {
+    if (syncing_) return;
+    combo.UserPick(index);
+    Sync(combo, "ItemIndex");
+    AfterUserAction();
+  });
+}
+
+void QtBackend::Impl::BuildButton(TSpeedButton& button, QWidget* parent) {
+  auto* w = new QToolButton(parent);
+  w->setAutoRaise(button.Flat());
+  Register(button, Kind::Button, w);
+  QObject::connect(w, &QToolButton::clicked, this, [this, &button] {
+    button.UserClick();
+    AfterUserAction();
+  });
+}
+
 // ------------------------------------------------------------------ mirroring
 
 void QtBackend::Impl::Layout(TWinControl& parent, QWidget* container) {
   if (!container || As<TPageControl>(parent)) return;
-  QRect r = container->contentsRect();
-  std::vector<TControl*> top, bottom, left, right, client, none;
+  std::vector<TControl*> laid_out;
   for (int i = 0; i < parent.ControlCount(); ++i) {
     TControl* c = parent.Controls(i);
-    if (!Widget(*c) || As<TTabSheet>(*c)) continue;
-    switch (c->Align()) {
-      case TAlign::alTop:
-        top.push_back(c);
-        break;
-      case TAlign::alBottom:
-        bottom.push_back(c);
-        break;
-      case TAlign::alLeft:
-        left.push_back(c);
-        break;
-      case TAlign::alRight:
-        right.push_back(c);
-        break;
-      case TAlign::alClient:
-        client.push_back(c);
-        break;
-      case TAlign::alNone:
-        none.push_back(c);
-        break;
-    }
+    if (Widget(*c) && !As<TTabSheet>(*c)) laid_out.push_back(c);
   }
-  auto by = [](auto key) {
-    return [key](const TControl* a, const TControl* b) { return key(a) < key(b); };
-  };
-  std::stable_sort(top.begin(), top.end(), by([](const TControl* c) { return c->Top(); }));
-  std::stable_sort(bottom.begin(), bottom.end(), by([](const TControl* c) { return -c->Top(); }));
-  std::stable_sort(left.begin(), left.end(), by([](const TControl* c) { return c->Left(); }));
-  std::stable_sort(right.begin(), right.end(), by([](const TControl* c) { return -c->Left(); }));
+  AlignControls(laid_out, container->contentsRect(),
+                [this](TControl& c, const QRect& g) { Place(c, g); });
+}
 
-  auto place = [&](TControl* c, QRect g) {
-    QWidget* w = Widget(*c);
-    w->setGeometry(g);
-    if (c->Align() != TAlign::alNone && (c->Left() != g.x() || c->Top() != g.y() ||
-                                         c->Width() != g.width() || c->Height() != g.height())) {
-      // The model learns the size its aligned control really has (a grid then knows
-      // how many rows it shows).
-      const bool was = writing_back_;
-      writing_back_ = true;
-      c->SetBounds(g.x(), g.y(), g.width(), g.height());
-      writing_back_ = was;
-    }
-  };
-  for (TControl* c : top) {
-    if (!c->Visible()) continue;
-    place(c, QRect(r.left(), r.top(), r.width(), c->Height()));
-    r.setTop(r.top() + c->Height());
-  }
-  for (TControl* c : bottom) {
-    if (!c->Visible()) continue;
-    place(c, QRect(r.left(), r.bottom() - c->Height() + 1, r.width(), c->Height()));
-    r.setBottom(r.bottom() - c->Height());
-  }
-  for (TControl* c : left) {
-    if (!c->Visible()) continue;
-    place(c, QRect(r.left(), r.top(), c->Width(), r.height()));
-    r.setLeft(r.left() + c->Width());
-  }
-  for (TControl* c : right) {
-    if (!c->Visible()) continue;
-    place(c, QRect(r.right() - c->Width() + 1, r.top(), c->Width(), r.height()));
-    r.setRight(r.right() - c->Width());
-  }
-  for (TControl* c : client) {
-    if (c->Visible()) place(c, r);
-  }
-  // Unaligned controls sit where the design puts them, from the container's corner
-  // (a panel's bevel is drawn inside that area).
-  for (TControl* c : none) {
-    Widget(*c)->setGeometry(c->Left(), c->Top(), c->Width(), c->Height());
+void QtBackend::Impl::Place(TControl& c, const QRect& g) {
+  Widget(c)->setGeometry(g);
+  if (c.Align() != TAlign::alNone && (c.Left() != g.x() || c.Top() != g.y() ||
+                                      c.Width() != g.width() || c.Height() != g.height())) {
+    // The model learns the size its aligned control really has (a grid then knows
+    // how many rows it shows).
+    const bool was = writing_back_;
+    writing_back_ = true;
+    c.SetBounds(g.x(), g.y(), g.width(), g.height());
+    writing_back_ = was;
   }
 }
 
@@ -481,99 +474,42 @@ void QtBackend::Impl::SyncControl(TControl& c, Entry& e) {
     tip += " (" + ShortCutText(button->ShortCut()) + ")";
   }
   w->setToolTip(Q(tip));
+  SyncKind(c, e);
+}
+
+// What only a control of its kind shows.
+void QtBackend::Impl::SyncKind(TControl& c, Entry& e) {
+  QWidget* w = e.widget;
   switch (e.kind) {
     case Kind::Form:
       if (auto* form = As<TCustomForm>(c)) SyncForm(*form, e);
       break;
     case Kind::Container:
-    case Kind::Sheet: {
-      auto* box = static_cast<QFrame*>(w);
-      if (auto* panel = As<TPanel>(c)) {
-        box->setAutoFillBackground(true);
-        SetBackground(box, c.Color(), QPalette::Window);
-        switch (panel->BevelOuter()) {
-          case TPanelBevel::bvNone:
-            box->setFrameStyle(QFrame::NoFrame);
-            break;
-          case TPanelBevel::bvRaised:
-            box->setFrameStyle(QFrame::Panel | QFrame::Raised);
-            break;
-          case TPanelBevel::bvLowered:
-            box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            break;
-        }
-      } else if (auto* scroll = As<TScrollBox>(c)) {
-        box->setFrameStyle(scroll->BorderStyle() == TBorderStyle::bsSingle
-                               ? QFrame::StyledPanel | QFrame::Sunken
-                               : QFrame::NoFrame);
-      }
-      if (e.kind == Kind::Sheet) {
-        if (auto* pc = As<TTabSheet>(c)->PageControl()) SyncPages(*pc);
-      }
+    case Kind::Sheet:
+      SyncBox(c, e);
       break;
-    }
     case Kind::PageControl:
       SyncPages(*As<TPageControl>(c));
       break;
-    case Kind::Grid: {
-      auto* view = static_cast<GridView*>(w);
-      SetBackground(view->viewport(), c.Color(), QPalette::Base);
-      view->SyncColumns();
+    case Kind::Grid:
+      SyncGridLook(c, static_cast<GridView*>(w));
       break;
-    }
     case Kind::Edit:
-    case Kind::Spin: {
-      auto& edit = *As<TCustomEdit>(c);
-      QLineEdit* line =
-          e.kind == Kind::Spin ? static_cast<SpinWidget*>(w)->Edit() : static_cast<QLineEdit*>(w);
-      SetBackground(line, c.Color(), QPalette::Base);
-      const QString text = Q(edit.Text());
-      if (line->text() != text) line->setText(text);
-      if (edit.SelLength() > 0) {
-        line->setSelection(edit.SelStart(), edit.SelLength());
-      } else {
-        line->setCursorPosition(edit.SelStart());
-      }
+      SyncLine(*As<TCustomEdit>(c), static_cast<QLineEdit*>(w));
       break;
-    }
-    case Kind::Combo: {
-      auto& combo = *As<TComboBox>(c);
-      auto* box = static_cast<QComboBox*>(w);
-      QStringList items;
-      for (const std::string& item : combo.Items()) items << Q(item);
-      QStringList shown;
-      for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
-      if (items != shown) {
-        box->clear();
-        box->addItems(items);
-      }
-      box->setCurrentIndex(combo.ItemIndex());
-      if (box->lineEdit()) {
-        SetBackground(box->lineEdit(), c.Color(), QPalette::Base);
-        if (box->lineEdit()->text() != Q(combo.Text())) box->lineEdit()->setText(Q(combo.Text()));
-      }
+    case Kind::Spin:
+      SyncLine(*As<TCustomEdit>(c), static_cast<SpinWidget*>(w)->Edit());
       break;
-    }
-    case Kind::Label: {
-      auto* label = static_cast<QLabel*>(w);
-      label->setText(Q(c.Caption()));
-      QPalette pal = label->palette();
-      pal.setColor(QPalette::WindowText, ToQColor(c.Font().Color));
-      label->setPalette(pal);
+    case Kind::Combo:
+      SyncCombo(*As<TComboBox>(c), static_cast<QComboBox*>(w));
       break;
-    }
-    case Kind::Button: {
-      auto* button = static_cast<QToolButton*>(w);
-      QIcon icon = glyphs_ ? glyphs_(*As<TSpeedButton>(c)) : QIcon();
-      if (!icon.isNull()) {
-        button->setIcon(icon);
-        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-      } else {
-        button->setText(Q(c.Caption()));
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-      }
+    case Kind::Label:
+      SyncLabel(c, static_cast<QLabel*>(w));
       break;
-    }
+    case Kind::Button:
+      SyncButton(c, static_cast<QToolButton*>(w),
+                 glyphs_ ? glyphs_(*As<TSpeedButton>(c)) : QIcon());
+      break;
     case Kind::Navigator:
       static_cast<NavigatorWidget*>(w)->Sync(*As<TDBNavigator>(c));
       break;
@@ -584,6 +520,13 @@ void QtBackend::Impl::SyncControl(TControl& c, Entry& e) {
     }
     case Kind::Other:
       break;
+  }
+}
+
+void QtBackend::Impl::SyncBox(TControl& c, Entry& e) {
+  SyncFrame(c, static_cast<QFrame*>(e.widget.data()));
+  if (e.kind == Kind::Sheet) {
+    if (auto* pc = As<TTabSheet>(c)->PageControl()) SyncPages(*pc);
   }
 }
 
@@ -714,22 +657,7 @@ void QtBackend::Impl::AfterUserAction() {
 
 bool QtBackend::Impl::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  // A sub-window's close button asks the model, which minimises an MDI child.
-  if (type == QEvent::Close) {
-    TCustomForm* form = nullptr;
-    for (auto& [component, entry] : entries_) {
-      if (entry.outer == watched && entry.kind == Kind::Form) {
-        form = const_cast<TCustomForm*>(static_cast<const TCustomForm*>(component));
-        break;
-      }
-    }
-    if (!form || form->FormStyle() == TFormStyle::fsMDIForm) return false;
-    event->ignore();
-    RunUserAction([form] { form->Close(); });
-    if (Entry* e = Find(*form)) SyncForm(*form, *e);
-    AfterUserAction();
-    return true;
-  }
+  if (type == QEvent::Close) return CloseRequested(watched, *event);
   if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress &&
       type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease &&
       type != QEvent::MouseMove) {
@@ -741,71 +669,99 @@ bool QtBackend::Impl::eventFilter(QObject* watched, QEvent* event) {
   if (!owner) return false;
   Entry* e = Find(*owner);
   if (!e) return false;
+  if (type == QEvent::KeyPress) return KeyPressed(*owner, *static_cast<QKeyEvent*>(event));
+  return MouseEvent(*widget, *owner, *e, *event);
+}
 
-  if (type == QEvent::KeyPress) {
-    auto* control = As<TControl>(*owner);
-    TCustomForm* form = control ? control->ParentForm() : nullptr;
-    if (!form) return false;
-    const ModelKey key = TranslateKey(*static_cast<QKeyEvent*>(event));
-    if (key.vk != 0 || key.ch != 0) form->UserKey(key.vk, key.shift, key.ch);
-    AfterUserAction();
-    return true;
+// A sub-window's close button asks the model, which minimises an MDI child.
+bool QtBackend::Impl::CloseRequested(QObject* watched, QEvent& event) {
+  TCustomForm* form = nullptr;
+  for (auto& [component, entry] : entries_) {
+    if (entry.outer == watched && entry.kind == Kind::Form) {
+      form = const_cast<TCustomForm*>(static_cast<const TCustomForm*>(component));
+      break;
+    }
   }
+  if (!form || form->FormStyle() == TFormStyle::fsMDIForm) return false;
+  event.ignore();
+  RunUserAction([form] { form->Close(); });
+  if (Entry* e = Find(*form)) SyncForm(*form, *e);
+  AfterUserAction();
+  return true;
+}
 
-  // Mouse: edits take the focus through the model and never act on a click themselves
-  // (the caret goes where the model puts it).
-  const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
-  auto* win = As<TWinControl>(*owner);
-  switch (e->kind) {
+bool QtBackend::Impl::KeyPressed(TComponent& owner, const QKeyEvent& event) {
+  auto* control = As<TControl>(owner);
+  TCustomForm* form = control ? control->ParentForm() : nullptr;
+  if (!form) return false;
+  const ModelKey key = TranslateKey(event);
+  if (key.vk != 0 || key.ch != 0) form->UserKey(key.vk, key.shift, key.ch);
+  AfterUserAction();
+  return true;
+}
+
+// Edits take the focus through the model and never act on a click themselves (the
+// caret goes where the model puts it).
+bool QtBackend::Impl::MouseEvent(QWidget& widget, TComponent& owner, Entry& e,
+                                 const QEvent& event) {
+  auto* win = As<TWinControl>(owner);
+  switch (e.kind) {
     case Kind::Edit:
       // A click: a full edit selects its text.
-      if (press && win) {
+      if (IsPress(event) && win) {
         win->UserClick();
         AfterUserAction();
       }
       return true;
     case Kind::Spin:
-      if (widget != static_cast<SpinWidget*>(e->widget.data())->Edit()) return false;
-      if (press && win) {
-        win->UserFocus();
-        AfterUserAction();
-      }
+      if (&widget != static_cast<SpinWidget*>(e.widget.data())->Edit()) return false;
+      FocusOnPress(event, win);
       return true;
-    case Kind::Combo: {
-      auto* box = static_cast<QComboBox*>(e->widget.data());
-      if (!press || !win) return type != QEvent::MouseButtonRelease && widget != box;
-      win->UserFocus();
-      AfterUserAction();
-      // The list opens only when the model let the combo box have the focus.
-      return !win->Focused() || widget != box;
-    }
-    case Kind::Grid: {
-      auto* view = static_cast<GridView*>(e->widget.data());
-      if (widget == view->Editor()) {
-        if (press && win) {
-          win->UserFocus();
-          AfterUserAction();
-        }
-        return true;
-      }
-      return false;
-    }
-    case Kind::PageControl: {
-      auto* pages = static_cast<PageWidget*>(e->widget.data());
-      if (widget != pages->Bar()) return false;
-      if (type == QEvent::MouseButtonPress) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const int index = pages->Bar()->tabAt(mouse->position().toPoint());
-        auto* pc = As<TPageControl>(*owner);
-        if (index >= 0 && pc && index < pc->PageCount()) pc->UserSelectPage(pc->Pages(index));
-        SyncPages(*pc);
-        AfterUserAction();
-      }
-      return type != QEvent::MouseMove;
-    }
+    case Kind::Combo:
+      return ComboMouse(widget, win, e, event);
+    case Kind::Grid:
+      if (&widget != static_cast<GridView*>(e.widget.data())->Editor()) return false;
+      FocusOnPress(event, win);
+      return true;
+    case Kind::PageControl:
+      return TabBarMouse(widget, owner, e, event);
     default:
       return false;
   }
+}
+
+void QtBackend::Impl::FocusOnPress(const QEvent& event, TWinControl* control) {
+  if (!IsPress(event) || !control) return;
+  control->UserFocus();
+  AfterUserAction();
+}
+
+bool QtBackend::Impl::ComboMouse(QWidget& widget, TWinControl* combo, Entry& e,
+                                 const QEvent& event) {
+  const QWidget* box = e.widget;
+  if (!IsPress(event) || !combo) {
+    return event.type() != QEvent::MouseButtonRelease && &widget != box;
+  }
+  combo->UserFocus();
+  AfterUserAction();
+  // The list opens only when the model let the combo box have the focus.
+  return !combo->Focused() || &widget != box;
+}
+
+// A press on a tab asks the model for its page.
+bool QtBackend::Impl::TabBarMouse(QWidget& widget, TComponent& owner, Entry& e,
+                                  const QEvent& event) {
+  auto* pages = static_cast<PageWidget*>(e.widget.data());
+  if (&widget != pages->Bar()) return false;
+  if (event.type() == QEvent::MouseButtonPress) {
+    const auto& mouse = static_cast<const QMouseEvent&>(event);
+    const int index = pages->Bar()->tabAt(mouse.position().toPoint());
+    auto* pc = As<TPageControl>(owner);
+    if (index >= 0 && pc && index < pc->PageCount()) pc->UserSelectPage(pc->Pages(index));
+    SyncPages(*pc);
+    AfterUserAction();
+  }
+  return event.type() != QEvent::MouseMove;
 }
 
 // ------------------------------------------------------------------ QtBackend

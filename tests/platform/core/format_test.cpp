@@ -84,6 +84,50 @@ TEST(FormatDateTime, DateTimeToStrLeavesOutMidnight) {
   EXPECT_THROW(FormatDateTime("dd", TDateTime(1e9), kBr), EConvertError);
 }
 
+// Where the notation is easy to get wrong: run lengths, case, what "m" means after an
+// hour, quotes left open, and formats that name themselves.
+TEST(FormatDateTime, EdgesOfTheNotation) {
+  TFormatSettings looping = kBr;
+  looping.ShortDateFormat = "c";  // would name itself for ever
+  looping.LongTimeFormat = "tt";
+  TFormatSettings dashed = kBr;
+  dashed.ShortDateFormat = "yyyy-mm-dd";
+  const struct {
+    const char* format;
+    TDateTime value;
+    const TFormatSettings* fs;
+    const char* expected;
+  } cases[] = {
+      {"Mm/yYyY", At(2024, 3, 5), &kBr, "03/2024"},  // a run counts whatever the case
+      {"yy yyy yyyyy", At(2005, 3, 5), &kBr, "05 2005 2005"},
+      {"yyyy", At(5, 3, 5), &kBr, "0005"},
+      {"mmmmm", At(2024, 3, 5), &kBr, "março"},
+      {"dddddd", At(2024, 3, 5), &dashed, "2024-03-05"},
+      {"hh mm", At(2024, 3, 5, 7, 9), &kBr, "07 09"},        // still after the hour
+      {"h'h'm", At(2024, 3, 5, 7, 9), &kBr, "7h9"},          // a quote keeps it too
+      {"hh:mmm", At(2024, 3, 5, 7, 9), &kBr, "07:09"},       // minutes take two digits
+      {"hh dd mm", At(2024, 3, 5, 7, 9), &kBr, "07 05 03"},  // a day ends it
+      {"hh nn mm", At(2024, 3, 5, 7, 9), &kBr, "07 09 03"},  // so do minutes
+      {"z zz zzz zzzz", At(2024, 3, 5, 0, 0, 0, 7), &kBr, "7 7 007 007"},
+      {"t", At(2024, 3, 5, 7, 9, 30), &kBr, "07:09"},
+      {"c", At(2024, 3, 5, 0, 0, 0, 1), &kBr, "05/03/2024 00:00:00"},  // a millisecond counts
+      {"'open", At(2024, 3, 5), &kBr, "open"},
+      {"\"dd'mm\"", At(2024, 3, 5), &kBr, "dd'mm"},
+      {"dd'' x", At(2024, 3, 5), &kBr, "05 x"},
+      {"aa#1 bb", At(2024, 3, 5), &kBr, "aa#1 bb"},
+      {"", At(2024, 3, 5), &kBr, ""},
+      {"dd/mm", At(2024, 3, 5), &kDotted, "05.03"},
+      // A format that names itself stops two levels down, leaving the blanks that
+      // part a date from its time.
+      {"c", At(2024, 3, 5, 10, 30), &looping, "  "},
+      {"ddddd", At(2024, 3, 5, 10, 30), &looping, " "},
+      {"tt", At(2024, 3, 5, 10, 30), &looping, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatDateTime(c.format, c.value, *c.fs), c.expected) << c.format;
+  }
+}
+
 TEST(StrToDate, ReadsInTheLocaleOrder) {
   const struct {
     const char* text;

@@ -182,6 +182,9 @@ TEST_F(PackageLoaderTest, PackagesThatCannotBeLoadedLeaveNothingLoaded) {
       {"pkgtest_refuse", "recusou-se a iniciar"},
       {"pkgtest_plain", "não é um módulo do sistema"},
       {"pkgtest_pathreq", "por um caminho"},
+      {"pkgtest_noinfo", "não informa o que contém"},
+      {"pkgtest_badlist", "lista malformada de unidades contidas"},
+      {"pkgtest_badtable", "tabela de inicialização malformada"},
       {(kDir / "not_a_library.so").string(), "não pôde ser carregado"},
       {"", "sem nome"},
   };
@@ -207,6 +210,19 @@ TEST_F(PackageLoaderTest, PackagesThatCannotBeLoadedLeaveNothingLoaded) {
     }
     for (const auto& [what, n] : open) EXPECT_EQ(n, 0) << what;
   }
+}
+
+// A package without a process-attach entry is neither attached nor detached, also when
+// its initialization fails and what it loaded is given back.
+TEST_F(PackageLoaderTest, PackageWithoutAttachEntryIsNeverDetached) {
+  PackageLoader loader = MakeLoader();
+  EXPECT_THROW(loader.Load("pkgtest_noentry"), std::runtime_error);
+  EXPECT_EQ(Take(), Join({{"ctor pkgtest_noentry", "ctor pkgtest_c"},
+                          Init("pkgtest_c"),
+                          {"init pkgtest_noentry.U1", "init pkgtest_noentry.U2",
+                           "fini pkgtest_noentry.U2", "fini pkgtest_noentry.U1"},
+                          Fini("pkgtest_c")}));
+  EXPECT_TRUE(loader.Loaded().empty());
 }
 
 TEST_F(PackageLoaderTest, RequiredOnlyPackageCannotBeUnloadedByHand) {

@@ -6,6 +6,9 @@
 //   PKG_REFUSE_ATTACH      its process-attach entry reports failure
 //   PKG_NO_ENTRY_POINT     it has no process-attach entry
 //   PKG_NOT_A_PACKAGE      it exports none of the package entries
+//   PKG_NO_INFO            its GetPackageInfo answers nothing
+//   PKG_BAD_LIST           a name in its list of contained units is missing
+//   PKG_BAD_TABLE          its initialization table has a negative unit count
 // Every step it takes is written to the test program's record.
 #include <stdexcept>
 #include <string>
@@ -47,7 +50,11 @@ const char* const kRequired[] = {
 #endif
     nullptr};
 
+#ifdef PKG_BAD_LIST
+const char* const kContains[] = {PKG_NAME ".U1", nullptr, PKG_NAME ".U3"};
+#else
 const char* const kContains[] = {PKG_NAME ".U1", PKG_NAME ".U2", PKG_NAME ".U3"};
+#endif
 
 #ifndef PKG_FLAGS
 #define PKG_FLAGS platform::kPackageRuntimeOnly
@@ -67,7 +74,11 @@ const platform::PackageUnit kUnits[] = {
     {PKG_NAME ".U3", &Init<2>, nullptr},  // a unit without finalization
 };
 
+#ifdef PKG_BAD_TABLE
+platform::PackageInitTable table = {-1, kUnits, 0};
+#else
 platform::PackageInitTable table = {3, kUnits, 0};
+#endif
 
 #endif
 
@@ -75,7 +86,11 @@ platform::PackageInitTable table = {3, kUnits, 0};
 
 #ifndef PKG_NOT_A_PACKAGE
 
+#ifdef PKG_NO_INFO
+extern "C" const platform::PackageInfo* GetPackageInfo() { return nullptr; }
+#else
 extern "C" const platform::PackageInfo* GetPackageInfo() { return &kInfo; }
+#endif
 extern "C" platform::PackageInitTable* GetPackageInfoTable() { return &table; }
 extern "C" void Initialize() { platform::RunInitialization(table); }
 extern "C" void Finalize() { platform::RunFinalization(table); }

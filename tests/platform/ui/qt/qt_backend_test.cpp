@@ -7,7 +7,9 @@
 #include <vector>
 
 #include <QComboBox>
+#include <QFrame>
 #include <QHeaderView>
+#include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPixmap>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
@@ -31,6 +34,7 @@
 #include "platform/ui/edit.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless.h"
+#include "platform/ui/label.h"
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/qt/qt_backend.h"
@@ -425,6 +429,123 @@ TEST_F(QtBackendTest, TheCellEditorIsAMaskedEditorOverTheCurrentCell) {
   EXPECT_FALSE(editor->isVisible());
   EXPECT_EQ(cds->State(), dsBrowse);
   EXPECT_EQ(code->AsString(), "123456");
+}
+
+// Clicks on the line of an edit, a spin edit or a combo box move the focus through the
+// model; a click in a full edit selects its text.
+TEST_F(QtBackendTest, ClicksInEditorsFocusTheirControlThroughTheModel) {
+  second->SetMaxLength(4);
+  second->SetText("abcd");
+  first->SetFocus();
+  QTest::mouseClick(Line(*second), Qt::LeftButton);
+  EXPECT_EQ(form->ActiveControl(), second);
+  EXPECT_EQ(QApplication::focusWidget(), Line(*second));
+  EXPECT_EQ(Line(*second)->selectedText(), "abcd");
+
+  QTest::mouseClick(Line(*spin), Qt::LeftButton);
+  EXPECT_EQ(form->ActiveControl(), spin);
+  EXPECT_EQ(QApplication::focusWidget(), Line(*spin));
+
+  auto* box = Widget<QComboBox>(*combo);
+  QTest::mouseClick(box, Qt::LeftButton);
+  EXPECT_EQ(form->ActiveControl(), combo);
+  EXPECT_EQ(combo->ItemIndex(), -1);  // focusing picks nothing
+  box->hidePopup();
+}
+
+template <class T>
+T* Add(TForm& form, const std::string& name, TWinControl* parent, TRect bounds) {
+  auto* c = new T(&form);
+  c->SetName(name);
+  c->SetParent(parent ? parent : &form);
+  c->SetBounds(bounds.Left, bounds.Top, bounds.Right - bounds.Left, bounds.Bottom - bounds.Top);
+  return c;
+}
+
+// A plain window (no MDI) with a control of each kind whose look comes from the model:
+// what it shows when built, and again after the model changes.
+TEST(QtBackendLook, WidgetsShowTheModelsPropertiesAndFollowTheirChanges) {
+  QtApp();
+  HeadlessDialogs dialogs;
+  QtBackend backend;
+  backend.SetGlyphProvider([](const TSpeedButton& b) {
+    if (b.Name() != "sbtIcon") return QIcon();
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::red);
+    return QIcon(pixmap);
+  });
+  TApplication app(backend, dialogs);
+  TForm* form = nullptr;
+  app.CreateForm(form);
+  form->SetCaption("Janela");
+  form->SetBounds(0, 0, 500, 300);
+  auto* raised = Add<TPanel>(*form, "panRaised", nullptr, {0, 0, 200, 100});
+  auto* lowered = Add<TPanel>(*form, "panLowered", nullptr, {200, 0, 400, 100});
+  lowered->SetBevelOuter(TPanelBevel::bvLowered);
+  auto* boxed = Add<TScrollBox>(*form, "scbBoxed", nullptr, {0, 100, 100, 200});
+  auto* bare = Add<TScrollBox>(*form, "scbBare", nullptr, {100, 100, 200, 200});
+  bare->SetBorderStyle(TBorderStyle::bsNone);
+  auto* label = Add<TLabel>(*form, "lblEquipe", raised, {4, 4, 100, 20});
+  label->SetCaption("Equipe");
+  label->Font().Color = clRed;
+  auto* edit = Add<TEdit>(*form, "edtCodigo", raised, {4, 30, 100, 51});
+  edit->SetText("0001");
+  auto* combo = Add<TComboBox>(*form, "cbbTexto", lowered, {4, 4, 100, 25});
+  combo->SetStyle(TComboBoxStyle::csDropDown);
+  combo->Items() = {"um", "dois"};
+  combo->SetItemIndex(1);
+  auto* icon = Add<TSpeedButton>(*form, "sbtIcon", lowered, {4, 30, 30, 56});
+  icon->SetCaption("Gravar");
+  auto* text = Add<TSpeedButton>(*form, "sbtText", lowered, {40, 30, 90, 56});
+  text->SetCaption("Sair");
+  form->Show();
+
+  const auto frame = [&](const TControl& c) {
+    return qobject_cast<QFrame*>(backend.WidgetFor(c))->frameStyle();
+  };
+  EXPECT_EQ(backend.WidgetFor(*form)->window()->windowTitle(), "Janela");
+  EXPECT_EQ(frame(*raised), QFrame::Panel | QFrame::Raised);
+  EXPECT_EQ(frame(*lowered), QFrame::Panel | QFrame::Sunken);
+  EXPECT_EQ(frame(*boxed), QFrame::StyledPanel | QFrame::Sunken);
+  EXPECT_EQ(frame(*bare), QFrame::NoFrame);
+  auto* caption = qobject_cast<QLabel*>(backend.WidgetFor(*label));
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->text(), "Equipe");
+  EXPECT_EQ(caption->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+  auto* line = qobject_cast<QLineEdit*>(backend.WidgetFor(*edit));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->text(), "0001");
+  auto* box = qobject_cast<QComboBox*>(backend.WidgetFor(*combo));
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isEditable());
+  EXPECT_EQ(box->count(), 2);
+  EXPECT_EQ(box->currentIndex(), 1);
+  EXPECT_EQ(box->lineEdit()->text(), "dois");
+  auto* drawn = qobject_cast<QToolButton*>(backend.WidgetFor(*icon));
+  auto* written = qobject_cast<QToolButton*>(backend.WidgetFor(*text));
+  ASSERT_TRUE(drawn && written);
+  EXPECT_FALSE(drawn->icon().isNull());
+  EXPECT_EQ(drawn->toolButtonStyle(), Qt::ToolButtonIconOnly);
+  EXPECT_EQ(written->text(), "Sair");
+  EXPECT_EQ(written->toolButtonStyle(), Qt::ToolButtonTextOnly);
+
+  lowered->SetBevelOuter(TPanelBevel::bvNone);
+  lowered->SetColor(clWhite);  // a change the back end hears of
+  EXPECT_EQ(frame(*lowered), QFrame::NoFrame);
+  label->SetCaption("Mês");
+  EXPECT_EQ(caption->text(), "Mês");
+  edit->SetText("0002");
+  EXPECT_EQ(line->text(), "0002");
+  combo->Items() = {"a", "b", "c"};
+  combo->SetItemIndex(2);
+  EXPECT_EQ(box->count(), 3);
+  EXPECT_EQ(box->currentText(), "c");
+  label->SetVisible(false);
+  EXPECT_TRUE(caption->isHidden());
+  edit->SetEnabled(false);
+  EXPECT_FALSE(line->isEnabled());
+  form->SetCaption("Outra");
+  EXPECT_EQ(backend.WidgetFor(*form)->window()->windowTitle(), "Outra");
 }
 
 TEST_F(QtBackendTest, TheScreenCursorIsTheOverrideCursor) {
