@@ -1,9 +1,10 @@
 # The layering, enforced by the compiler. The rule is docs/architecture.md's "The layer
 # table", read here at configure time (the layering test reads the same table). Each
-# folder of the table gets an include root of its own, build/<preset>/include/<folder>/,
-# that holds symbolic links to its own source folder and to those of every folder below
-# it (its row, and their rows, down to platform/core). Its targets compile against that
-# root alone, so including a header of a layer above, or beside, fails: "No such file".
+# folder of the table gets an include root of its own, build/<preset>/include/<name>/
+# (platform_ui_qt for platform/ui/qt), that holds symbolic links to its own source folder
+# and to those of every folder below it (its row, and their rows, down to platform/core).
+# Its targets compile against that root alone, so including a header of a layer above,
+# or beside, fails: "No such file".
 #
 # The root is private: a dependent's own root already holds everything below it, since
 # each row is taken with the rows below it. tests/, bench/ and fuzz/ are the top and see
@@ -120,7 +121,8 @@ function(planner_layer_of rel out)
   foreach(f IN LISTS PLANNER_LAYER_FOLDERS)
     string(LENGTH "${f}" n)
     string(LENGTH "${best}" best_n)
-    if((rel STREQUAL f OR rel MATCHES "^${f}/") AND n GREATER best_n)
+    string(FIND "${rel}/" "${f}/" at)
+    if(at EQUAL 0 AND n GREATER best_n)
       set(best ${f})
     endif()
   endforeach()
