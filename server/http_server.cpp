@@ -20,6 +20,7 @@
 #include "platform/core/version.h"
 #include "server/request_guard.h"
 #include "server/tls_context.h"
+#include "server/worker_pool.h"
 
 namespace server {
 
@@ -28,6 +29,16 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 namespace ssl = asio::ssl;
+
+// How long an idle worker spins for the next call before it sleeps (worker_pool.h):
+// about a call's round trip through the loop and back from a client on loopback.
+constexpr std::chrono::microseconds kWorkerSpin{200};
+// How long a loop with calls at the workers polls for their answers before it sleeps:
+// waking a sleeping loop costs an answer more than the polling costs a core.
+constexpr std::chrono::microseconds kLoopSpin{300};
+
+// Calls of this loop's connections now at a worker (counted on the loop's thread).
+thread_local int handed_off = 0;
 
 // What the server asks of a connection, whatever its transport.
 class SessionBase {
@@ -47,7 +58,8 @@ class HttpServer::Impl {
         options_(std::move(options)),
         contexts_(MakeContexts(options_.threads)),
         workers_(static_cast<size_t>(options_.workers > 0 ? options_.workers
-                                                          : 4 * std::max(1, options_.threads))),
+                                                          : 4 * std::max(1, options_.threads)),
+                 kWorkerSpin),
         acceptor_(*contexts_.front()),
         signals_(*contexts_.front()),
         watchdog_(*contexts_.front()) {
@@ -96,12 +108,12 @@ class HttpServer::Impl {
     RunLoop(*contexts_.front());
     for (std::thread& t : threads) t.join();
     // Queued calls whose connections are gone never start; running ones get a moment.
-    workers_.stop();
+    workers_.Stop();
     for (int i = 0; i < 20 && running_ > 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (running_ > 0) return running_;
-    workers_.join();
+    workers_.Join();
     return 0;
   }
 
@@ -189,12 +201,26 @@ class HttpServer::Impl {
   void RunLoop(asio::io_context& io) {
     for (;;) {
       try {
-        io.run();
+        while (RunSome(io) > 0) {
+        }
         return;
       } catch (const std::exception& e) {
         log_.Write(std::string("internal error in the server loop: ") + e.what());
       }
     }
+  }
+
+  // Runs what is ready, polling for up to kLoopSpin first while calls are at workers, else
+  // waiting for one handler; 0 once the loop is stopped.
+  static size_t RunSome(asio::io_context& io) {
+    if (handed_off > 0) {
+      const auto until = std::chrono::steady_clock::now() + kLoopSpin;
+      do {
+        if (const size_t ran = io.poll()) return ran;
+        if (io.stopped()) return 0;
+      } while (handed_off > 0 && std::chrono::steady_clock::now() < until);
+    }
+    return io.run_one();
   }
 
   void Accept() {
@@ -219,7 +245,7 @@ class HttpServer::Impl {
 
  public:
   // After contexts_, so it goes first: a call's last step posts to a loop.
-  asio::thread_pool workers_;
+  WorkerPool workers_;
 
  private:
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards_;
@@ -618,8 +644,9 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     auto state = std::make_shared<std::atomic<int>>(0);
     queued_ = state;
     SetDeadline(Phase::kQueued, Options().queue_timeout);
+    ++handed_off;
     auto self = this->shared_from_this();
-    asio::post(server_.workers_, [self, state, request = std::move(request)]() mutable {
+    server_.workers_.Post([self, state, request = std::move(request)]() mutable {
       int queued = 0;
       if (!state->compare_exchange_strong(queued, 1)) return;
       ++self->server_.running_;
@@ -628,6 +655,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
       asio::post(self->stream_.get_executor(),
                  [self, request = std::move(request), out = std::move(out),
                   record = std::move(record)]() mutable {
+                   --handed_off;
                    self->Respond(request, std::move(out), record);
                  });
       --self->server_.running_;
@@ -642,6 +670,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
       SetDeadline(Phase::kCall, {});
       return;
     }
+    --handed_off;  // no worker will answer it
     HttpResponse busy{503, "application/json",
                       "{\"error\":\"the service is busy; try again shortly\"}", ""};
     CallRecord record;
