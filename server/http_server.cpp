@@ -34,11 +34,16 @@ namespace ssl = asio::ssl;
 // about a call's round trip through the loop and back from a client on loopback.
 constexpr std::chrono::microseconds kWorkerSpin{200};
 // How long a loop with calls at the workers polls for their answers before it sleeps:
-// waking a sleeping loop costs an answer more than the polling costs a core.
+// waking a sleeping loop costs an answer more than the polling costs a core. It polls
+// only while the last answer came within that time (reads on PostgreSQL), not for calls
+// that take longer (writes waiting for a sync).
 constexpr std::chrono::microseconds kLoopSpin{300};
+constexpr std::chrono::microseconds kLoopPollEvery{20};
 
-// Calls of this loop's connections now at a worker (counted on the loop's thread).
+// Calls of this loop's connections now at a worker, and how long the last one took from
+// the hand-off to its answer (both kept on the loop's thread).
 thread_local int handed_off = 0;
+thread_local std::chrono::steady_clock::duration last_hand_off{};
 
 // What the server asks of a connection, whatever its transport.
 class SessionBase {
@@ -180,7 +185,8 @@ class HttpServer::Impl {
   CallLog& log_;
   const HttpServerOptions options_;
   std::atomic<bool> stopping_{false};
-  std::atomic<int> running_{0};  // calls a worker is running now
+  std::atomic<int> running_{0};       // calls a worker is running now
+  std::atomic<uint64_t> answers_{0};  // answers workers posted to the loops, ever
   // What the sessions' unanswered requests hold. Before the workers, as mutex_ below.
   RequestMemory memory_{options_.request_memory, options_.client_memory};
 
@@ -210,17 +216,26 @@ class HttpServer::Impl {
     }
   }
 
-  // Runs what is ready, polling for up to kLoopSpin first while calls are at workers, else
-  // waiting for one handler; 0 once the loop is stopped.
-  static size_t RunSome(asio::io_context& io) {
-    if (handed_off > 0) {
-      const auto until = std::chrono::steady_clock::now() + kLoopSpin;
-      do {
-        if (const size_t ran = io.poll()) return ran;
-        if (io.stopped()) return 0;
-      } while (handed_off > 0 && std::chrono::steady_clock::now() < until);
+  // Runs what is ready, waiting first for up to kLoopSpin without sleeping while calls
+  // are at workers (and the last came back within it), else waiting for one handler; 0
+  // once the loop is stopped. While it spins it looks for its connections' events every
+  // kLoopPollEvery, and at once when a worker posts an answer.
+  size_t RunSome(asio::io_context& io) {
+    if (handed_off == 0 || last_hand_off >= kLoopSpin) return io.run_one();
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + kLoopSpin;
+    for (;;) {
+      const uint64_t seen = answers_.load(std::memory_order_acquire);
+      if (const size_t ran = io.poll()) return ran;
+      if (io.stopped()) return 0;
+      const auto now = Clock::now();
+      if (handed_off == 0 || now >= until) return io.run_one();
+      const auto next = std::min(until, now + kLoopPollEvery);
+      for (int i = 1; answers_.load(std::memory_order_acquire) == seen; ++i) {
+        CpuRelax();
+        if (i % 64 == 0 && Clock::now() >= next) break;
+      }
     }
-    return io.run_one();
   }
 
   void Accept() {
@@ -645,6 +660,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     queued_ = state;
     SetDeadline(Phase::kQueued, Options().queue_timeout);
     ++handed_off;
+    handed_at_ = Clock::now();
     auto self = this->shared_from_this();
     server_.workers_.Post([self, state, request = std::move(request)]() mutable {
       int queued = 0;
@@ -656,8 +672,10 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
                  [self, request = std::move(request), out = std::move(out),
                   record = std::move(record)]() mutable {
                    --handed_off;
+                   last_hand_off = Clock::now() - self->handed_at_;
                    self->Respond(request, std::move(out), record);
                  });
+      self->server_.answers_.fetch_add(1, std::memory_order_release);
       --self->server_.running_;
     });
   }
@@ -863,6 +881,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   std::array<char, 4096> discard_{};
   asio::steady_timer timer_;
   std::shared_ptr<std::atomic<int>> queued_;  // the state of the call given to a worker
+  Clock::time_point handed_at_;               // when it was given (on the loop's thread)
   const std::chrono::milliseconds tick_;      // the shortest deadline but the drain's
   Clock::time_point deadline_ = Clock::time_point::max();
   Clock::time_point armed_for_ = Clock::time_point::max();

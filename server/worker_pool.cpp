@@ -3,23 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
 namespace server {
-namespace {
-
-// Lets the core's other hardware thread run while this one waits.
-inline void Relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  _mm_pause();
-#else
-  std::this_thread::yield();
-#endif
-}
-
-}  // namespace
 
 WorkerPool::WorkerPool(size_t threads, std::chrono::microseconds spin) : spin_(spin) {
   threads_.reserve(std::max<size_t>(1, threads));
@@ -68,7 +52,7 @@ bool WorkerPool::Spin() const {
   const auto until = std::chrono::steady_clock::now() + spin_;
   for (int i = 1;; ++i) {
     if (signal_.load(std::memory_order_acquire)) return true;
-    Relax();
+    CpuRelax();
     // The clock is read now and then: a pause is far shorter than reading it.
     if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) return false;
   }
