@@ -205,6 +205,8 @@ class HttpServer::Impl {
   }
 
   void RunLoop(asio::io_context& io) {
+    handed_off = 0;  // a thread may have run the loop of a server stopped before
+    last_hand_off = {};
     for (;;) {
       try {
         while (RunSome(io) > 0) {
