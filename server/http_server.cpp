@@ -20,6 +20,7 @@
 #include "platform/core/version.h"
 #include "server/request_guard.h"
 #include "server/tls_context.h"
+#include "server/worker_pool.h"
 
 namespace server {
 
@@ -28,6 +29,21 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 namespace ssl = asio::ssl;
+
+// How long an idle worker spins for the next call before it sleeps (worker_pool.h):
+// about a call's round trip through the loop and back from a client on loopback.
+constexpr std::chrono::microseconds kWorkerSpin{200};
+// How long a loop with calls at the workers polls for their answers before it sleeps:
+// waking a sleeping loop costs an answer more than the polling costs a core. It polls
+// only while the last answer came within that time (reads on PostgreSQL), not for calls
+// that take longer (writes waiting for a sync).
+constexpr std::chrono::microseconds kLoopSpin{300};
+constexpr std::chrono::microseconds kLoopPollEvery{20};
+
+// Calls of this loop's connections now at a worker, and how long the last one took from
+// the hand-off to its answer (both kept on the loop's thread).
+thread_local int handed_off = 0;
+thread_local std::chrono::steady_clock::duration last_hand_off{};
 
 // What the server asks of a connection, whatever its transport.
 class SessionBase {
@@ -47,7 +63,8 @@ class HttpServer::Impl {
         options_(std::move(options)),
         contexts_(MakeContexts(options_.threads)),
         workers_(static_cast<size_t>(options_.workers > 0 ? options_.workers
-                                                          : 4 * std::max(1, options_.threads))),
+                                                          : 4 * std::max(1, options_.threads)),
+                 kWorkerSpin),
         acceptor_(*contexts_.front()),
         signals_(*contexts_.front()),
         watchdog_(*contexts_.front()) {
@@ -96,12 +113,12 @@ class HttpServer::Impl {
     RunLoop(*contexts_.front());
     for (std::thread& t : threads) t.join();
     // Queued calls whose connections are gone never start; running ones get a moment.
-    workers_.stop();
+    workers_.Stop();
     for (int i = 0; i < 20 && running_ > 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (running_ > 0) return running_;
-    workers_.join();
+    workers_.Join();
     return 0;
   }
 
@@ -168,7 +185,8 @@ class HttpServer::Impl {
   CallLog& log_;
   const HttpServerOptions options_;
   std::atomic<bool> stopping_{false};
-  std::atomic<int> running_{0};  // calls a worker is running now
+  std::atomic<int> running_{0};       // calls a worker is running now
+  std::atomic<uint64_t> answers_{0};  // answers workers posted to the loops, ever
   // What the sessions' unanswered requests hold. Before the workers, as mutex_ below.
   RequestMemory memory_{options_.request_memory, options_.client_memory};
 
@@ -187,12 +205,37 @@ class HttpServer::Impl {
   }
 
   void RunLoop(asio::io_context& io) {
+    handed_off = 0;  // a thread may have run the loop of a server stopped before
+    last_hand_off = {};
     for (;;) {
       try {
-        io.run();
+        while (RunSome(io) > 0) {
+        }
         return;
       } catch (const std::exception& e) {
         log_.Write(std::string("internal error in the server loop: ") + e.what());
+      }
+    }
+  }
+
+  // Runs what is ready, waiting first for up to kLoopSpin without sleeping while calls
+  // are at workers (and the last came back within it), else waiting for one handler; 0
+  // once the loop is stopped. While it spins it looks for its connections' events every
+  // kLoopPollEvery, and at once when a worker posts an answer.
+  size_t RunSome(asio::io_context& io) {
+    if (handed_off == 0 || last_hand_off >= kLoopSpin) return io.run_one();
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + kLoopSpin;
+    for (;;) {
+      const uint64_t seen = answers_.load(std::memory_order_acquire);
+      if (const size_t ran = io.poll()) return ran;
+      if (io.stopped()) return 0;
+      const auto now = Clock::now();
+      if (handed_off == 0 || now >= until) return io.run_one();
+      const auto next = std::min(until, now + kLoopPollEvery);
+      for (int i = 1; answers_.load(std::memory_order_acquire) == seen; ++i) {
+        CpuRelax();
+        if (i % 64 == 0 && Clock::now() >= next) break;
       }
     }
   }
@@ -219,7 +262,7 @@ class HttpServer::Impl {
 
  public:
   // After contexts_, so it goes first: a call's last step posts to a loop.
-  asio::thread_pool workers_;
+  WorkerPool workers_;
 
  private:
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards_;
@@ -618,8 +661,10 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     auto state = std::make_shared<std::atomic<int>>(0);
     queued_ = state;
     SetDeadline(Phase::kQueued, Options().queue_timeout);
+    ++handed_off;
+    handed_at_ = Clock::now();
     auto self = this->shared_from_this();
-    asio::post(server_.workers_, [self, state, request = std::move(request)]() mutable {
+    server_.workers_.Post([self, state, request = std::move(request)]() mutable {
       int queued = 0;
       if (!state->compare_exchange_strong(queued, 1)) return;
       ++self->server_.running_;
@@ -628,8 +673,11 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
       asio::post(self->stream_.get_executor(),
                  [self, request = std::move(request), out = std::move(out),
                   record = std::move(record)]() mutable {
+                   --handed_off;
+                   last_hand_off = Clock::now() - self->handed_at_;
                    self->Respond(request, std::move(out), record);
                  });
+      self->server_.answers_.fetch_add(1, std::memory_order_release);
       --self->server_.running_;
     });
   }
@@ -642,6 +690,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
       SetDeadline(Phase::kCall, {});
       return;
     }
+    --handed_off;  // no worker will answer it
     HttpResponse busy{503, "application/json",
                       "{\"error\":\"the service is busy; try again shortly\"}", ""};
     CallRecord record;
@@ -834,6 +883,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   std::array<char, 4096> discard_{};
   asio::steady_timer timer_;
   std::shared_ptr<std::atomic<int>> queued_;  // the state of the call given to a worker
+  Clock::time_point handed_at_;               // when it was given (on the loop's thread)
   const std::chrono::milliseconds tick_;      // the shortest deadline but the drain's
   Clock::time_point deadline_ = Clock::time_point::max();
   Clock::time_point armed_for_ = Clock::time_point::max();

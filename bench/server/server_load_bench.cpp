@@ -15,6 +15,7 @@
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <netinet/in.h>
 #include <sched.h>
 #include <signal.h>
@@ -41,11 +42,15 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "child_process.h"
 #include "platform/core/datetime.h"
 #include "platform/sql/database.h"
+#include "platform/sql/database_url.h"
+#include "platform/sql/sql_text.h"
+#include "server/statements.h"
 #include "tests/support/raw_http.h"
 #include "tests/support/scratch_database.h"
 
@@ -522,6 +527,7 @@ WrkResult Median(std::vector<WrkResult> rounds) {
 // by side can be compared. Reported: the medians over the rounds.
 constexpr int kSideBySideRounds = 5;
 constexpr int kRoundSeconds = 2;
+constexpr int kBareReadsPerRound = 5000;
 
 void BM_Wrk_GetPlanOper_Server(benchmark::State& state) {
   World& w = World::Get();
@@ -978,6 +984,7 @@ class PgWorld {
     return &w;
   }
   std::vector<uint16_t> ports;
+  std::string url;  // of the scratch schema the servers use
   // With PLANNER_REFERENCE_SERVER: that build's server of 4 threads over the same data.
   uint16_t reference_port = 0;
   std::string get_request, get_answer;
@@ -998,7 +1005,7 @@ class PgWorld {
     dir = fs::temp_directory_path() / ("planner-scaleout-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const std::string url = scratch_.Url();
+    url = scratch_.Url();
     if (Wait(Spawn({PLANNER_SERVER_PATH, "--db", url, "--today", kToday, "--demo-data"},
                    dir / "demo.log")) != 0) {
       throw std::runtime_error("demo data failed");
@@ -1094,10 +1101,82 @@ void BM_ScaleOut_SetPlanOper(benchmark::State& state) {
   Report(state, r);
 }
 
+// What a GetPlanOper read costs PostgreSQL itself: the statements the server sends for
+// it (the accounts probe and the read, prepared, in one pipeline with one sync) from a
+// bare libpq client on one connection to the same database, in a tight loop.
+constexpr const char* kAccountsProbe = "SELECT 1 FROM CONTA LIMIT 1";  // server/accounts.cpp
+
+class BarePgRead {
+ public:
+  explicit BarePgRead(const std::string& url)
+      : conn_(PQconnectdb(platform::ParseDatabaseUrl(url).conninfo.c_str())) {
+    if (PQstatus(conn_) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(conn_));
+    const platform::PositionalSql read =
+        platform::ToPositional(server::statements::kPlanOper, true);
+    for (const auto& [name, text, count] :
+         {std::tuple{"bare_probe", std::string(kAccountsProbe), 0},
+          std::tuple{"bare_read", read.text, static_cast<int>(read.names.size())}}) {
+      PGresult* r = PQprepare(conn_, name, text.c_str(), count, nullptr);
+      const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+      PQclear(r);
+      if (!ok) throw std::runtime_error(PQerrorMessage(conn_));
+    }
+    for (const std::string& name : read.names) {
+      values_.push_back(name == "OP" ? "OP0001" : kMonth);
+    }
+  }
+  ~BarePgRead() { PQfinish(conn_); }
+  BarePgRead(const BarePgRead&) = delete;
+  BarePgRead& operator=(const BarePgRead&) = delete;
+
+  // The p50 in microseconds of `reads` round trips; negative when one failed.
+  double Run(int reads) {
+    std::vector<double> us;
+    us.reserve(static_cast<size_t>(reads));
+    for (int i = 0; i < reads; ++i) {
+      const auto t0 = Clock::now();
+      if (!Once()) return -1;
+      us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    std::nth_element(us.begin(), us.begin() + reads / 2, us.end());
+    return us[static_cast<size_t>(reads / 2)];
+  }
+
+ private:
+  bool Once() {
+    if (PQenterPipelineMode(conn_) != 1) return false;
+    std::vector<const char*> values;
+    for (const std::string& v : values_) values.push_back(v.c_str());
+    bool ok = PQsendQueryPrepared(conn_, "bare_probe", 0, nullptr, nullptr, nullptr, 0) == 1 &&
+              PQsendQueryPrepared(conn_, "bare_read", static_cast<int>(values.size()),
+                                  values.data(), nullptr, nullptr, 0) == 1 &&
+              PQpipelineSync(conn_) == 1;
+    int tuples = 0;
+    while (ok) {
+      PGresult* r = PQgetResult(conn_);
+      if (!r) {  // the end of one statement's results
+        if (PQstatus(conn_) == CONNECTION_BAD) ok = false;
+        continue;
+      }
+      const ExecStatusType status = PQresultStatus(r);
+      if (status == PGRES_TUPLES_OK) ++tuples;
+      PQclear(r);
+      if (status == PGRES_PIPELINE_SYNC) break;
+      if (status != PGRES_TUPLES_OK) ok = false;
+    }
+    return PQexitPipelineMode(conn_) == 1 && ok && tuples == 2;
+  }
+
+  PGconn* conn_;
+  std::vector<std::string> values_;
+};
+
 // GetPlanOper on one connection with wrk: this server over PostgreSQL (4 threads) and
 // over SQLite, in rounds taken in turn, so both meet the same load; with
 // PLANNER_REFERENCE_SERVER, that build's servers over the same two databases in the same
-// rounds. "of_sqlite" is PostgreSQL's p50 over SQLite's.
+// rounds. "of_sqlite" is PostgreSQL's p50 over SQLite's. Each round also times the bare
+// libpq read (BarePgRead): a server whose whole cost beyond its SQLite call were that
+// round trip would answer in SQLite's p50 plus it, the ceiling ("ceiling_of_sqlite").
 void BM_Wrk_GetPlanOper_PgAgainstSqlite(benchmark::State& state) {
   PgWorld* pg = PgWorld::Get();
   if (!pg) return SkipWithoutPg(state);
@@ -1110,11 +1189,14 @@ void BM_Wrk_GetPlanOper_PgAgainstSqlite(benchmark::State& state) {
   World& w = World::Get();
   const ReferenceServer reference(w);
   const fs::path script = WrkScript(w.dir, "get", PlainBody(w.get_request));
+  BarePgRead bare(pg->url);
   std::vector<WrkResult> sqlite, postgres, ref_sqlite, ref_postgres;
+  std::vector<double> bare_p50;
   for (auto _ : state) {
     for (int round = 0; round < kSideBySideRounds; ++round) {
       sqlite.push_back(RunWrk({w.server_port}, 1, script, w.dir, kRoundSeconds));
       postgres.push_back(RunWrk({pg->ports[0]}, 1, script, w.dir, kRoundSeconds));
+      bare_p50.push_back(bare.Run(kBareReadsPerRound));
       if (reference.port() && pg->reference_port) {
         ref_sqlite.push_back(RunWrk({reference.port()}, 1, script, w.dir, kRoundSeconds));
         ref_postgres.push_back(RunWrk({pg->reference_port}, 1, script, w.dir, kRoundSeconds));
@@ -1130,6 +1212,11 @@ void BM_Wrk_GetPlanOper_PgAgainstSqlite(benchmark::State& state) {
   state.counters["pg_req_per_s"] = p.req_per_s;
   state.counters["errors"] = s.errors + p.errors;
   if (s.p50_us > 0) state.counters["of_sqlite"] = p.p50_us / s.p50_us;
+  std::sort(bare_p50.begin(), bare_p50.end());
+  const double bare_us = bare_p50[bare_p50.size() / 2];
+  if (bare_p50.front() < 0) state.SkipWithError("a bare read failed");
+  state.counters["bare_pg_p50_us"] = bare_us;
+  if (s.p50_us > 0) state.counters["ceiling_of_sqlite"] = (s.p50_us + bare_us) / s.p50_us;
   if (!ref_sqlite.empty()) {
     const WrkResult rs = Median(ref_sqlite), rp = Median(ref_postgres);
     state.counters["reference_sqlite_p50_us"] = rs.p50_us;

@@ -235,6 +235,15 @@ const PgStatements::Statement& PgStatements::Prepare(std::string_view sql) {
   return cache_.Add(sql, std::move(s));
 }
 
+void PgStatements::PrepareOne(std::string_view sql, Statement& s) {
+  const std::string name = "planner_" + std::to_string(++prepared_);
+  const Result res(
+      Await(PQsendPrepare(conn_, name.c_str(), std::string(sql).c_str(), 0, nullptr) == 1),
+      &PQclear);
+  if (PQresultStatus(res.get()) != PGRES_COMMAND_OK) Fail(res.get(), sql);
+  s.name = name;
+}
+
 const PgStatements::Statement& PgStatements::Kept(std::string_view sql) {
   const Statement* s = cache_.Find(sql);
   return s ? *s : Prepare(sql);
@@ -309,20 +318,17 @@ void PgStatements::Deliver(const PGresult* res, const std::function<void(const S
   }
 }
 
-int64_t PgStatements::Run(std::string_view sql, const SqlParams& params,
-                          const std::function<void(const SqlRow&)>* on_row,
-                          const SqlColumnTypes* types, std::vector<SqlColumn>* columns_out) {
+PGresult* PgStatements::Send(const Statement& s, std::string_view sql) {
+  return Await((s.name.empty()
+                    ? PQsendQuery(conn_, std::string(sql).c_str())
+                    : PQsendQueryPrepared(conn_, s.name.c_str(), static_cast<int>(values_.size()),
+                                          values_.data(), nullptr, nullptr, 0)) == 1);
+}
+
+PGresult* PgStatements::Execute(std::string_view sql, const SqlParams& params) {
   const Statement* s = &Kept(sql);
   Bind(*s, params, texts_, values_);
-  const auto execute = [&] {
-    return Result(
-        Await((s->name.empty()
-                   ? PQsendQuery(conn_, std::string(sql).c_str())
-                   : PQsendQueryPrepared(conn_, s->name.c_str(), static_cast<int>(values_.size()),
-                                         values_.data(), nullptr, nullptr, 0)) == 1),
-        &PQclear);
-  };
-  Result owned = execute();
+  Result owned(Send(*s, sql), &PQclear);
   if (!Succeeded(owned.get()) && !s->name.empty() && Stale(owned.get()) &&
       PQtransactionStatus(conn_) == PQTRANS_IDLE) {
     // A statement the server dropped, or whose result's columns a change of the schema
@@ -331,10 +337,13 @@ int64_t PgStatements::Run(std::string_view sql, const SqlParams& params,
     PQclear(Await(PQsendQuery(conn_, ("DEALLOCATE " + s->name).c_str()) == 1));
     cache_.Erase(sql);
     s = &Prepare(sql);
-    owned = execute();
+    owned.reset(Send(*s, sql));
   }
-  PGresult* res = owned.get();
-  if (!Succeeded(res)) Fail(res, sql);
+  return owned.release();
+}
+
+int64_t PgStatements::Outcome(PGresult* res, const std::function<void(const SqlRow&)>* on_row,
+                              const SqlColumnTypes* types, std::vector<SqlColumn>* columns_out) {
   if (!on_row) {
     const char* changed = PQcmdTuples(res);
     return changed && *changed ? std::strtoll(changed, nullptr, 10) : 0;
@@ -343,15 +352,20 @@ int64_t PgStatements::Run(std::string_view sql, const SqlParams& params,
   return 0;
 }
 
-bool PgStatements::SendPair(const Statement& first, const std::string& first_text,
-                            const Statement& second, PGresult*& first_res, PGresult*& second_res) {
+int64_t PgStatements::Run(std::string_view sql, const SqlParams& params,
+                          const std::function<void(const SqlRow&)>* on_row,
+                          const SqlColumnTypes* types, std::vector<SqlColumn>* columns_out) {
+  const Result res(Execute(sql, params), &PQclear);
+  if (!Succeeded(res.get())) Fail(res.get(), sql);
+  return Outcome(res.get(), on_row, types, columns_out);
+}
+
+bool PgStatements::SendPair(const Statement& first, const Statement& second, PGresult*& first_res,
+                            PGresult*& second_res) {
   if (PQenterPipelineMode(conn_) != 1) return false;
-  // A text without parameters goes unprepared, as one statement.
   const bool sent =
-      (first.name.empty()
-           ? PQsendQueryParams(conn_, first_text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)
-           : PQsendQueryPrepared(conn_, first.name.c_str(), static_cast<int>(first_values_.size()),
-                                 first_values_.data(), nullptr, nullptr, 0)) == 1 &&
+      PQsendQueryPrepared(conn_, first.name.c_str(), static_cast<int>(first_values_.size()),
+                          first_values_.data(), nullptr, nullptr, 0) == 1 &&
       PQsendQueryPrepared(conn_, second.name.c_str(), static_cast<int>(values_.size()),
                           values_.data(), nullptr, nullptr, 0) == 1 &&
       PQpipelineSync(conn_) == 1;
@@ -405,13 +419,16 @@ int64_t PgStatements::RunAfter(std::string_view first, const SqlParams& first_pa
   Kept(first);
   const Statement& s = Kept(sql);
   // Keeping `sql` may have emptied the cache: `first` looked up again.
-  const Statement* fs = cache_.Find(first);
+  Statement* fs = cache_.Find(first);
   if (!fs || s.name.empty() || fs == &s) return one_then_other();
+  // Being one statement, `first` is prepared even without parameters: the server then
+  // parses and plans it once, not with every call.
+  if (fs->name.empty()) PrepareOne(first, *fs);
   Bind(*fs, first_params, first_texts_, first_values_);
   Bind(s, params, texts_, values_);
   PGresult* first_raw = nullptr;
   PGresult* second_raw = nullptr;
-  if (!SendPair(*fs, std::string(first), s, first_raw, second_raw)) return one_then_other();
+  if (!SendPair(*fs, s, first_raw, second_raw)) return one_then_other();
   const Result first_res(first_raw, &PQclear);
   Result second_res(second_raw, &PQclear);
   if (!Succeeded(first_res.get())) {
@@ -428,12 +445,7 @@ int64_t PgStatements::RunAfter(std::string_view first, const SqlParams& first_pa
     return Run(sql, params, on_row, types, columns_out);
   }
   if (!Succeeded(second_res.get())) Fail(second_res.get(), sql);
-  if (!on_row) {
-    const char* changed = PQcmdTuples(second_res.get());
-    return changed && *changed ? std::strtoll(changed, nullptr, 10) : 0;
-  }
-  Deliver(second_res.get(), *on_row, types, columns_out);
-  return 0;
+  return Outcome(second_res.get(), on_row, types, columns_out);
 }
 
 }  // namespace platform

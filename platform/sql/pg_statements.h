@@ -2,8 +2,9 @@
 // (internal to platform_sql). A text with parameters is prepared on the server the
 // first time (parsed and planned there once) and from then on executed by name with
 // its values; a text without parameters goes as it stands, so it may hold several
-// statements. Values travel as text, and each column is read as the type the server
-// reports for it.
+// statements (but the first of RunAfter's pair, one statement, is prepared all the
+// same). Values travel as text, and each column is read as the type the server reports
+// for it.
 #pragma once
 
 #include <chrono>
@@ -75,6 +76,9 @@ class PgStatements {
 
   // Keeps `sql`, which is not kept yet: prepared on the server when it has parameters.
   const Statement& Prepare(std::string_view sql);
+  // Prepares `s`, the kept statement of `sql`, which has no parameters and was kept
+  // unprepared; `sql` must be one statement. Throws as Fail does when the server refuses.
+  void PrepareOne(std::string_view sql, Statement& s);
   [[noreturn]] void Fail(const PGresult* result, std::string_view sql);
   // Waits for the answer to what was just sent (the last result, or the first failed
   // one), within the answer bound. Throws EDatabaseError for a send that failed, a
@@ -84,17 +88,27 @@ class PgStatements {
   void AwaitReadable(std::chrono::steady_clock::time_point until);
   // The statement of `sql`, prepared if need be.
   const Statement& Kept(std::string_view sql);
+  // Sends `s` (the statement of `sql`) with the values bound last and waits for its
+  // answer, which the caller owns.
+  PGresult* Send(const Statement& s, std::string_view sql);
+  // Runs `sql` with `params` and returns its answer (owned by the caller, failed or
+  // not). A prepared statement the server dropped, or whose columns a change of the
+  // schema altered, is prepared afresh and run once more when no transaction is open.
+  PGresult* Execute(std::string_view sql, const SqlParams& params);
+  // What Run returns for the answer `res` that succeeded: without `on_row` the rows it
+  // changed, else 0 once its rows went to `on_row` (and its columns to `columns_out`).
+  static int64_t Outcome(PGresult* res, const std::function<void(const SqlRow&)>* on_row,
+                         const SqlColumnTypes* types, std::vector<SqlColumn>* columns_out);
   // `params` as the texts libpq sends for `s`, into `texts` and `values`.
   static void Bind(const Statement& s, const SqlParams& params, std::vector<std::string>& texts,
                    std::vector<const char*>& values);
   // Calls `on_row` for each row of `res` and fills `columns_out` (when given).
   static void Deliver(const PGresult* res, const std::function<void(const SqlRow&)>& on_row,
                       const SqlColumnTypes* types, std::vector<SqlColumn>* columns_out);
-  // Sends `first` and `second` in one pipeline and reads both answers; false when the
-  // connection refused the pipeline before anything was sent.
-  // `first_text` is `first`'s text, sent as it stands when it has no parameters.
-  bool SendPair(const Statement& first, const std::string& first_text, const Statement& second,
-                PGresult*& first_res, PGresult*& second_res);
+  // Sends `first` and `second` (both prepared) in one pipeline and reads both answers;
+  // false when the connection refused the pipeline before anything was sent.
+  bool SendPair(const Statement& first, const Statement& second, PGresult*& first_res,
+                PGresult*& second_res);
   // Whether the socket has something to read before `until`.
   bool Readable(std::chrono::steady_clock::time_point until);
 

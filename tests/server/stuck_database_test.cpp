@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <future>
+#include <sstream>
 #include <thread>
 
 #include "commit_cutter.h"
@@ -211,6 +213,62 @@ TEST_F(StuckDatabase, HungBackendAnsweredAsLostInTime) {
   EXPECT_NE(lost["error"]["message"].get<std::string>().find("perdida"), std::string::npos);
   EXPECT_LT(took, 8s);
   EXPECT_EQ(read(3)["result"]["status"], "ok") << server.Log();
+}
+
+// Whether some connection to the server on `port` holds bytes its reader has not taken
+// (/proc/net/tcp's rx_queue, on the server's side): a statement sent to a stopped backend.
+bool UnreadOnPort(uint16_t port) {
+  char local[16];
+  std::snprintf(local, sizeof local, ":%04X", port);
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::ifstream f(table);
+    std::string line;
+    std::getline(f, line);  // the heading
+    while (std::getline(f, line)) {
+      std::istringstream words(line);
+      std::string slot, from, to, state, queues;
+      words >> slot >> from >> to >> state >> queues;
+      if (from.size() < 5 || from.substr(from.size() - 5) != local) continue;
+      const size_t colon = queues.find(':');
+      if (colon != std::string::npos && std::stoul(queues.substr(colon + 1), nullptr, 16) > 0) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// A call waiting at a worker for a stopped backend holds up no other connection of the
+// same loop (the server has one): another's call is answered while the first still waits.
+TEST_F(StuckDatabase, HungBackendHoldsUpNoOtherConnection) {
+  ServerProcess server(Named(data_->url(), "holdup"), "2024-03-15",
+                       {"--statement-timeout-ms", "1000"}, 1);
+  data_->Exec(kFixtureSql);
+  RawConnection hung(server.port(), 30s), other(server.port(), 30s);
+  ASSERT_EQ(hung.Call("GetPlanOper", json::array({"O1", Iso(kMonth)}), 1)["result"]["status"],
+            "ok");
+  std::vector<std::unique_ptr<Stopped>> stopped;
+  data_->db().Query(
+      "SELECT pid FROM pg_stat_activity WHERE application_name = '" + App("holdup") + "'", {},
+      [&](const platform::SqlRow& r) {
+        stopped.push_back(std::make_unique<Stopped>(static_cast<pid_t>(r.Integer(0))));
+      });
+  ASSERT_FALSE(stopped.empty());
+  auto waiting = std::async(std::launch::async, [&] {
+    return hung.Call("GetPlanOper", json::array({"O1", Iso(kMonth)}), 2);
+  });
+  // Until the read has reached the stopped backend.
+  const uint16_t pg_port = PortOf(data_->url());
+  for (const auto until = Clock::now() + 20s; Clock::now() < until && !UnreadOnPort(pg_port);) {
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_TRUE(UnreadOnPort(pg_port));
+  for (int id = 10; id < 13; ++id) {
+    EXPECT_EQ(other.Call("rpc.ping", json::array(), id)["result"]["status"], "ok");
+  }
+  EXPECT_EQ(waiting.wait_for(0s), std::future_status::timeout) << "the read did not wait";
+  stopped.clear();
+  EXPECT_TRUE(Answer(waiting.get()).is_object());
 }
 
 }  // namespace

@@ -429,22 +429,56 @@ TEST_P(DatabaseTest, QueuedQueryRefusesOrFailsTheNextStatement) {
 }
 
 // A queued query whose kept statement no longer fits the table (its columns changed)
-// is prepared afresh and still answers before the next statement.
+// is prepared afresh and still answers before the next statement, with parameters or
+// without (PostgreSQL prepares both).
 TEST_P(DatabaseTest, QueuedQueryFollowsTheSchema) {
   db_->Execute("CREATE TABLE W (A INTEGER)");
   db_->Execute("INSERT INTO W VALUES (1)");
-  const auto queue = [&](std::vector<size_t>& widths) {
-    db_->Queue(
-        "SELECT * FROM W WHERE A = :A", {{"A", 1}},
-        [&](const SqlRow& r) { widths.push_back(r.size()); }, [] {});
+  const std::pair<const char*, SqlParams> texts[] = {{"SELECT * FROM W WHERE A = :A", {{"A", 1}}},
+                                                     {"SELECT * FROM W", {}}};
+  int added = 0;
+  for (const auto& [sql, params] : texts) {
+    SCOPED_TRACE(sql);
+    const auto queue = [&](std::vector<size_t>& widths) {
+      db_->Queue(
+          sql, params, [&](const SqlRow& r) { widths.push_back(r.size()); }, [] {});
+    };
+    std::vector<size_t> widths;
+    queue(widths);
+    EXPECT_EQ(Count(*db_, "CD = :C", {{"C", "x"}}), 0);
+    db_->Execute("ALTER TABLE W ADD COLUMN B" + std::to_string(++added) + " VARCHAR(5)");
+    queue(widths);
+    EXPECT_EQ(Count(*db_, "CD = :C", {{"C", "x"}}), 0);
+    ASSERT_EQ(widths.size(), 2u);
+    EXPECT_EQ(widths[1], widths[0] + 1);
+  }
+}
+
+// A queued query without parameters is prepared once on PostgreSQL, not with every call,
+// and its text still runs on its own afterwards.
+TEST_P(DatabaseTest, QueuedQueryWithoutParametersIsPreparedOnce) {
+  if (GetParam() != SqlDialect::PostgreSQL) GTEST_SKIP() << "PostgreSQL's prepared statements";
+  db_->Execute("INSERT INTO T (CD, N) VALUES ('a', 1)");
+  const auto kept = [&] {
+    int64_t n = -1;
+    db_->Query("SELECT COUNT(*) AS C FROM pg_prepared_statements", {},
+               [&](const SqlRow& r) { n = r.Integer(0); }, {{"C", FieldType::Integer}});
+    return n;
   };
-  std::vector<size_t> widths;
-  queue(widths);
-  EXPECT_EQ(Count(*db_, "CD = :C", {{"C", "x"}}), 0);
-  db_->Execute("ALTER TABLE W ADD COLUMN B VARCHAR(5)");
-  queue(widths);
-  EXPECT_EQ(Count(*db_, "CD = :C", {{"C", "x"}}), 0);
-  EXPECT_EQ(widths, (std::vector<size_t>{1, 2}));
+  std::vector<int64_t> counts;
+  for (int i = 0; i < 3; ++i) {
+    int rows = 0;
+    db_->Queue(
+        "SELECT CD FROM T", {}, [&](const SqlRow&) { ++rows; }, [] {});
+    EXPECT_EQ(Count(*db_, "CD = :C", {{"C", "a"}}), 1);
+    EXPECT_EQ(rows, 1);
+    counts.push_back(kept());
+  }
+  EXPECT_EQ(counts[1], counts[0]);
+  EXPECT_EQ(counts[2], counts[0]);
+  int rows = 0;
+  db_->Query("SELECT CD FROM T", {}, [&](const SqlRow&) { ++rows; });
+  EXPECT_EQ(rows, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseTest,
