@@ -83,8 +83,8 @@ platform::TComponent* NewComponent(platform::TComponent& owner, ComponentKind ki
 // Puts `sheets` into pgcPadrao in their order and activates the first.
 void ArrangePages(TfrmPadraoGrid& form, const std::vector<platform::TTabSheet*>& sheets);
 // A new control of `kind` owned by `owner` with the kind's own settings (an edit's
-// length limit, 0 for none; a panel's bevel; a scroll box's border), or null for a kind
-// only ever inherited.
+// length limit, 0 for none; a panel's bevel; a scroll box's border; a toolbar button
+// flat), or null for a value that is no kind.
 platform::TControl* NewControl(platform::TComponent& owner, ControlKind kind, int max_length,
                                bool bevel, bool border);
 // Sets an own control's parent (the window by its name, or a control), alignment,
@@ -158,9 +158,6 @@ class Builder {
     Queries();
     Fields();
     DataSources();
-    for (const auto& row : t_.controls) {
-      if (!row.data_source.empty()) LinkDataControl(form_, row.name, row.data_source);
-    }
     BuildGrids(form_, t_.grids, t_.columns);
     BuildCharts(form_, t_.charts);
     Connections();
@@ -278,6 +275,8 @@ class Builder {
     }
   }
 
+  // The data sources, then what refers to them: queries, search buttons, data-aware
+  // controls.
   void DataSources() {
     for (const DataSourceSpec<C>& row : t_.data_sources) {
       auto* source = Own<platform::TDataSource>(row.name, row.member);
@@ -291,6 +290,9 @@ class Builder {
           .SetDataSource(&Named<platform::TDataSource>(form_, row.data_source));
     }
     LinkSearchButtons(form_, t_.search_buttons);
+    for (const auto& row : t_.controls) {
+      if (!row.data_source.empty()) LinkDataControl(form_, row.name, row.data_source);
+    }
   }
 
   void Connections() {
