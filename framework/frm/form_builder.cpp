@@ -10,6 +10,8 @@
 #include "platform/ui/combobox.h"
 #include "platform/ui/dbchart.h"
 #include "platform/ui/dbgrid.h"
+#include "platform/ui/dbnavigator.h"
+#include "platform/ui/dbtext.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/label.h"
 #include "platform/ui/menu.h"
@@ -89,6 +91,27 @@ TDBGridOptions OptionsOf(const GridOptions& o) {
   return options;
 }
 
+// The kinds of control that are toolbar buttons, page controls or data-aware.
+TControl* NewToolbarOrDataControl(TComponent& owner, ControlKind kind) {
+  switch (kind) {
+    case ControlKind::SpeedButton: {
+      auto* b = new TSpeedButton(&owner);
+      b->SetFlat(true);
+      return b;
+    }
+    case ControlKind::FlatButton:
+      return new TButtonFlat(&owner);
+    case ControlKind::PageControl:
+      return new framework::TPageControl(&owner);
+    case ControlKind::Navigator:
+      return new TDBNavigator(&owner);
+    case ControlKind::DBText:
+      return new TDBText(&owner);
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace
 
 void Fault(const WindowSpec& window, const std::string& what) {
@@ -106,7 +129,12 @@ void BuildWindow(TfrmPadraoGrid& form, const WindowSpec& w) {
   form.SetCaption(Str(w.caption));
   form.SetFormStyle(TFormStyle::fsMDIChild);
   form.SetBounds(w.left, w.top, w.width, w.height);
-  form.lblCodTela->SetCaption(Str(w.screen_code));
+  if (!w.screen_code.empty()) form.lblCodTela->SetCaption(Str(w.screen_code));
+}
+
+TComponent* NewComponent(TComponent& owner, ComponentKind kind) {
+  if (kind == ComponentKind::MainMenu) return new TMainMenu(&owner);
+  return new TMessages(&owner);
 }
 
 void ArrangePages(TfrmPadraoGrid& form, const std::vector<platform::TTabSheet*>& sheets) {
@@ -146,12 +174,9 @@ TControl* NewControl(TComponent& owner, ControlKind kind, int max_length, bool b
       return new TDBGrid(&owner);
     case ControlKind::BarChart:
       return new TDBChart(&owner);
-    case ControlKind::PageControl:
-    case ControlKind::SpeedButton:
-    case ControlKind::Navigator:
-      break;
+    default:
+      return NewToolbarOrDataControl(owner, kind);
   }
-  return nullptr;
 }
 
 void PlaceControl(TfrmPadraoGrid& form, const WindowSpec& window, TControl& c,
@@ -170,11 +195,9 @@ void AdjustControl(TControl& c, const Adjustment& a) {
   c.SetBounds(a.left == kUnset ? c.Left() : a.left, a.top == kUnset ? c.Top() : a.top,
               a.width == kUnset ? c.Width() : a.width, a.height == kUnset ? c.Height() : a.height);
   if (!a.text.empty()) {
-    if (a.hint) {
-      c.SetHint(Str(a.text));
-    } else {
-      c.SetCaption(Str(a.text));
-    }
+    const bool button = a.kind == ControlKind::SpeedButton || a.kind == ControlKind::FlatButton;
+    if (button || a.kind == ControlKind::SearchButton) c.SetHint(Str(a.text));
+    if (a.kind != ControlKind::SearchButton) c.SetCaption(Str(a.text));
   }
   if (!a.enabled) c.SetEnabled(false);
   if (auto* win = dynamic_cast<TWinControl*>(&c); win && a.tab_order >= 0) {
@@ -195,6 +218,21 @@ void BuildSpinsAndCombos(TfrmPadraoGrid& form, std::span<const SpinSpec> spins,
     auto& box = Named<TComboBox>(form, combo.name);
     box.Items().assign(combo.items.begin(), combo.items.end());
     box.SetItemIndex(-1);
+  }
+}
+
+platform::TMenuItem& MenuParent(TfrmPadraoGrid& form, std::string_view name) {
+  if (auto* menu = dynamic_cast<TMainMenu*>(&Named(form, name))) return menu->Items();
+  return Named<platform::TMenuItem>(form, name);
+}
+
+void LinkDataControl(TfrmPadraoGrid& form, std::string_view control, std::string_view data_source) {
+  auto& source = Named<TDataSource>(form, data_source);
+  TComponent& c = Named(form, control);
+  if (auto* navigator = dynamic_cast<TDBNavigator*>(&c)) {
+    navigator->SetDataSource(&source);
+  } else {
+    Named<TDBText>(form, control).SetDataSource(&source);
   }
 }
 

@@ -32,6 +32,8 @@
 #include "platform/ui/combobox.h"
 #include "platform/ui/dbchart.h"
 #include "platform/ui/dbgrid.h"
+#include "platform/ui/dbnavigator.h"
+#include "platform/ui/dbtext.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/label.h"
 #include "platform/ui/menu.h"
@@ -42,11 +44,12 @@
 
 namespace framework::form {
 
-// Builds `tables` and `wiring` into `form`, whose standard-form components already
-// exist. Runs once, from the form's constructor. Throws platform::Exception naming the
-// component, member or event when the tables refer to something the form does not have,
-// give a member of another type than the component made for it, or wire an event the
-// component does not have.
+// Builds `tables` and `wiring` into `form`. Runs once per set of tables, from the form's
+// constructor: the standard grid form's constructor builds its own tables into the empty
+// form, a screen's constructor then builds the screen's tables on top of them. Throws
+// platform::Exception naming the component, member or event when the tables refer to something the
+// form does not have, give a member of another type than the component made for it, or wire an
+// event the component does not have.
 template <class Form, class Components>
 void BuildForm(Form& form, const FormTables<Components>& tables,
                std::span<const WiringSpec<Form>> wiring);
@@ -75,29 +78,36 @@ T& Named(const platform::TComponent& owner, std::string_view name) {
 }
 
 void BuildWindow(TfrmPadraoGrid& form, const WindowSpec& window);
+// A new component of `kind` owned by `owner`.
+platform::TComponent* NewComponent(platform::TComponent& owner, ComponentKind kind);
 // Puts `sheets` into pgcPadrao in their order and activates the first.
 void ArrangePages(TfrmPadraoGrid& form, const std::vector<platform::TTabSheet*>& sheets);
 // A new control of `kind` owned by `owner` with the kind's own settings (an edit's
-// length limit, 0 for none; a panel's bevel; a scroll box's border), or null for a kind
-// only ever inherited.
+// length limit, 0 for none; a panel's bevel; a scroll box's border; a toolbar button
+// flat), or null for a value that is no kind.
 platform::TControl* NewControl(platform::TComponent& owner, ControlKind kind, int max_length,
                                bool bevel, bool border);
 // Sets an own control's parent (the window by its name, or a control), alignment,
 // colour and, for `bold`, the bold label font.
 void PlaceControl(TfrmPadraoGrid& form, const WindowSpec& window, platform::TControl& c,
                   std::string_view parent, Align align, Colour colour, bool bold);
-// The settings every control row applies: the bounds it sets (others kept), the caption
-// (a search button's hint) when given, disabled, the tab order when given.
+// The settings every control row applies: the bounds it sets (others kept), the text
+// when given (as the kind uses it: caption, hint or both), disabled, the tab order when
+// given.
 struct Adjustment {
   int left, top, width, height;
   std::string_view text;
-  bool hint;
+  ControlKind kind;
   bool enabled;
   int tab_order;
 };
 void AdjustControl(platform::TControl& c, const Adjustment& a);
 void BuildSpinsAndCombos(TfrmPadraoGrid& form, std::span<const SpinSpec> spins,
                          std::span<const ComboSpec> combos);
+// The menu `name` of `form` that items are added to: an item, or a main menu's bar.
+platform::TMenuItem& MenuParent(TfrmPadraoGrid& form, std::string_view name);
+// Links the navigator or data text `control` to `data_source`.
+void LinkDataControl(TfrmPadraoGrid& form, std::string_view control, std::string_view data_source);
 void DisableCommands(TfrmPadraoGrid& form, std::span<const std::string_view> names);
 // Gives `query` the shared settings; the connection components are the host data
 // module's, which must exist.
@@ -135,8 +145,11 @@ class Builder {
 
   void Build(std::span<const WiringSpec<Form>> wiring) {
     BuildWindow(form_, t_.window);
-    Pages();
+    for (const auto& row : t_.components)
+      Adopt(row.name, row.member, NewComponent(form_, row.kind));
+    const std::vector<platform::TTabSheet*> sheets = Pages();
     Controls();
+    ArrangePages(form_, sheets);
     BuildSpinsAndCombos(form_, t_.spins, t_.combos);
     MenuItems();
     DisableCommands(form_, t_.disabled_commands);
@@ -183,7 +196,7 @@ class Builder {
     return Adopt(name, member, new T(&form_));
   }
 
-  void Pages() {
+  std::vector<platform::TTabSheet*> Pages() {
     std::vector<platform::TTabSheet*> sheets;
     for (const PageSpec<C>& row : t_.pages) {
       platform::TTabSheet* sheet =
@@ -194,7 +207,7 @@ class Builder {
       sheet->SetTabVisible(row.tab_visible);
       sheets.push_back(sheet);
     }
-    ArrangePages(form_, sheets);
+    return sheets;
   }
 
   void Controls() {
@@ -208,15 +221,18 @@ class Builder {
         Adopt(row.name, row.member, c);
         PlaceControl(form_, t_.window, *c, row.parent, row.align, row.colour, row.bold);
       }
-      AdjustControl(*c, {row.left, row.top, row.width, row.height, row.text,
-                         row.kind == ControlKind::SearchButton, row.enabled, row.tab_order});
+      AdjustControl(*c, {row.left, row.top, row.width, row.height, row.text, row.kind, row.enabled,
+                         row.tab_order});
     }
   }
 
   void MenuItems() {
     int position = 0;
+    std::string_view last_parent;
     for (const MenuItemSpec<C>& row : t_.menu_items) {
-      auto& parent = Named<platform::TMenuItem>(form_, row.parent);
+      if (row.parent != last_parent) position = 0;
+      last_parent = row.parent;
+      platform::TMenuItem& parent = MenuParent(form_, row.parent);
       auto* item = Adopt<platform::TMenuItem>(row.name, row.member, new TMenuItem(&form_));
       item->SetCaption(Str(row.caption));
       item->SetChecked(row.checked);
@@ -259,9 +275,12 @@ class Builder {
     }
   }
 
+  // The data sources, then what refers to them: queries, search buttons, data-aware
+  // controls.
   void DataSources() {
     for (const DataSourceSpec<C>& row : t_.data_sources) {
       auto* source = Own<platform::TDataSource>(row.name, row.member);
+      if (row.dataset.empty()) continue;
       source->SetDataSet(row.query ? Named<TADOIBQuery>(form_, row.dataset).Query()
                                    : &Named<platform::TDataSet>(form_, row.dataset));
     }
@@ -271,6 +290,9 @@ class Builder {
           .SetDataSource(&Named<platform::TDataSource>(form_, row.data_source));
     }
     LinkSearchButtons(form_, t_.search_buttons);
+    for (const auto& row : t_.controls) {
+      if (!row.data_source.empty()) LinkDataControl(form_, row.name, row.data_source);
+    }
   }
 
   void Connections() {

@@ -2,8 +2,9 @@
 // items, the screen's own commands, datasets and fields, data sources, queries with their
 // SQL, connections, the message table and the event wiring. A screen writes its design
 // as constant tables of these rows and hands them to the builder (form_builder.h), which
-// applies them to a new form derived from the standard grid form. The rows have no
-// behaviour of their own.
+// applies them to a new form derived from the standard grid form. The standard grid form
+// is itself written in these rows (frmpadrgrid_design.h) and built by the same builder
+// from an empty form. The rows have no behaviour of their own.
 //
 // Conventions of the rows:
 // - A name refers to a component of the form (its Name), inherited or its own.
@@ -40,6 +41,9 @@ class TDateTimeField;
 class TIntegerField;
 class TDataSource;
 class TDBChart;
+class TDBNavigator;
+class TDBText;
+class TMainMenu;
 }  // namespace platform
 
 namespace framework {
@@ -47,6 +51,11 @@ class TBtnPesquisa;
 class TNetConnection;
 class TADOIBQuery;
 class TADOIBStringField;
+class TMenuItem;
+class TTabSheet;
+class TPageControl;
+class TButtonFlat;
+class TMessages;
 }  // namespace framework
 
 namespace framework::form {
@@ -66,9 +75,13 @@ using Member = std::variant<
     Slot<C, platform::TDateTimeField>, Slot<C, platform::TIntegerField>,
     Slot<C, platform::TDataSource>, Slot<C, framework::TBtnPesquisa>,
     Slot<C, framework::TNetConnection>, Slot<C, framework::TADOIBQuery>,
-    Slot<C, framework::TADOIBStringField>, Slot<C, platform::TDBChart>>;
+    Slot<C, framework::TADOIBStringField>, Slot<C, platform::TDBChart>,
+    Slot<C, platform::TDBNavigator>, Slot<C, platform::TDBText>, Slot<C, platform::TMainMenu>,
+    Slot<C, framework::TMenuItem>, Slot<C, framework::TTabSheet>, Slot<C, framework::TPageControl>,
+    Slot<C, framework::TButtonFlat>, Slot<C, framework::TMessages>>;
 
-// The form's window: a child of the host's MDI main window.
+// The form's window: a child of the host's MDI main window. An empty screen code leaves
+// lblCodTela as it is.
 struct WindowSpec {
   std::string_view name = {};
   std::string_view caption = {};
@@ -91,8 +104,10 @@ enum class ControlKind {
   PageControl,
   DBGrid,
   BarChart,     // paired bars of a data source's rows (see ChartSpec)
-  SpeedButton,  // inherited toolbar button, only adjusted
-  Navigator,    // inherited, only adjusted
+  SpeedButton,  // a flat toolbar button; its text is both caption and hint
+  FlatButton,   // the same, of the flat button class
+  Navigator,    // the record navigator of its data source
+  DBText,       // a label showing its data source's current row
 };
 
 enum class Align { None, Top, Bottom, Left, Client };
@@ -135,6 +150,22 @@ struct ControlSpec {
   bool bold = false;   // labels: bold in kLabelFont
   bool bevel = true;   // panels
   bool border = true;  // scroll boxes
+  // Navigators and data texts: the data source they show, linked once the data sources
+  // exist.
+  std::string_view data_source = {};
+};
+
+// A component of the form with no place on the screen and no settings of its own.
+enum class ComponentKind {
+  MainMenu,  // the form's menu bar; menu items may name it as their parent
+  Messages,  // a message table (see TMessages)
+};
+
+template <class Components>
+struct ComponentSpec {
+  std::string_view name = {};
+  Member<Components> member = {};
+  ComponentKind kind = ComponentKind::Messages;
 };
 
 // A spin edit's range.
@@ -202,7 +233,9 @@ struct ColumnSpec {
   int width = 0;
 };
 
-// A menu item inserted at the front of the inherited menu `parent`, in table order.
+// A menu item inserted at the front of the menu `parent` (an item, or the main menu's
+// bar), in table order: the rows of one parent are contiguous and keep their order
+// ahead of the items it already has.
 template <class Components>
 struct MenuItemSpec {
   std::string_view name = {};
@@ -270,8 +303,9 @@ template <class Components>
 struct DataSourceSpec {
   std::string_view name = {};
   Member<Components> member = {};
-  std::string_view dataset = {};  // a client dataset, or a query whose inner dataset is used
-  bool query = false;             // `dataset` names a query: use its inner dataset `Query`
+  // A client dataset, or a query whose inner dataset is used; empty: none yet.
+  std::string_view dataset = {};
+  bool query = false;  // `dataset` names a query: use its inner dataset `Query`
 };
 
 // Settings shared by all queries of a form. The connection components are named
@@ -335,11 +369,14 @@ struct WiringSpec {
   Handler<Form> method = {};
 };
 
-// A form's whole design, every table in the order the builder applies it. Empty tables
-// are allowed; `window` is required and `query_settings` applies to every query.
+// A form's whole design, every table in the order the builder applies it (pages are made
+// before the controls, which may sit on them, and join the page control after them,
+// which may be one of them). Empty tables are allowed; `window` is required and
+// `query_settings` applies to every query.
 template <class Components>
 struct FormTables {
   WindowSpec window = {};
+  std::span<const ComponentSpec<Components>> components = {};
   std::span<const PageSpec<Components>> pages = {};        // in page order; the first is active
   std::span<const ControlSpec<Components>> controls = {};  // parents before children
   std::span<const SpinSpec> spins = {};

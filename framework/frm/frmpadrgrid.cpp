@@ -1,7 +1,10 @@
 #include "framework/frm/frmpadrgrid.h"
 
+#include <span>
 #include <string>
 
+#include "framework/frm/form_builder.h"
+#include "framework/frm/frmpadrgrid_design.h"
 #include "platform/core/exceptions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/keys.h"
@@ -26,14 +29,13 @@ T* Place(platform::TComponent* owner, platform::TWinControl* parent, const char*
   return c;
 }
 
-// The standard commands, written once, in toolbar and menu order: the button, the menu
-// item (none for refresh), the method both run and the shortcut. Shortcuts are keys no
-// control of the form uses itself, so a shortcut never takes a key from the grid or an
-// edit. The print command is the flat button after a gap and is listed apart.
+// The standard commands, written once, in toolbar and menu order (their buttons and items
+// are rows of the standard form's design): the button, the menu item (none for refresh),
+// the method both run and the shortcut. Shortcuts are keys no control of the form uses
+// itself, so a shortcut never takes a key from the grid or an edit. The print command is the flat
+// button after a gap and is listed apart.
 struct StandardCommand {
   platform::TSpeedButton* TfrmPadraoGrid::*button;
-  const char* button_name;
-  const char* hint;
   TMenuItem* TfrmPadraoGrid::*item;  // null: no menu item
   void (TfrmPadraoGrid::*method)(platform::TObject&);
   platform::TShortCut shortcut;
@@ -44,139 +46,24 @@ using platform::ssShift;
 using F = TfrmPadraoGrid;
 
 const StandardCommand kCommands[] = {
-    {&F::sbtIncluir, "sbtIncluir", "Incluir", &F::mnuIncluir, &F::sbtIncluirClick, {'I', ssCtrl}},
-    {&F::sbtAlterar, "sbtAlterar", "Alterar", &F::mnuAlterar, &F::sbtAlterarClick, {'E', ssCtrl}},
-    {&F::sbtExcluir, "sbtExcluir", "Excluir", &F::mnuExcluir, &F::sbtExcluirClick, {'D', ssCtrl}},
-    {&F::sbtComandoA,
-     "sbtComandoA",
-     "Comando A",
-     &F::mnuComandoA,
-     &F::sbtComandoAClick,
-     {'A', ssCtrl | ssShift}},
-    {&F::sbtComandoB,
-     "sbtComandoB",
-     "Comando B",
-     &F::mnuComandoB,
-     &F::sbtComandoBClick,
-     {'B', ssCtrl | ssShift}},
-    {&F::sbtCancelar,
-     "sbtCancelar",
-     "Cancelar",
-     &F::mnuCancelar,
-     &F::sbtCancelarClick,
-     {'Z', ssCtrl}},
-    {&F::sbtGravar, "sbtGravar", "Gravar", &F::mnuGravar, &F::sbtGravarClick, {'G', ssCtrl}},
-    {&F::sbtVerificar,
-     "sbtVerificar",
-     "Atualizar",
-     nullptr,
-     &F::sbtVerificarClick,
-     {platform::VK_F5, {}}},
+    {&F::sbtIncluir, &F::mnuIncluir, &F::sbtIncluirClick, {'I', ssCtrl}},
+    {&F::sbtAlterar, &F::mnuAlterar, &F::sbtAlterarClick, {'E', ssCtrl}},
+    {&F::sbtExcluir, &F::mnuExcluir, &F::sbtExcluirClick, {'D', ssCtrl}},
+    {&F::sbtComandoA, &F::mnuComandoA, &F::sbtComandoAClick, {'A', ssCtrl | ssShift}},
+    {&F::sbtComandoB, &F::mnuComandoB, &F::sbtComandoBClick, {'B', ssCtrl | ssShift}},
+    {&F::sbtCancelar, &F::mnuCancelar, &F::sbtCancelarClick, {'Z', ssCtrl}},
+    {&F::sbtGravar, &F::mnuGravar, &F::sbtGravarClick, {'G', ssCtrl}},
+    {&F::sbtVerificar, nullptr, &F::sbtVerificarClick, {platform::VK_F5, {}}},
 };
 constexpr platform::TShortCut kPrintShortCut{'P', ssCtrl};
-
-// The operation menu, in its order: the commands' items, separators ("-") and the print
-// items.
-struct MenuEntry {
-  TMenuItem* TfrmPadraoGrid::*item;
-  const char* name;
-  const char* caption;
-};
-const MenuEntry kMenu[] = {
-    {&F::mnuIncluir, "mnuIncluir", "&Incluir"},
-    {&F::mnuAlterar, "mnuAlterar", "&Alterar"},
-    {&F::mnuExcluir, "mnuExcluir", "&Excluir"},
-    {&F::mnuLinha1, "mnuLinha1", "-"},
-    {&F::mnuComandoA, "mnuComandoA", "Comando &A"},
-    {&F::mnuComandoB, "mnuComandoB", "Comando &B"},
-    {&F::mnuLinha2, "mnuLinha2", "-"},
-    {&F::mnuCancelar, "mnuCancelar", "&Cancelar"},
-    {&F::mnuGravar, "mnuGravar", "&Gravar"},
-    {&F::mnuLinha3, "mnuLinha3", "-"},
-    {&F::mnuListagem, "mnuListagem", "&Listagem"},
-    {&F::mnuConfigImpressora, "mnuConfigImpressora", "Configurar i&mpressora"},
-};
 
 }  // namespace
 
 TfrmPadraoGrid::TfrmPadraoGrid(platform::TComponent* owner) : platform::TForm(owner) {
-  SetFormStyle(platform::TFormStyle::fsMDIChild);
-  SetBounds(0, 0, 897, 551);
-  dtsPadrao = Make<platform::TDataSource>(this, "dtsPadrao");
-  msgPadrao = Make<TMessages>(this, "msgPadrao");
-  BuildToolbar();
-  BuildMenu();
-  BuildNavigator();
-  BuildPageArea();
+  form::BuildForm(*this, StandardFormTables(), std::span<const form::WiringSpec<F>>{});
+  next_button_left_ = sbtImprimir->Left() + sbtImprimir->Width() + 8;
   BindCommands();
   ApplyCommandState();
-}
-
-void TfrmPadraoGrid::BuildToolbar() {
-  panMenu = Place<platform::TPanel>(this, this, "panMenu");
-  panMenu->SetAlign(platform::TAlign::alTop);
-  panMenu->SetBounds(0, 0, 889, 28);
-  int left = 2;
-  for (const StandardCommand& c : kCommands) {
-    platform::TSpeedButton* button = Place<platform::TSpeedButton>(this, panMenu, c.button_name);
-    button->SetHint(c.hint);
-    button->SetCaption(c.hint);
-    button->SetFlat(true);
-    button->SetBounds(left, 2, 25, 24);
-    left += 25;
-    this->*c.button = button;
-  }
-  sbtImprimir = Place<TButtonFlat>(this, panMenu, "sbtImprimir");
-  sbtImprimir->SetHint("Imprimir");
-  sbtImprimir->SetCaption("Imprimir");
-  sbtImprimir->SetBounds(left + 8, 2, 25, 24);
-  next_button_left_ = left + 8 + 25 + 8;
-  lblCodTela = Place<platform::TLabel>(this, panMenu, "lblCodTela");
-  lblCodTela->SetBounds(800, 7, 80, 13);
-}
-
-void TfrmPadraoGrid::BuildMenu() {
-  mnuMenu = Make<platform::TMainMenu>(this, "mnuMenu");
-  mnuOperacao = Make<TMenuItem>(this, "mnuOperacao");
-  mnuOperacao->SetCaption("&Operação");
-  mnuMenu->Items().Add(mnuOperacao);
-  for (const MenuEntry& e : kMenu) {
-    TMenuItem* item = Make<TMenuItem>(this, e.name);
-    item->SetCaption(e.caption);
-    mnuOperacao->Add(item);
-    this->*e.item = item;
-  }
-}
-
-void TfrmPadraoGrid::BuildNavigator() {
-  panNavigator = Place<platform::TPanel>(this, this, "panNavigator");
-  panNavigator->SetAlign(platform::TAlign::alBottom);
-  panNavigator->SetBounds(0, 487, 889, 30);
-  dbnPadrao = Place<platform::TDBNavigator>(this, panNavigator, "dbnPadrao");
-  dbnPadrao->SetBounds(4, 3, 240, 25);
-  dbnPadrao->SetDataSource(dtsPadrao);
-  dbtPadrao = Place<platform::TDBText>(this, panNavigator, "dbtPadrao");
-  dbtPadrao->SetBounds(252, 8, 620, 13);
-  dbtPadrao->SetDataSource(dtsPadrao);
-}
-
-void TfrmPadraoGrid::BuildPageArea() {
-  pgcPadrao = Place<TPageControl>(this, this, "pgcPadrao");
-  pgcPadrao->SetAlign(platform::TAlign::alClient);
-  pgcPadrao->SetBounds(0, 28, 889, 459);
-  tshPadrao = Make<TTabSheet>(this, "tshPadrao");
-  tshPadrao->SetPageControl(pgcPadrao);
-  tshPadrao->SetCaption("Padrão");
-  pgcPadrao->SetActivePage(tshPadrao);
-  panDbgPadrao = Place<platform::TPanel>(this, tshPadrao, "panDbgPadrao");
-  panDbgPadrao->SetAlign(platform::TAlign::alClient);
-  panDbgPadrao->SetBevelOuter(platform::TPanelBevel::bvNone);
-  scbFolhaDados = Place<platform::TScrollBox>(this, panDbgPadrao, "scbFolhaDados");
-  scbFolhaDados->SetAlign(platform::TAlign::alClient);
-  scbFolhaDados->SetBorderStyle(platform::TBorderStyle::bsNone);
-  dbgPadrao = Place<platform::TDBGrid>(this, scbFolhaDados, "dbgPadrao");
-  dbgPadrao->SetAlign(platform::TAlign::alClient);
-  dbgPadrao->SetDataSource(dtsPadrao);
 }
 
 void TfrmPadraoGrid::BindCommands() {

@@ -45,26 +45,16 @@
 #include <utility>
 #include <vector>
 
-#include "framework/mko/buttonflat.h"
-#include "framework/mko/mko_msg.h"
-#include "framework/mko/newmenus.h"
-#include "framework/mko/pagecontrol98.h"
-#include "platform/data/datasource.h"
-#include "platform/ui/dbgrid.h"
-#include "platform/ui/dbnavigator.h"
-#include "platform/ui/dbtext.h"
+#include "framework/frm/standard_components.h"
 #include "platform/ui/form.h"
-#include "platform/ui/label.h"
-#include "platform/ui/menu.h"
-#include "platform/ui/panel.h"
-#include "platform/ui/speedbutton.h"
 
 namespace framework {
 
-class TfrmPadraoGrid : public platform::TForm {
+class TfrmPadraoGrid : public platform::TForm, public StandardComponents {
  public:
-  // Builds every standard component, owned by the form and named as below; the form
-  // is an MDI child. `owner` as for any form (normally the application).
+  // Builds every standard component from the standard form's design tables
+  // (frmpadrgrid_design.h) with the form builder, owned by the form and named as its
+  // members; the form is an MDI child. `owner` as for any form (normally the application).
   explicit TfrmPadraoGrid(platform::TComponent* owner);
   // Unbinds the form's own handlers before the components go, so no event reaches a
   // form that is being destroyed.
@@ -120,46 +110,7 @@ class TfrmPadraoGrid : public platform::TForm {
   virtual void mnuListagemClick(platform::TObject& Sender);
   virtual void mnuConfigImpressoraClick(platform::TObject& Sender);
 
-  // --- standard components (owned by the form, never null while it lives) ---
-  platform::TPanel* panMenu = nullptr;
-  platform::TLabel* lblCodTela = nullptr;
-  platform::TSpeedButton* sbtIncluir = nullptr;
-  platform::TSpeedButton* sbtAlterar = nullptr;
-  platform::TSpeedButton* sbtExcluir = nullptr;
-  platform::TSpeedButton* sbtComandoA = nullptr;
-  platform::TSpeedButton* sbtComandoB = nullptr;
-  platform::TSpeedButton* sbtCancelar = nullptr;
-  platform::TSpeedButton* sbtGravar = nullptr;
-  platform::TSpeedButton* sbtVerificar = nullptr;
-  TButtonFlat* sbtImprimir = nullptr;
-
-  platform::TMainMenu* mnuMenu = nullptr;
-  TMenuItem* mnuOperacao = nullptr;
-  TMenuItem* mnuIncluir = nullptr;
-  TMenuItem* mnuAlterar = nullptr;
-  TMenuItem* mnuExcluir = nullptr;
-  TMenuItem* mnuLinha1 = nullptr;
-  TMenuItem* mnuComandoA = nullptr;
-  TMenuItem* mnuComandoB = nullptr;
-  TMenuItem* mnuLinha2 = nullptr;
-  TMenuItem* mnuCancelar = nullptr;
-  TMenuItem* mnuGravar = nullptr;
-  TMenuItem* mnuLinha3 = nullptr;
-  TMenuItem* mnuListagem = nullptr;
-  TMenuItem* mnuConfigImpressora = nullptr;
-
-  TPageControl* pgcPadrao = nullptr;
-  TTabSheet* tshPadrao = nullptr;
-  platform::TPanel* panDbgPadrao = nullptr;
-  platform::TScrollBox* scbFolhaDados = nullptr;
-  platform::TDBGrid* dbgPadrao = nullptr;
-
-  platform::TPanel* panNavigator = nullptr;
-  platform::TDBNavigator* dbnPadrao = nullptr;
-  platform::TDBText* dbtPadrao = nullptr;
-
-  platform::TDataSource* dtsPadrao = nullptr;
-  TMessages* msgPadrao = nullptr;
+  // The standard components are the members of StandardComponents, named as they are.
 
  protected:
   // Runs FormCreate, then the OnCreate event.
@@ -169,14 +120,8 @@ class TfrmPadraoGrid : public platform::TForm {
   bool ShortCutKey(uint16_t vk, platform::TShiftState shift) override;
 
  private:
-  // The parts of the construction, in order: the toolbar with the standard buttons and
-  // the screen code label, the operation menu, the navigator and description label,
-  // the page area with the standard page and grid, and the commands' bindings and
-  // shortcuts (from one command table in frmpadrgrid.cpp).
-  void BuildToolbar();
-  void BuildMenu();
-  void BuildNavigator();
-  void BuildPageArea();
+  // The commands' bindings and shortcuts (from one command table in frmpadrgrid.cpp),
+  // once the design tables have made their buttons and menu items.
   void BindCommands();
   // The standard state pass, without going through the virtual method.
   void ApplyCommandState();

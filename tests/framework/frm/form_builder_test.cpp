@@ -1,6 +1,7 @@
 // A second screen built from tables with the framework's form builder alone: a small
 // shift register on the standard grid form, with its own panel, edit, dataset, field and
-// data source, the inherited grid, a message table and one event. Then the builder's
+// data source, the inherited grid, a message table and one event; then the toolbar,
+// menu and data-aware rows the standard form itself is written in. Then the builder's
 // refusals of tables that name what the form does not have.
 #include "framework/frm/form_builder.h"
 
@@ -26,6 +27,17 @@ struct ShiftComponents {
   platform::TClientDataSet* cdsTurno = nullptr;
   platform::TStringField* cdsTurnoCDTURNO = nullptr;
   platform::TDataSource* dtsTurno = nullptr;
+  // Only in the toolbar-and-menu design.
+  platform::TSpeedButton* sbtFechar = nullptr;
+  framework::TButtonFlat* sbtAjuda = nullptr;
+  platform::TDBNavigator* dbnTurno = nullptr;
+  platform::TDBText* dbtTurno = nullptr;
+  platform::TDataSource* dtsLivre = nullptr;
+  framework::TMessages* msgTurno = nullptr;
+  framework::TMenuItem* mnuTurno = nullptr;
+  framework::TMenuItem* mnuTurnoNovo = nullptr;
+  framework::TMenuItem* mnuTurnoFim = nullptr;
+  framework::TMenuItem* mnuOperTurno = nullptr;
 };
 using C = ShiftComponents;
 
@@ -75,6 +87,8 @@ struct ShiftDesign {
                                     .label = "Código"}};
   std::vector<DataSourceSpec<C>> sources{
       {.name = "dtsTurno", .member = &C::dtsTurno, .dataset = "cdsTurno"}};
+  std::vector<ComponentSpec<C>> components;
+  std::vector<MenuItemSpec<C>> menu_items;
   static constexpr std::array grids{
       GridSpec{.name = "dbgPadrao", .inherited = true, .data_source = "dtsTurno"}};
   static constexpr std::array columns{
@@ -89,6 +103,8 @@ struct ShiftDesign {
     t.datasets = datasets;
     t.fields = fields;
     t.data_sources = sources;
+    t.components = components;
+    t.menu_items = menu_items;
     return t;
   }
 };
@@ -168,6 +184,80 @@ TEST_F(FormBuilderTest, BuildsASecondScreenFromItsTables) {
   EXPECT_TRUE(form.dtsPadrao->OnStateChange.Assigned());
 }
 
+// The rows the standard form is written in, used by a screen of its own: toolbar buttons
+// whose text is caption and hint, data-aware controls linked to a data source made
+// after them, a data source with no dataset yet, a component with no place on screen,
+// and menu items under the menu bar, under an item of their own and under Operação.
+TEST_F(FormBuilderTest, BuildsToolbarDataAwareAndMenuRowsOfItsOwn) {
+  ShiftDesign design;
+  const auto on_header = [](ControlSpec<C> row) {
+    row.parent = "panCabecalho";
+    return row;
+  };
+  design.controls.push_back(on_header({.name = "sbtFechar",
+                                       .member = &C::sbtFechar,
+                                       .kind = ControlKind::SpeedButton,
+                                       .left = 80,
+                                       .top = 4,
+                                       .width = 25,
+                                       .height = 24,
+                                       .text = "Fechar"}));
+  design.controls.push_back(on_header({.name = "sbtAjuda",
+                                       .member = &C::sbtAjuda,
+                                       .kind = ControlKind::FlatButton,
+                                       .text = "Ajuda"}));
+  design.controls.push_back(on_header({.name = "dbnTurno",
+                                       .member = &C::dbnTurno,
+                                       .kind = ControlKind::Navigator,
+                                       .data_source = "dtsTurno"}));
+  design.controls.push_back(on_header({.name = "dbtTurno",
+                                       .member = &C::dbtTurno,
+                                       .kind = ControlKind::DBText,
+                                       .data_source = "dtsTurno"}));
+  design.sources.push_back({.name = "dtsLivre", .member = &C::dtsLivre});
+  design.components.push_back(
+      {.name = "msgTurno", .member = &C::msgTurno, .kind = ComponentKind::Messages});
+  design.menu_items = {
+      {.name = "mnuTurno", .member = &C::mnuTurno, .parent = "mnuMenu", .caption = "&Turno"},
+      {.name = "mnuTurnoNovo",
+       .member = &C::mnuTurnoNovo,
+       .parent = "mnuTurno",
+       .caption = "&Novo"},
+      {.name = "mnuTurnoFim", .member = &C::mnuTurnoFim, .parent = "mnuTurno", .caption = "&Fim"},
+      {.name = "mnuOperTurno",
+       .member = &C::mnuOperTurno,
+       .parent = "mnuOperacao",
+       .caption = "Tur&no"},
+  };
+  TfrmTurno& form = Build(design);
+
+  EXPECT_EQ(form.sbtFechar->Parent(), form.panCabecalho);
+  EXPECT_EQ(form.sbtFechar->Left(), 80);
+  for (platform::TSpeedButton* button :
+       {form.sbtFechar, static_cast<platform::TSpeedButton*>(form.sbtAjuda)}) {
+    EXPECT_TRUE(button->Flat()) << button->Name();
+    EXPECT_EQ(button->Hint(), button->Caption()) << button->Name();
+  }
+  EXPECT_EQ(form.sbtAjuda->Caption(), "Ajuda");
+  EXPECT_EQ(form.dbnTurno->DataSource(), form.dtsTurno);
+  EXPECT_EQ(form.dbtTurno->DataSource(), form.dtsTurno);
+  ASSERT_NE(form.dtsLivre, nullptr);
+  EXPECT_EQ(form.dtsLivre->DataSet(), nullptr);
+  ASSERT_NE(form.msgTurno, nullptr);
+  EXPECT_EQ(form.msgTurno->Owner(), &form);
+
+  // Each parent's rows go to its front in table order, whatever came before them.
+  platform::TMenuItem& bar = form.mnuMenu->Items();
+  ASSERT_EQ(bar.Count(), 2);
+  EXPECT_EQ(bar.Items(0), form.mnuTurno);
+  EXPECT_EQ(bar.Items(1), form.mnuOperacao);
+  ASSERT_EQ(form.mnuTurno->Count(), 2);
+  EXPECT_EQ(form.mnuTurno->Items(0), form.mnuTurnoNovo);
+  EXPECT_EQ(form.mnuTurno->Items(1), form.mnuTurnoFim);
+  EXPECT_EQ(form.mnuOperacao->Items(0), form.mnuOperTurno);
+  EXPECT_EQ(form.mnuOperacao->Items(1), form.mnuIncluir);
+}
+
 TEST_F(FormBuilderTest, RefusesTablesNamingWhatIsWrong) {
   struct Case {
     const char* what;
@@ -202,10 +292,22 @@ TEST_F(FormBuilderTest, RefusesTablesNamingWhatIsWrong) {
       {"a wired event without its method",
        [](ShiftDesign& d) { d.wiring[0].method = {}; },
        {"OnChange", "edtCodigo", "não tem método"}},
-      {"a control kind that is only ever inherited",
+      {"a data source given to a control that shows no data",
+       [](ShiftDesign& d) { d.controls[1].data_source = "dtsTurno"; },
+       {"edtCodigo"}},
+      {"a data-aware control of a data source the form does not have",
        [](ShiftDesign& d) {
-         d.controls[1].kind = ControlKind::Navigator;
-         d.controls[1].member = {};
+         d.controls.push_back({.name = "dbtTurno",
+                               .member = &C::dbtTurno,
+                               .kind = ControlKind::DBText,
+                               .parent = "panCabecalho",
+                               .data_source = "dtsEscala"});
+       },
+       {"dtsEscala"}},
+      {"a menu item under a component that is no menu",
+       [](ShiftDesign& d) {
+         d.menu_items.push_back(
+             {.name = "mnuTurno", .member = &C::mnuTurno, .parent = "edtCodigo"});
        },
        {"edtCodigo"}},
   };
