@@ -364,6 +364,17 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   bool TeamLoaded() const;
   // sbtHistorico and mnuHistorico enabled exactly in browse state with a team loaded.
   void EnableHistoryCommand();
+  // The toolbar's commands for the state `state` of `dataset` (dtsPadrao's), the
+  // planning window and the budget.
+  void EnableToolbarCommands(const platform::TDataSet* dataset, platform::TDataSetState state);
+  // Each menu command as its toolbar button, the history command as EnableHistoryCommand.
+  void EnableMenuCommands();
+  // The process column's button and CDARVPROCESS's read-only switch: the process can be
+  // chosen while inserting or while the plan has no row.
+  void OpenProcessColumn();
+  // The team plan's page open in browse state only (else the operator page is shown),
+  // and the menu's page commands with them. Not for dsInactive.
+  void FollowStateWithPages(platform::TDataSetState state);
   // The plan history of `team` in `month`, of `operator_code` only unless empty: every
   // page (GetHistPlanEquip) within ReadHistory's bound.
   History LoadHistory(const std::string& team, const std::string& operator_code,
