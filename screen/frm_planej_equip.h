@@ -409,6 +409,10 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // What a send of copies did, for the planner: the lines and operators written, each
   // refusal, and where a call that could not be made stopped.
   static std::string CopySummary(const PerOperatorOutcome& sent, const std::string& to);
+  // What an apply-to-many's send did, for the planner, as CopySummary; `table` gets the
+  // refusals when they are too many for the message.
+  static std::string ApplyToManySummary(const PerOperatorOutcome& sent, const std::string& to,
+                                        std::optional<platform::TableRequest>& table);
   // Reads the current operator's plan and the team plan again, then shows `summary`
   // and, when given, `table` (a list too long for the message); a failed reload empties
   // the views not of the selection and reaches the error display after them.
