@@ -256,8 +256,8 @@ DataPacket PlanningService::GetPlanEquip(const std::string& team, TDateTime date
 
 namespace {
 
-// A process's line of the team plan: its planned sum (percentages times hours a day,
-// then hours) and its worked hours.
+// A process's line of the team plan: its planned sum (percentages times hours a day)
+// and its worked hours.
 struct ProcessLine {
   std::string code, name, tree;
   double planned = 0, realized = 0;
