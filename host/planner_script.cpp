@@ -4,7 +4,9 @@
 // wrong command line or a file that is no scenario (a folder, unreadable, empty).
 #include <algorithm>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "framework/mko/host_config.h"
@@ -60,26 +62,27 @@ bool UsesAService(const std::vector<host::Command>& commands) {
                      [](const host::Command& c) { return c.verb == "service"; });
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The answer to --help or --version before "--", if one was asked for.
+std::optional<std::string> InformationAsked(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--") break;
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
-      return 0;
-    }
+    if (arg == "--help" || arg == "-h") return kUsage;
     if (arg == "--version") {
-      std::cout << "planner-script " << platform::ProgramVersion() << "\n";
-      return 0;
+      return std::string("planner-script ") + platform::ProgramVersion() + "\n";
     }
   }
-  std::string file;
-  std::vector<host::Command> commands;
+  return std::nullopt;
+}
+
+// The scenario's commands, read from the file the command line names into `file`; else
+// the exit status, the reason written to stderr.
+std::variant<std::vector<host::Command>, int> ReadScenario(int argc, char** argv,
+                                                           std::string& file) {
   try {
     file = FileArgument(argc, argv);
     const std::string text = host::ReadScenarioFile(file);
+    std::vector<host::Command> commands;
     try {
       commands = host::ParseScenario(text);
     } catch (const host::ScenarioError& e) {
@@ -89,6 +92,7 @@ int main(int argc, char** argv) {
     if (commands.empty()) {
       throw Refusal{file + " holds no commands, only comments and blank lines"};
     }
+    return commands;
   } catch (const Refusal& r) {
     std::cerr << "planner-script: " << r.message << "\n";
     return 2;
@@ -96,21 +100,40 @@ int main(int argc, char** argv) {
     std::cerr << "planner-script: " << r.what() << "\n";
     return 2;
   }
+}
 
-  host::LogServiceConnections("planner-script");
-  host::LogDatabaseFailures("planner-script");
-  bool defaults_only = false;  // no configuration file was read
-  bool passed = false;
+// Runs the commands of `file` with the host configuration; whether every expectation
+// held. `defaults_only` says whether no configuration file was read.
+bool RunScenario(const std::string& file, const std::vector<host::Command>& commands,
+                 bool& defaults_only) {
   try {
     host::RunnerOptions options = host::HostRunnerOptions(file);
     framework::HostConfig config = framework::HostConfig::LoadDefault();
     defaults_only = config.FilePath().empty();
     host::ScenarioRunner runner(std::move(options), std::move(config));
-    passed = runner.Run(commands, std::cerr);
+    return runner.Run(commands, std::cerr);
   } catch (const std::exception& e) {
     std::cerr << file << ": " << e.what() << "\n";
+    return false;
   }
-  if (!passed) {
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const std::optional<std::string> answer = InformationAsked(argc, argv)) {
+    std::cout << *answer;
+    return 0;
+  }
+  std::string file;
+  auto read = ReadScenario(argc, argv, file);
+  if (const int* status = std::get_if<int>(&read)) return *status;
+  const auto& commands = std::get<std::vector<host::Command>>(read);
+
+  host::LogServiceConnections("planner-script");
+  host::LogDatabaseFailures("planner-script");
+  bool defaults_only = false;  // no configuration file was read
+  if (!RunScenario(file, commands, defaults_only)) {
     // A scenario without its own service runs against the configured one; without a
     // configuration file that is the defaults, rarely what was meant.
     if (defaults_only && !UsesAService(commands)) {

@@ -154,6 +154,46 @@ void TfrmPlanejEquip::sbtPreencherClick(TObject& /*Sender*/) {
   cdsPlanOper->Post();
 }
 
+namespace {
+
+// Shows what `plan` would apply of `choice` in the month `to` and what it leaves out
+// (a list too long for the question first, in a table of its own), and asks; false when
+// it applies nothing (said so) or the planner declines.
+bool ConfirmApplyToMany(const BulkPlan& plan, const Choice& choice, const std::string& to,
+                        bool to_selected) {
+  std::optional<platform::TableRequest> left_out_table;
+  const std::string left_out =
+      ListPart(LeftOut(plan, to), texts::kCopyLeftOut, texts::kBulkLeftOutTitle, left_out_table);
+  if (left_out_table) platform::Application->Dialogs().ShowTable(*left_out_table);
+  if (plan.applies.empty()) {
+    Inform(CommandText(to_selected ? texts::kBulkNothingSelected : texts::kBulkNothing,
+                       {choice.what, to}) +
+           left_out);
+    return false;
+  }
+  const std::string preview =
+      CommandText(to_selected ? texts::kBulkPreviewSelected : texts::kBulkPreview,
+                  {choice.what, to, Lines(plan.LineCount()), Operators(plan.applies.size())}) +
+      left_out + "\n\n" + CommandText(texts::kBulkAsk);
+  return platform::Application->Dialogs().Confirm(preview);
+}
+
+}  // namespace
+
+std::string TfrmPlanejEquip::ApplyToManySummary(const PerOperatorOutcome& sent,
+                                                const std::string& to,
+                                                std::optional<platform::TableRequest>& table) {
+  std::string summary =
+      (sent.lines > 0
+           ? CommandText(texts::kBulkDone, {to, Lines(sent.lines), Operators(sent.operators)})
+           : CommandText(texts::kBulkNone, {to})) +
+      ListPart(sent.refused, texts::kCopyRefused, texts::kBulkRefusedTitle, table);
+  if (!sent.stopped_at.empty()) {
+    summary += "\n\n" + CommandText(texts::kBulkInterrupted, {sent.stopped_at, sent.stop_reason});
+  }
+  return summary;
+}
+
 void TfrmPlanejEquip::sbtAplicarVariosClick(TObject& /*Sender*/) {
   if (!TeamLoaded()) {
     Inform(CommandText(texts::kBulkNoTeam));
@@ -182,7 +222,6 @@ void TfrmPlanejEquip::sbtAplicarVariosClick(TObject& /*Sender*/) {
   const bool to_selected = !chosen.empty();
   const std::optional<Choice> choice = ChooseWhatToApply(all, source_name, to_selected);
   if (!choice) return;
-
   std::vector<MatrixOperator> team;
   {
     framework::ShowAviShowing wait(platform::Application->MainForm(), framework::TShowAvi::saCarga);
@@ -190,35 +229,13 @@ void TfrmPlanejEquip::sbtAplicarVariosClick(TObject& /*Sender*/) {
   }
   if (to_selected) team = OnlyOperators(std::move(team), chosen);
   const BulkPlan plan = PlanApplyToMany(choice->lines, team, source);
-  std::optional<platform::TableRequest> left_out_table;
-  const std::string left_out =
-      ListPart(LeftOut(plan, to), texts::kCopyLeftOut, texts::kBulkLeftOutTitle, left_out_table);
-  // A list too long for the question is shown first, to read before answering.
-  if (left_out_table) platform::Application->Dialogs().ShowTable(*left_out_table);
-  if (plan.applies.empty()) {
-    Inform(CommandText(to_selected ? texts::kBulkNothingSelected : texts::kBulkNothing,
-                       {choice->what, to}) +
-           left_out);
-    return;
-  }
-  const std::string preview =
-      CommandText(to_selected ? texts::kBulkPreviewSelected : texts::kBulkPreview,
-                  {choice->what, to, Lines(plan.LineCount()), Operators(plan.applies.size())}) +
-      left_out + "\n\n" + CommandText(texts::kBulkAsk);
-  if (!platform::Application->Dialogs().Confirm(preview)) return;
+  if (!ConfirmApplyToMany(plan, *choice, to, to_selected)) return;
 
   PerOperatorOutcome sent = SendPerOperator(plan.applies, month);
   RecordStep(CommandText(texts::kStepBulk, {choice->step, Operators(sent.operators)}),
              std::move(sent.accepted));
   std::optional<platform::TableRequest> refused_table;
-  std::string summary =
-      (sent.lines > 0
-           ? CommandText(texts::kBulkDone, {to, Lines(sent.lines), Operators(sent.operators)})
-           : CommandText(texts::kBulkNone, {to})) +
-      ListPart(sent.refused, texts::kCopyRefused, texts::kBulkRefusedTitle, refused_table);
-  if (!sent.stopped_at.empty()) {
-    summary += "\n\n" + CommandText(texts::kBulkInterrupted, {sent.stopped_at, sent.stop_reason});
-  }
+  const std::string summary = ApplyToManySummary(sent, to, refused_table);
   ReloadThenInform(summary, refused_table ? &*refused_table : nullptr);
 }
 

@@ -17,13 +17,26 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
   // The standard pass first; its enabling of the seven commands is overwritten below.
   TfrmPadraoGrid::dtsPadraoStateChange(Sender);
   AtualizaJanelaPlanej();
-
   const platform::TDataSet* dataset = dtsPadrao->DataSet();
   const platform::TDataSetState state = dtsPadrao->State();
+  EnableToolbarCommands(dataset, state);
+  EnableMenuCommands();
+  // The navigator's insert, edit and delete act only where the toolbar's would: never
+  // on the operator list or the team plan, which cannot be changed.
+  const bool changes = dataset == cdsPlanOper && boHabPlanej;
+  dbnPadrao->SetButtonAllowed(platform::TNavigateBtn::nbInsert, changes);
+  dbnPadrao->SetButtonAllowed(platform::TNavigateBtn::nbEdit, changes);
+  dbnPadrao->SetButtonAllowed(platform::TNavigateBtn::nbDelete, changes);
+  OpenProcessColumn();
+  if (state != platform::dsInactive) FollowStateWithPages(state);
+  UpdateUndoCommands();
+}
+
+void TfrmPlanejEquip::EnableToolbarCommands(const platform::TDataSet* dataset,
+                                            platform::TDataSetState state) {
   const bool on_plan = dataset == cdsPlanOper;
   const bool browsing = state == platform::dsBrowse;
   const bool editing = state == platform::dsEdit || state == platform::dsInsert;
-
   // Left to right with short circuits: VerificaCds and HabilitaBotoes run only when
   // the parts before them hold, so the budget is never touched while a row is edited.
   sbtIncluir->SetEnabled(on_plan && !editing && VerificaCds() && boHabPlanej);
@@ -41,7 +54,9 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
   sbtTendProc->SetEnabled(sbtOperProc->Enabled());
   sbtGravar->SetEnabled(editing);
   sbtCancelar->SetEnabled(editing);
+}
 
+void TfrmPlanejEquip::EnableMenuCommands() {
   mnuIncluir->SetEnabled(sbtIncluir->Enabled());
   mnuAlterar->SetEnabled(sbtAlterar->Enabled());
   mnuExcluir->SetEnabled(sbtExcluir->Enabled());
@@ -56,25 +71,19 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
   mnuTendProc->SetEnabled(sbtTendProc->Enabled());
   mnuGravar->SetEnabled(sbtGravar->Enabled());
   mnuCancelar->SetEnabled(sbtCancelar->Enabled());
+}
 
-  // The navigator's insert, edit and delete act only where the toolbar's would: never
-  // on the operator list or the team plan, which cannot be changed.
-  dbnPadrao->SetButtonAllowed(platform::TNavigateBtn::nbInsert, on_plan && boHabPlanej);
-  dbnPadrao->SetButtonAllowed(platform::TNavigateBtn::nbEdit, on_plan && boHabPlanej);
-  dbnPadrao->SetButtonAllowed(platform::TNavigateBtn::nbDelete, on_plan && boHabPlanej);
-
+void TfrmPlanejEquip::OpenProcessColumn() {
   // The process of a row can be chosen while inserting, or while the plan has no row
   // at all; never for a row that exists.
   const bool process_open = cdsPlanOper->State() == platform::dsInsert || cdsPlanOper->IsEmpty();
   ProcessColumn().SetButtonStyle(process_open ? platform::TColumnButtonStyle::cbsEllipsis
                                               : platform::TColumnButtonStyle::cbsNone);
   cdsPlanOperCDARVPROCESS->SetReadOnly(!process_open);
+}
 
-  if (state == platform::dsInactive) {
-    UpdateUndoCommands();
-    return;
-  }
-  if (browsing) {
+void TfrmPlanejEquip::FollowStateWithPages(platform::TDataSetState state) {
+  if (state == platform::dsBrowse) {
     tshPadrao->SetEnabled(true);
   } else {
     // Keeps the planner on the operator page while a row is open.
@@ -83,7 +92,6 @@ void TfrmPlanejEquip::dtsPadraoStateChange(TObject& Sender) {
   }
   mnuPlanOper->SetEnabled(tshPlanOper->Enabled());
   mnuPlanEquip->SetEnabled(tshPadrao->Enabled());
-  UpdateUndoCommands();
 }
 
 }  // namespace screen

@@ -364,6 +364,17 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   bool TeamLoaded() const;
   // sbtHistorico and mnuHistorico enabled exactly in browse state with a team loaded.
   void EnableHistoryCommand();
+  // The toolbar's commands for the state `state` of `dataset` (dtsPadrao's), the
+  // planning window and the budget.
+  void EnableToolbarCommands(const platform::TDataSet* dataset, platform::TDataSetState state);
+  // Each menu command as its toolbar button, the history command as EnableHistoryCommand.
+  void EnableMenuCommands();
+  // The process column's button and CDARVPROCESS's read-only switch: the process can be
+  // chosen while inserting or while the plan has no row.
+  void OpenProcessColumn();
+  // The team plan's page open in browse state only (else the operator page is shown),
+  // and the menu's page commands with them. Not for dsInactive.
+  void FollowStateWithPages(platform::TDataSetState state);
   // The plan history of `team` in `month`, of `operator_code` only unless empty: every
   // page (GetHistPlanEquip) within ReadHistory's bound.
   History LoadHistory(const std::string& team, const std::string& operator_code,
@@ -398,6 +409,10 @@ class TfrmPlanejEquip : public framework::TfrmPadraoGrid, public design::Compone
   // What a send of copies did, for the planner: the lines and operators written, each
   // refusal, and where a call that could not be made stopped.
   static std::string CopySummary(const PerOperatorOutcome& sent, const std::string& to);
+  // What an apply-to-many's send did, for the planner, as CopySummary; `table` gets the
+  // refusals when they are too many for the message.
+  static std::string ApplyToManySummary(const PerOperatorOutcome& sent, const std::string& to,
+                                        std::optional<platform::TableRequest>& table);
   // Reads the current operator's plan and the team plan again, then shows `summary`
   // and, when given, `table` (a list too long for the message); a failed reload empties
   // the views not of the selection and reaches the error display after them.

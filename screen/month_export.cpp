@@ -85,57 +85,56 @@ Cell ShareCell(int r, const planning::PlanComparison& c) {
                        Style::Percent);
 }
 
-Sheet TeamSheet(const MonthExport& data) {
-  Sheet s;
-  s.name = CommandText(texts::kSheetTeam);
-  s.column_widths = {12, 40, 12, 12, 14, 14};
-  s.rows.push_back({Cell::Text(
-      CommandText(texts::kTeamTitle,
-                  {data.team_name.empty()
-                       ? data.team_code
-                       : CommandText(texts::kTeamWithName, {data.team_code, data.team_name}),
-                   data.month}),
-      Style::Title)});
-  s.rows.emplace_back();
-  const int heading = static_cast<int>(s.rows.size());
-  s.rows.push_back({Header(texts::kHeadingCode), Header(texts::kHeadingProcess),
-                    Header(texts::kHeadingEstimated), Header(texts::kHeadingRealized),
-                    Header(texts::kHeadingDifference), Header(texts::kHeadingShare)});
-  const int first = heading + 1;
+// "0000000012 - Montagem", or the code alone without a name.
+std::string TeamText(const MonthExport& data) {
+  return data.team_name.empty()
+             ? data.team_code
+             : CommandText(texts::kTeamWithName, {data.team_code, data.team_name});
+}
+
+// The team plan's row of process `p` on sheet row `r`: the hours as the screen shows
+// them, so the workbook never rounds to another figure, the difference and the share as
+// formulas.
+Row ProcessRow(int r, const TeamPlanRow& p) {
+  // The threshold marks nothing here: the figures are the window's.
+  const planning::PlanComparison c = planning::ComparePlan(p.estimated, p.realized, 0);
+  return {Cell::Text(p.process),
+          Cell::Text(p.name),
+          Cell::Number(planning::ShownHours(p.estimated), Style::Hours),
+          Cell::Number(planning::ShownHours(p.realized), Style::Hours),
+          Cell::Formula("=(" + CellName(r, 3) + "-" + CellName(r, 2) + ")*24",
+                        planning::DifferenceHours(c), Style::Number),
+          ShareCell(r, c)};
+}
+
+// The total row under the process rows `first` to `last`, the sums as formulas over them.
+Row TotalRow(int first, int last, const std::vector<TeamPlanRow>& plan) {
+  const int total = last + 1;
   double estimated = 0, realized = 0;
   std::vector<planning::PlanHours> lines;
-  lines.reserve(data.team_plan.size());
-  for (const TeamPlanRow& p : data.team_plan) {
-    const int r = static_cast<int>(s.rows.size());
-    // The seconds the screen shows, so the workbook never rounds to another figure.
-    const double shown_estimated = planning::ShownHours(p.estimated);
-    const double shown_realized = planning::ShownHours(p.realized);
-    // The threshold marks nothing here: the figures are the window's.
-    const planning::PlanComparison c = planning::ComparePlan(p.estimated, p.realized, 0);
-    s.rows.push_back({Cell::Text(p.process), Cell::Text(p.name),
-                      Cell::Number(shown_estimated, Style::Hours),
-                      Cell::Number(shown_realized, Style::Hours),
-                      Cell::Formula("=(" + CellName(r, 3) + "-" + CellName(r, 2) + ")*24",
-                                    planning::DifferenceHours(c), Style::Number),
-                      ShareCell(r, c)});
-    estimated += shown_estimated;
-    realized += shown_realized;
+  lines.reserve(plan.size());
+  for (const TeamPlanRow& p : plan) {
+    estimated += planning::ShownHours(p.estimated);
+    realized += planning::ShownHours(p.realized);
     lines.push_back({p.estimated, p.realized});
   }
-  if (data.team_plan.empty()) return s;
-  const int last = static_cast<int>(s.rows.size()) - 1;
-  const int total = last + 1;
   const planning::PlanComparison whole = planning::ComparePlanTotal(lines, 0);
-  s.rows.push_back({Cell{}, Header(texts::kTotal),
-                    Cell::Formula("=SUM(" + CellName(first, 2) + ":" + CellName(last, 2) + ")",
-                                  estimated, Style::Hours),
-                    Cell::Formula("=SUM(" + CellName(first, 3) + ":" + CellName(last, 3) + ")",
-                                  realized, Style::Hours),
-                    Cell::Formula("=(" + CellName(total, 3) + "-" + CellName(total, 2) + ")*24",
-                                  planning::DifferenceHours(whole), Style::Number),
-                    ShareCell(total, whole)});
+  return {Cell{},
+          Header(texts::kTotal),
+          Cell::Formula("=SUM(" + CellName(first, 2) + ":" + CellName(last, 2) + ")", estimated,
+                        Style::Hours),
+          Cell::Formula("=SUM(" + CellName(first, 3) + ":" + CellName(last, 3) + ")", realized,
+                        Style::Hours),
+          Cell::Formula("=(" + CellName(total, 3) + "-" + CellName(total, 2) + ")*24",
+                        planning::DifferenceHours(whole), Style::Number),
+          ShareCell(total, whole)};
+}
+
+// The estimated and realized hours of each process (rows `first` to `last`, named on
+// `heading`), beside the table.
+BarChart TeamChart(const std::string& month, int heading, int first, int last) {
   BarChart chart;
-  chart.title = CommandText(texts::kChartTitle, {data.month});
+  chart.title = CommandText(texts::kChartTitle, {month});
   chart.categories_column = 1;
   chart.series_columns = {2, 3};
   chart.name_row = heading;
@@ -144,7 +143,28 @@ Sheet TeamSheet(const MonthExport& data) {
   chart.hours_axis = true;
   chart.anchor_row = heading;
   chart.anchor_column = 7;
-  s.charts.push_back(chart);
+  return chart;
+}
+
+Sheet TeamSheet(const MonthExport& data) {
+  Sheet s;
+  s.name = CommandText(texts::kSheetTeam);
+  s.column_widths = {12, 40, 12, 12, 14, 14};
+  s.rows.push_back(
+      {Cell::Text(CommandText(texts::kTeamTitle, {TeamText(data), data.month}), Style::Title)});
+  s.rows.emplace_back();
+  const int heading = static_cast<int>(s.rows.size());
+  s.rows.push_back({Header(texts::kHeadingCode), Header(texts::kHeadingProcess),
+                    Header(texts::kHeadingEstimated), Header(texts::kHeadingRealized),
+                    Header(texts::kHeadingDifference), Header(texts::kHeadingShare)});
+  const int first = heading + 1;
+  for (const TeamPlanRow& p : data.team_plan) {
+    s.rows.push_back(ProcessRow(static_cast<int>(s.rows.size()), p));
+  }
+  if (data.team_plan.empty()) return s;
+  const int last = static_cast<int>(s.rows.size()) - 1;
+  s.rows.push_back(TotalRow(first, last, data.team_plan));
+  s.charts.push_back(TeamChart(data.month, heading, first, last));
   s.print_on_one_page = true;
   return s;
 }
@@ -174,9 +194,7 @@ Sheet HistorySheet(const MonthExport& data) {
   Sheet s;
   s.name = CommandText(texts::kSheetHistory);
   s.column_widths = {28, 16, 12, 30, 14, 40, 12, 12};
-  const std::string team =
-      data.team_name.empty() ? data.team_code
-                             : CommandText(texts::kTeamWithName, {data.team_code, data.team_name});
+  const std::string team = TeamText(data);
   s.rows.push_back({Cell::Text(HistoryTitle(team, data.month, true), Style::Title)});
   s.rows.emplace_back();
   Row heading;

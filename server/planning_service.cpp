@@ -254,47 +254,56 @@ DataPacket PlanningService::GetPlanEquip(const std::string& team, TDateTime date
   return WithDatabase([&](DatabasePool::Lease& db) { return PlanEquip(db, team, date); });
 }
 
-DataPacket PlanningService::PlanEquip(DatabasePool::Lease& db, const std::string& team,
-                                      TDateTime date) {
-  const TDateTime month = planning::PlanningDateOf(date);
-  struct Line {
-    std::string code, name, tree;
-    double planned = 0, realized = 0;
-  };
-  std::vector<Line> lines;
-  std::vector<TDateTime> holidays;
-  db->Query(statements::PlanEquip(db->Dialect()),
-            {{"T", team}, {"M", month}, {"N", planning::NextPlanningDate(date)}},
-            [&](const SqlRow& r) {
-              if (r[0].IsNull()) {
-                holidays.push_back(r.Date(5));
-                return;
-              }
-              lines.push_back({r.Text(0), r.Text(1), r.Text(2), r[3].IsNull() ? 0.0 : r.Float(3),
-                               r[4].IsNull() ? 0.0 : r.Float(4)});
-            },
-            {{"VRESTIMADO", FieldType::Float},
-             {"VRREALIZADO", FieldType::Float},
-             {"DTFERIADO", FieldType::DateTime}});
+namespace {
+
+// A process's line of the team plan: its planned sum (percentages times hours a day)
+// and its worked hours.
+struct ProcessLine {
+  std::string code, name, tree;
+  double planned = 0, realized = 0;
+};
+
+// The team's process lines of the month (a process planned and worked comes as two)
+// and the month's holidays, as statements::PlanEquip reads them.
+std::vector<ProcessLine> ReadProcessLines(platform::Database& db, const platform::SqlParams& params,
+                                          std::vector<TDateTime>& holidays) {
+  std::vector<ProcessLine> lines;
+  db.Query(statements::PlanEquip(db.Dialect()), params,
+           [&](const SqlRow& r) {
+             if (r[0].IsNull()) {
+               holidays.push_back(r.Date(5));
+               return;
+             }
+             lines.push_back({r.Text(0), r.Text(1), r.Text(2), r[3].IsNull() ? 0.0 : r.Float(3),
+                              r[4].IsNull() ? 0.0 : r.Float(4)});
+           },
+           {{"VRESTIMADO", FieldType::Float},
+            {"VRREALIZADO", FieldType::Float},
+            {"DTFERIADO", FieldType::DateTime}});
+  return lines;
+}
+
+// The absences and dated schedules of the team's month, with the plan lines of the
+// operators they concern (read only when there is anyone away).
+TeamMonth ReadTeamAway(platform::Database& db, const platform::SqlParams& team_month) {
   TeamMonth away;
-  const platform::SqlParams team_month{
-      {"T", team}, {"M", month}, {"N", planning::NextPlanningDate(date)}};
-  db->Query(
+  db.Query(
       statements::kCapacityAway, team_month, [&](const SqlRow& r) { away.Add(r); },
       TeamMonthColumns());
   if (!away.away.empty()) {
-    db->Query(
+    db.Query(
         statements::CapacityPlans(), team_month, [&](const SqlRow& r) { away.Add(r); },
         TeamMonthColumns());
   }
-  const std::vector<TDateTime> working_days = WorkingDays(date, holidays);
-  const double days = static_cast<double>(working_days.size());
-  // What absences and dated schedules change of the lines of the operators they concern.
-  const std::map<std::string, double> away_hours = away.AwayHours(month, working_days);
-  std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+  return away;
+}
+
+// In tree-code order, one line a process: its planned and its worked line, side by
+// side once sorted, summed into one.
+void MergeByProcess(std::vector<ProcessLine>& lines) {
+  std::sort(lines.begin(), lines.end(), [](const ProcessLine& a, const ProcessLine& b) {
     return std::tie(a.tree, a.code) < std::tie(b.tree, b.code);
   });
-  // A process planned and worked came as two lines, now side by side: one line each.
   size_t kept = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (kept > 0 && lines[kept - 1].code == lines[i].code) {
@@ -307,18 +316,39 @@ DataPacket PlanningService::PlanEquip(DatabasePool::Lease& db, const std::string
     }
   }
   lines.resize(kept);
-  for (Line& line : lines) {
-    line.planned = line.planned / 100.0 * days;
-    if (const auto it = away_hours.find(line.code); it != away_hours.end()) {
-      line.planned += it->second;
-    }
-  }
+}
+
+// The answer's rows: each planned sum over the month's `days` working days, plus what
+// absences and dated schedules change of it (`away_hours`, by process).
+DataPacket TeamPlanPacket(std::vector<ProcessLine>& lines, double days,
+                          const std::map<std::string, double>& away_hours) {
   DataPacket p;
   p.fields = protocol::ResultFields(protocol::kPlanEquipColumns);
-  for (Line& line : lines) {
+  for (ProcessLine& line : lines) {
+    double planned = line.planned / 100.0 * days;
+    if (const auto it = away_hours.find(line.code); it != away_hours.end()) {
+      planned += it->second;
+    }
     p.rows.push_back({Variant(std::move(line.code)), Variant(std::move(line.name)),
-                      Variant(line.planned), Variant(line.realized)});
+                      Variant(planned), Variant(line.realized)});
   }
+  return p;
+}
+
+}  // namespace
+
+DataPacket PlanningService::PlanEquip(DatabasePool::Lease& db, const std::string& team,
+                                      TDateTime date) {
+  const TDateTime month = planning::PlanningDateOf(date);
+  const platform::SqlParams team_month{
+      {"T", team}, {"M", month}, {"N", planning::NextPlanningDate(date)}};
+  std::vector<TDateTime> holidays;
+  std::vector<ProcessLine> lines = ReadProcessLines(*db, team_month, holidays);
+  const TeamMonth away = ReadTeamAway(*db, team_month);
+  const std::vector<TDateTime> working_days = WorkingDays(date, holidays);
+  MergeByProcess(lines);
+  DataPacket p = TeamPlanPacket(lines, static_cast<double>(working_days.size()),
+                                away.AwayHours(month, working_days));
   // A sum of bad values (or one that overflowed) is empty for its process alone.
   const bool sqlite = db->Dialect() == platform::SqlDialect::SQLite;
   const ColumnSource sources[] = {

@@ -1,12 +1,14 @@
 // One process of a team seen closer: the operators behind a month of it (who planned
 // it, who worked on it, and how much each), and its last six months.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "planning/planning_date.h"
+#include "platform/core/utf8.h"
 #include "protocol/result_columns.h"
 #include "server/calendar.h"
 #include "server/capacity.h"
@@ -33,7 +35,7 @@ namespace {
 // dated schedules), as the operator list and the team plan read them. The worked hours
 // are bounded as the team plan's sums bound them (server/schema.cpp), so the rows add
 // up to that figure.
-std::string OperatorsStatement(platform::SqlDialect d) {
+std::string MakeOperatorsStatement(platform::SqlDialect d) {
   const std::string month_end =
       d == platform::SqlDialect::SQLite ? "substr(:M, 1, 7) || '.'" : ":N";
   return "SELECT 'O' AS TIPO, O.CDOPERADOR, CAST(NULL AS DATE) AS DTINICIO, CAST(NULL AS DATE) "
@@ -54,7 +56,7 @@ std::string OperatorsStatement(platform::SqlDialect d) {
 // as the team plan reads them), its worked sums ('R'), each part a range over the
 // team's months of its own sums' key; then the holidays, absences and dated schedules
 // of the six months.
-std::string TrendStatement(platform::SqlDialect d) {
+std::string MakeTrendStatement(platform::SqlDialect d) {
   const std::string planned =
       d == platform::SqlDialect::SQLite
           ? "SELECT 'E' AS TIPO, CAST(NULL AS VARCHAR(12)) AS CDOPERADOR, R.DTMES AS DTINICIO, "
@@ -76,10 +78,123 @@ std::string TrendStatement(platform::SqlDialect d) {
          statements::TeamCapacity();
 }
 
-size_t Chars(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
+const std::string& OperatorsStatement(platform::SqlDialect d) {
+  static const std::string sqlite = MakeOperatorsStatement(platform::SqlDialect::SQLite);
+  static const std::string postgres = MakeOperatorsStatement(platform::SqlDialect::PostgreSQL);
+  return d == platform::SqlDialect::SQLite ? sqlite : postgres;
+}
+
+const std::string& TrendStatement(platform::SqlDialect d) {
+  static const std::string sqlite = MakeTrendStatement(platform::SqlDialect::SQLite);
+  static const std::string postgres = MakeTrendStatement(platform::SqlDialect::PostgreSQL);
+  return d == platform::SqlDialect::SQLite ? sqlite : postgres;
+}
+
+// Both statements above end in the rows of the team's month (statements::TeamCapacity):
+// `own` takes each row and says whether it was one of the method's own; the others go
+// to `away`.
+void ReadWithTeamMonth(platform::Database& db, const std::string& sql,
+                       const platform::SqlParams& params, const platform::SqlColumnTypes& types,
+                       TeamMonth& away, const std::function<bool(const SqlRow&)>& own) {
+  db.Query(
+      sql, params,
+      [&](const SqlRow& r) {
+        if (!own(r)) away.Add(r);
+      },
+      types);
+}
+
+// SQLite does not hold texts to their VARCHAR sizes: widen rather than cut.
+void FitSizes(DataPacket& p) {
+  for (size_t i = 0; i < p.fields.size(); ++i) {
+    if (p.fields[i].type != FieldType::String) continue;
+    for (const Row& r : p.rows) {
+      if (r[i].type() == Variant::Type::String) {
+        p.fields[i].size =
+            std::max(p.fields[i].size, static_cast<int>(platform::Utf8Length(r[i].AsString())));
+      }
+    }
+  }
+}
+
+// An operator behind the process: its plan line's percentage (null without one), its
+// hours a day and its worked hours; `key` orders it by name.
+struct OperatorLine {
+  std::string key, code;
+  Variant name, percent;
+  double hours_a_day = 0;
+  Variant realized;
+};
+
+// The 'O' row of OperatorsStatement as its line.
+OperatorLine OperatorLineOf(const SqlRow& r) {
+  OperatorLine line;
+  line.code = r.Text(1);
+  line.name = r[4].IsNull() ? Variant() : r[4];
+  line.key = NameKey(r[4].IsNull() ? std::string() : r.Text(4));
+  line.hours_a_day = r[6].IsNull() ? 0.0 : r.Float(6);
+  line.percent = r[5].IsNull() ? Variant() : Variant(r.Float(5));
+  line.realized = Variant(r[7].IsNull() ? 0.0 : r.Float(7));
+  return line;
+}
+
+// The operators' rows by name (then code), each line's hours over the month's working
+// `days` as the team plan sums them.
+DataPacket OperatorsPacket(std::vector<OperatorLine>& lines, const TeamMonth& away,
+                           const std::vector<TDateTime>& days) {
+  std::sort(lines.begin(), lines.end(), [](const OperatorLine& a, const OperatorLine& b) {
+    return std::tie(a.key, a.code) < std::tie(b.key, b.code);
+  });
+  DataPacket p;
+  p.fields = protocol::ResultFields(protocol::kPlanProcOperColumns);
+  p.rows.reserve(lines.size());
+  for (OperatorLine& line : lines) {
+    const double estimated =
+        line.percent.IsNull()
+            ? 0.0
+            : away.LineHours(line.code, line.percent.AsDouble(), line.hours_a_day, days);
+    p.rows.push_back(
+        {Variant(line.code), line.name, line.percent, Variant(estimated), line.realized});
+  }
+  return p;
+}
+
+// The first days of the `months` months up to the planning month of `date`, oldest first.
+std::vector<TDateTime> MonthsUpTo(TDateTime date, int months) {
+  int y = 0, m = 0, d = 0;
+  platform::DecodeDate(planning::PlanningDateOf(date), y, m, d);
+  std::vector<TDateTime> out;
+  for (int back = months - 1; back >= 0; --back) {
+    const int index = y * 12 + (m - 1) - back;
+    out.push_back(planning::PlanningDate(index / 12, index % 12 + 1));
+  }
+  return out;
+}
+
+// The process's planned and worked sums of each month of `months`.
+struct MonthSums {
+  std::vector<double> planned, realized;
+};
+
+// The trend's rows, one a month: its planned sum over its working days plus what
+// absences and dated schedules change of the process, its worked sum, and whether it
+// is the `current` month.
+DataPacket TrendPacket(const std::vector<TDateTime>& months, const MonthSums& sums,
+                       const TeamMonth& away, const std::string& process, TDateTime current) {
+  DataPacket p;
+  p.fields = protocol::ResultFields(protocol::kTendPlanEquipColumns);
+  for (size_t i = 0; i < months.size(); ++i) {
+    // As the team plan computes its row of the month.
+    const std::vector<TDateTime> days = WorkingDays(months[i], away.holidays);
+    double estimated = sums.planned[i] / 100.0 * static_cast<double>(days.size());
+    const std::map<std::string, double> away_hours = away.AwayHours(months[i], days);
+    if (const auto it = away_hours.find(process); it != away_hours.end()) {
+      estimated += it->second;
+    }
+    p.rows.push_back({Variant(months[i]), Variant(estimated), Variant(sums.realized[i]),
+                      Variant(months[i] == current ? "S" : "N")});
+  }
+  return p;
 }
 
 }  // namespace
@@ -88,53 +203,23 @@ DataPacket PlanningService::GetPlanProcOper(const std::string& team, TDateTime d
                                             const std::string& process) {
   return WithDatabase([&](DatabasePool::Lease& db) {
     const TDateTime month = planning::PlanningDateOf(date);
-    struct Line {
-      std::string key, code;
-      Variant name, percent;
-      double hours_a_day = 0;
-      Variant realized;
-    };
-    std::vector<Line> lines;
-    TeamMonth away;
-    static const std::string sqlite = OperatorsStatement(platform::SqlDialect::SQLite);
-    static const std::string postgres = OperatorsStatement(platform::SqlDialect::PostgreSQL);
     static const platform::SqlColumnTypes types = [] {
       platform::SqlColumnTypes t = TeamMonthColumns();
       t.push_back({"VRREALIZADO", FieldType::Float});
       return t;
     }();
-    db->Query(
-        db->Dialect() == platform::SqlDialect::SQLite ? sqlite : postgres,
-        {{"T", team}, {"M", month}, {"N", planning::NextPlanningDate(date)}, {"P", process}},
-        [&](const SqlRow& r) {
-          if (r.Text(0) != "O") return away.Add(r);
-          if (r[5].IsNull() && r[7].IsNull()) return;  // neither planned nor worked
-          Line line;
-          line.code = r.Text(1);
-          line.name = r[4].IsNull() ? Variant() : r[4];
-          line.key = NameKey(r[4].IsNull() ? std::string() : r.Text(4));
-          line.hours_a_day = r[6].IsNull() ? 0.0 : r.Float(6);
-          line.percent = r[5].IsNull() ? Variant() : Variant(r.Float(5));
-          line.realized = Variant(r[7].IsNull() ? 0.0 : r.Float(7));
-          lines.push_back(std::move(line));
-        },
-        types);
-    const std::vector<TDateTime> days = WorkingDays(date, away.holidays);
-    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
-      return std::tie(a.key, a.code) < std::tie(b.key, b.code);
-    });
-    DataPacket p;
-    p.fields = protocol::ResultFields(protocol::kPlanProcOperColumns);
-    p.rows.reserve(lines.size());
-    for (Line& line : lines) {
-      // The percentage of the operator's hours in the month, as the team plan sums them.
-      const double estimated =
-          line.percent.IsNull()
-              ? 0.0
-              : away.LineHours(line.code, line.percent.AsDouble(), line.hours_a_day, days);
-      p.rows.push_back(
-          {Variant(line.code), line.name, line.percent, Variant(estimated), line.realized});
-    }
+    std::vector<OperatorLine> lines;
+    TeamMonth away;
+    ReadWithTeamMonth(
+        *db, OperatorsStatement(db->Dialect()),
+        {{"T", team}, {"M", month}, {"N", planning::NextPlanningDate(date)}, {"P", process}}, types,
+        away, [&](const SqlRow& r) {
+          if (r.Text(0) != "O") return false;
+          // An operator that neither planned nor worked the process is left out.
+          if (!r[5].IsNull() || !r[7].IsNull()) lines.push_back(OperatorLineOf(r));
+          return true;
+        });
+    DataPacket p = OperatorsPacket(lines, away, WorkingDays(date, away.holidays));
     static const ColumnSource sources[] = {
         {"OPERADOR", "CDOPERADOR", {0}},
         {"OPERADOR", "NMOPERADOR", {0}},
@@ -144,15 +229,7 @@ DataPacket PlanningService::GetPlanProcOper(const std::string& team, TDateTime d
     };
     stored_.Serve(p, sources,
                   team + ", " + platform::ToIsoText(month).substr(0, 10) + ", " + process);
-    // SQLite does not hold texts to their VARCHAR sizes: widen rather than cut.
-    for (size_t i = 0; i < p.fields.size(); ++i) {
-      if (p.fields[i].type != FieldType::String) continue;
-      for (const Row& r : p.rows) {
-        if (r[i].type() == Variant::Type::String) {
-          p.fields[i].size = std::max(p.fields[i].size, static_cast<int>(Chars(r[i].AsString())));
-        }
-      }
-    }
+    FitSizes(p);
     return p;
   });
 }
@@ -160,59 +237,32 @@ DataPacket PlanningService::GetPlanProcOper(const std::string& team, TDateTime d
 DataPacket PlanningService::GetTendPlanEquip(const std::string& team, TDateTime date,
                                              const std::string& process) {
   return WithDatabase([&](DatabasePool::Lease& db) {
-    int y = 0, m = 0, d = 0;
-    platform::DecodeDate(planning::PlanningDateOf(date), y, m, d);
-    // The six months' first days, oldest first.
-    std::vector<TDateTime> months;
-    for (int back = kTrendMonths - 1; back >= 0; --back) {
-      const int index = y * 12 + (m - 1) - back;
-      months.push_back(planning::PlanningDate(index / 12, index % 12 + 1));
-    }
-    std::vector<double> planned(months.size(), 0.0), realized(months.size(), 0.0);
+    const std::vector<TDateTime> months = MonthsUpTo(date, kTrendMonths);
+    MonthSums sums{std::vector<double>(months.size(), 0.0),
+                   std::vector<double>(months.size(), 0.0)};
     TeamMonth away;
-    // A plan dated off its month's first day counts nowhere, as in the team plan.
-    auto slot = [&](TDateTime month) {
-      for (size_t i = 0; i < months.size(); ++i) {
-        if (months[i] == month) return i;
-      }
-      return months.size();
-    };
-    static const std::string sqlite = TrendStatement(platform::SqlDialect::SQLite);
-    static const std::string postgres = TrendStatement(platform::SqlDialect::PostgreSQL);
     const platform::SqlParams params{{"T", team},
                                      {"P", process},
                                      {"M", months.front()},
                                      {"N", planning::NextPlanningDate(months.back())}};
-    db->Query(
-        db->Dialect() == platform::SqlDialect::SQLite ? sqlite : postgres, params,
-        [&](const SqlRow& r) {
+    ReadWithTeamMonth(
+        *db, TrendStatement(db->Dialect()), params, TeamMonthColumns(), away, [&](const SqlRow& r) {
           const std::string tipo = r.Text(0);
-          if (tipo != "E" && tipo != "R") return away.Add(r);
-          const size_t i = slot(r.Date(2));
-          if (i == months.size() || r[5].IsNull()) return;
-          (tipo == "E" ? planned : realized)[i] += r.Float(5);
-        },
-        TeamMonthColumns());
+          if (tipo != "E" && tipo != "R") return false;
+          // A plan dated off its month's first day counts nowhere, as in
+          // the team plan.
+          const auto at = std::find(months.begin(), months.end(), r.Date(2));
+          if (at == months.end() || r[5].IsNull()) return true;
+          (tipo == "E" ? sums.planned : sums.realized)[at - months.begin()] += r.Float(5);
+          return true;
+        });
     // The process's lines of the operators away, as the team plan reads them.
     if (!away.away.empty()) {
       db->Query(
           statements::CapacityProcessPlans(), params, [&](const SqlRow& r) { away.Add(r); },
           TeamMonthColumns());
     }
-    const TDateTime current = planning::PlanningDateOf(today_());
-    DataPacket p;
-    p.fields = protocol::ResultFields(protocol::kTendPlanEquipColumns);
-    for (size_t i = 0; i < months.size(); ++i) {
-      // As the team plan computes its row of the month.
-      const std::vector<TDateTime> days = WorkingDays(months[i], away.holidays);
-      double estimated = planned[i] / 100.0 * static_cast<double>(days.size());
-      const std::map<std::string, double> away_hours = away.AwayHours(months[i], days);
-      if (const auto it = away_hours.find(process); it != away_hours.end()) {
-        estimated += it->second;
-      }
-      p.rows.push_back({Variant(months[i]), Variant(estimated), Variant(realized[i]),
-                        Variant(months[i] == current ? "S" : "N")});
-    }
+    DataPacket p = TrendPacket(months, sums, away, process, planning::PlanningDateOf(today_()));
     // A sum of bad values is empty for its month alone.
     const ColumnSource sources[] = {
         {},

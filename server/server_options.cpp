@@ -402,11 +402,14 @@ std::vector<std::string> ConfigFileArguments(const std::string& text, const std:
   return out;
 }
 
-ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
-  // The file's options come first, so the same option on the command line overrides it.
+namespace {
+
+// The arguments to apply in turn: the --config file's first, so the same option on the
+// command line overrides it, then the command line's without --config. `from_file` is
+// how many came from the file.
+std::vector<std::string> FileThenCommandLine(const std::vector<std::string>& command_line,
+                                             std::string& config_file, size_t& from_file) {
   std::vector<std::string> args;
-  std::string config_file;
-  size_t from_file = 0;  // args before this index came from the configuration file
   for (size_t i = 0; i < command_line.size(); ++i) {
     if (command_line[i] == "--config") {
       if (i + 1 >= command_line.size()) throw UsageError("--config needs a value");
@@ -423,11 +426,12 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
       args.push_back(command_line[i]);
     }
   }
-  ServerOptions o;
-  o.config_file = config_file;
-  const ThreadSizing found = DetectThreads();
-  o.http.threads = found.threads;
-  o.threads_reason = found.reason;
+  return args;
+}
+
+// Applies each option of `args` to `o` by its row; the arguments before `from_file` came
+// from the configuration file, the only place a bind password may be given.
+void ApplyArguments(const std::vector<std::string>& args, size_t from_file, ServerOptions& o) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const OptionRow* row = a == "-h"             ? FindOption("help")
@@ -448,7 +452,23 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
     }
     row->apply(o, a, args[++i]);
   }
-  if (o.help || o.version) return o;
+}
+
+// The directory's options together, its bind password read from its file first.
+void CheckDirectoryOptions(ServerOptions& o) {
+  if (!o.directory_bind_password_file.empty()) {
+    o.directory.bind_password = ReadPasswordFile(o.directory_bind_password_file);
+  }
+  if (const std::string problem = DirectoryOptionsProblem(o.directory); !problem.empty()) {
+    throw UsageError(problem);
+  }
+  if (!o.directory.bind_password.empty() && o.directory.bind_dn.empty()) {
+    throw UsageError("a directory bind password needs --directory-bind-dn");
+  }
+}
+
+// What the options say together: each fault a UsageError.
+void CheckTogether(ServerOptions& o) {
   // A body the memory bounds could never take would be answered "try again" forever.
   if (o.http.body_limit > std::min(o.http.request_memory, o.http.client_memory)) {
     throw UsageError(
@@ -459,15 +479,7 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
     throw UsageError("--tls-certificate and --tls-key go together");
   }
   if (o.db_url.empty()) throw UsageError("--db URL is required");
-  if (!o.directory_bind_password_file.empty()) {
-    o.directory.bind_password = ReadPasswordFile(o.directory_bind_password_file);
-  }
-  if (const std::string problem = DirectoryOptionsProblem(o.directory); !problem.empty()) {
-    throw UsageError(problem);
-  }
-  if (!o.directory.bind_password.empty() && o.directory.bind_dn.empty()) {
-    throw UsageError("a directory bind password needs --directory-bind-dn");
-  }
+  CheckDirectoryOptions(o);
   CheckDbUrl(o.db_url);
   const int commands = int(o.demo_data) + int(o.working_day) + int(!o.backup_to.empty()) +
                        int(!o.restore_from.empty());
@@ -478,6 +490,20 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
     throw UsageError(
         "--backup and --restore are for SQLite; for PostgreSQL use pg_dump and pg_restore");
   }
+}
+
+}  // namespace
+
+ServerOptions ParseServerOptions(const std::vector<std::string>& command_line) {
+  ServerOptions o;
+  size_t from_file = 0;
+  const std::vector<std::string> args = FileThenCommandLine(command_line, o.config_file, from_file);
+  const ThreadSizing found = DetectThreads();
+  o.http.threads = found.threads;
+  o.threads_reason = found.reason;
+  ApplyArguments(args, from_file, o);
+  if (o.help || o.version) return o;
+  CheckTogether(o);
   return o;
 }
 

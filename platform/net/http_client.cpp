@@ -95,7 +95,76 @@ struct HttpClient::Impl {
     ioc.restart();
     ioc.run();
   }
+
+  // The endpoints of the options' host and port by `deadline`: name resolution may
+  // block on DNS. Throws ESocketError naming `address`.
+  tcp::resolver::results_type Resolve(const HttpClientOptions& o, const std::string& address,
+                                      Clock::time_point deadline);
+  // Opens `stream` to the first of `endpoints` that accepts by `deadline`, for
+  // non-blocking requests without Nagle's wait; throws ESocketError without it.
+  void Connect(const tcp::resolver::results_type& endpoints, const HttpClientOptions& o,
+               const std::string& address, Clock::time_point deadline);
+  // The TLS handshake on the open stream, with the options' authority and server name.
+  void Secure(const HttpClientOptions& o, const std::string& address, Clock::time_point deadline);
 };
+
+tcp::resolver::results_type HttpClient::Impl::Resolve(const HttpClientOptions& o,
+                                                      const std::string& address,
+                                                      Clock::time_point deadline) {
+  tcp::resolver resolver(ioc);
+  asio::steady_timer timer(ioc);
+  tcp::resolver::results_type endpoints;
+  error_code ec;
+  bool timed_out = false;
+  timer.expires_at(deadline);
+  resolver.async_resolve(o.host, std::to_string(o.port), tcp::resolver::numeric_service,
+                         [&](const error_code& e, tcp::resolver::results_type r) {
+                           ec = e;
+                           endpoints = std::move(r);
+                           timer.cancel();
+                         });
+  timer.async_wait([&](const error_code& e) {
+    if (!e) {
+      timed_out = true;
+      resolver.cancel();
+    }
+  });
+  RunOnce();
+  if (timed_out) Fail(net_texts::kResolveTimedOut, {address, Millis(o.connect_timeout)});
+  if (ec) Fail(net_texts::kCannotResolve, {address, Reason(ec)});
+  return endpoints;
+}
+
+void HttpClient::Impl::Connect(const tcp::resolver::results_type& endpoints,
+                               const HttpClientOptions& o, const std::string& address,
+                               Clock::time_point deadline) {
+  error_code ec;
+  stream.emplace(ioc);
+  stream->expires_at(deadline);
+  stream->async_connect(endpoints, [&](const error_code& e, const tcp::endpoint&) { ec = e; });
+  RunOnce();
+  if (ec) {
+    stream.reset();
+    if (ec == beast::error::timeout) {
+      Fail(net_texts::kConnectTimedOut, {address, Millis(o.connect_timeout)});
+    }
+    Fail(net_texts::kCannotConnect, {address, Reason(ec)});
+  }
+  // Small request/answer exchanges: never wait for Nagle.
+  stream->socket().set_option(tcp::no_delay(true), ec);
+  stream->expires_never();
+  // Requests wait in poll with their own deadline (Post), never in a blocking call.
+  stream->socket().non_blocking(true, ec);
+}
+
+void HttpClient::Impl::Secure(const HttpClientOptions& o, const std::string& address,
+                              Clock::time_point deadline) {
+  if (!tls) {
+    tls = std::make_unique<TlsClient>(
+        TlsClientOptions{o.tls_authority, o.tls_server_name.empty() ? o.host : o.tls_server_name});
+  }
+  tls->Handshake(Fd(), address, o.connect_timeout, deadline);
+}
 
 HttpClient::HttpClient(HttpClientOptions options)
     : options_(std::move(options)), impl_(std::make_unique<Impl>()) {}
@@ -132,56 +201,10 @@ void HttpClient::Open() {
   Close();
   const auto deadline = Clock::now() + options_.connect_timeout;
   const std::string address = Address();
-
-  // Name resolution may block on DNS; it runs under the connect deadline too.
-  tcp::resolver resolver(impl_->ioc);
-  asio::steady_timer timer(impl_->ioc);
-  tcp::resolver::results_type endpoints;
-  error_code ec;
-  bool timed_out = false;
-  timer.expires_at(deadline);
-  resolver.async_resolve(options_.host, std::to_string(options_.port),
-                         tcp::resolver::numeric_service,
-                         [&](const error_code& e, tcp::resolver::results_type r) {
-                           ec = e;
-                           endpoints = std::move(r);
-                           timer.cancel();
-                         });
-  timer.async_wait([&](const error_code& e) {
-    if (!e) {
-      timed_out = true;
-      resolver.cancel();
-    }
-  });
-  impl_->RunOnce();
-  if (timed_out) Fail(net_texts::kResolveTimedOut, {address, Millis(options_.connect_timeout)});
-  if (ec) Fail(net_texts::kCannotResolve, {address, Reason(ec)});
-
-  impl_->stream.emplace(impl_->ioc);
-  impl_->stream->expires_at(deadline);
-  impl_->stream->async_connect(endpoints,
-                               [&](const error_code& e, const tcp::endpoint&) { ec = e; });
-  impl_->RunOnce();
-  if (ec) {
-    impl_->stream.reset();
-    if (ec == beast::error::timeout) {
-      Fail(net_texts::kConnectTimedOut, {address, Millis(options_.connect_timeout)});
-    }
-    Fail(net_texts::kCannotConnect, {address, Reason(ec)});
-  }
-  // Small request/answer exchanges: never wait for Nagle.
-  impl_->stream->socket().set_option(tcp::no_delay(true), ec);
-  impl_->stream->expires_never();
-  // Requests wait in poll with their own deadline (Post), never in a blocking call.
-  impl_->stream->socket().non_blocking(true, ec);
+  impl_->Connect(impl_->Resolve(options_, address, deadline), options_, address, deadline);
   if (!options_.tls_authority.empty()) {
-    if (!impl_->tls) {
-      impl_->tls = std::make_unique<TlsClient>(TlsClientOptions{
-          options_.tls_authority,
-          options_.tls_server_name.empty() ? options_.host : options_.tls_server_name});
-    }
     try {
-      impl_->tls->Handshake(impl_->Fd(), address, options_.connect_timeout, deadline);
+      impl_->Secure(options_, address, deadline);
     } catch (...) {
       Close();
       throw;

@@ -201,7 +201,6 @@ void TCustomForm::FocusControl(TWinControl* target, bool by_tab) {
     focused_ = target;
     return;
   }
-  TWinControl* const origin = focused_;
   // Controls whose exit already ran in an enclosing move are not exited again by a
   // move a handler starts.
   ++move_depth_;
@@ -211,8 +210,15 @@ void TCustomForm::FocusControl(TWinControl* target, bool by_tab) {
       if (--f.move_depth_ == 0) f.exited_.clear();
     }
   } guard{*this};
+  if (!ExitTowards(target, serial) || !EnterDownTo(target, serial)) return;
+  chain_ = focused_ = target;
+  if (Application) Application->Backend().FocusChanged(*this, target);
+  target->FocusArrived(by_tab);
+}
 
-  // Exits, inside-out, up to the first container that also holds the target.
+bool TCustomForm::ExitTowards(TWinControl* target, uint64_t serial) {
+  TWinControl* const origin = focused_;
+  // Inside-out, up to the first container that also holds the target.
   while (chain_ && !chain_->Contains(target)) {
     TWinControl* leaving = chain_;
     if (std::find(exited_.begin(), exited_.end(), leaving) == exited_.end()) {
@@ -224,12 +230,15 @@ void TCustomForm::FocusControl(TWinControl* target, bool by_tab) {
         throw;
       }
     }
-    if (move_serial_ != serial) return;  // a handler moved the focus
+    if (move_serial_ != serial) return false;  // a handler moved the focus
     TWinControl* up = leaving->Parent();
     chain_ = (up == this) ? nullptr : up;
   }
+  return true;
+}
 
-  // Enters, outside-in, from below the common container down to the target.
+bool TCustomForm::EnterDownTo(TWinControl* target, uint64_t serial) {
+  // Outside-in, from below the common container down to the target.
   std::vector<TWinControl*> path;
   for (TWinControl* p = target; p && p != chain_ && p != this; p = p->Parent()) path.push_back(p);
   std::reverse(path.begin(), path.end());
@@ -242,11 +251,9 @@ void TCustomForm::FocusControl(TWinControl* target, bool by_tab) {
       if (move_serial_ == serial) chain_ = focused_ = target;
       throw;
     }
-    if (move_serial_ != serial) return;
+    if (move_serial_ != serial) return false;  // a handler moved the focus
   }
-  chain_ = focused_ = target;
-  if (Application) Application->Backend().FocusChanged(*this, target);
-  target->FocusArrived(by_tab);
+  return true;
 }
 
 std::vector<TWinControl*> TCustomForm::TabList() const {

@@ -123,6 +123,12 @@ class TCustomForm : public TWinControl {
   void Deactivate();
   void FireWindowEvent(Event<TObject&>& event);
   void ControlRemoved(TControl* control);
+  // The two halves of a FocusControl move numbered `serial`: the exit events of the
+  // controls being left, then the enter events down to `target`. Each says false when a
+  // handler moved the focus (the move stops there); a handler's exception propagates
+  // with the focus left as "Focus moves" at the top of this file says.
+  bool ExitTowards(TWinControl* target, uint64_t serial);
+  bool EnterDownTo(TWinControl* target, uint64_t serial);
   TCustomForm* MdiParent() const;
 
   TFormStyle form_style_ = TFormStyle::fsNormal;

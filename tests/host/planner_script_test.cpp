@@ -262,6 +262,25 @@ TEST_F(PlannerScript, RefusesWhatIsNoScenario) {
   }
 }
 
+// --help and --version are answered wherever they stand before "--", and only there.
+TEST_F(PlannerScript, AnswersHelpAndVersionBeforeTheFile) {
+  const struct {
+    std::string args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"--version", 0, "planner-script "},
+      {"no-such.scn -h", 0, "usage: planner-script"},
+      {"-- --version", 2, "cannot read --version"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome out = RunArgs(c.args);
+    EXPECT_EQ(out.status, c.status) << out.output;
+    EXPECT_NE(out.output.find(c.says), std::string::npos) << out.output;
+  }
+}
+
 // A failing scenario that relies on the host configuration, run where none is found,
 // says in one line what to set; one that starts its own service does not.
 TEST_F(PlannerScript, SaysWhatToSetWhenNoConfigurationWasRead) {

@@ -310,6 +310,17 @@ TEST(MonthExport, HistorySheet) {
   EXPECT_EQ(MonthWorkbook(clash).sheets[2].name, "Histórico (2)");
 }
 
+// A team without a name in the general database is named by its code alone, on the
+// team's sheet and on the history's.
+TEST(MonthExport, ATeamWithoutANameIsItsCode) {
+  MonthExport data = Sample();
+  data.team_name.clear();
+  const auto book = MonthWorkbook(data);
+  EXPECT_EQ(Text(book.sheets[0].rows[0][0]), "Planejamento da equipe 0000000012 - Março/2024");
+  EXPECT_EQ(Text(book.sheets[3].rows[0][0]),
+            "Histórico de alterações - equipe 0000000012 - Março/2024");
+}
+
 // The team plan's hours are exported with the seconds the screen shows (113.6 h is
 // 113:35:59 there), so a spreadsheet, which rounds to the nearest second, never reads
 // another figure; differences and totals follow the shown values.

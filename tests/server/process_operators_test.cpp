@@ -162,6 +162,21 @@ TEST_P(ProcessOperators, ByNameWithTheirOwnFigures) {
   }
 }
 
+// A name longer than its column's size (SQLite does not hold texts to their sizes)
+// comes whole, its field widened to it in characters, not in bytes.
+TEST_P(ProcessOperators, ALongNameWidensItsField) {
+  if (GetParam() != Backend::SQLite) GTEST_SKIP() << "PostgreSQL holds texts to their sizes";
+  std::string name;
+  for (int i = 0; i < 45; ++i) name += "\xC3\xA3";  // "ã", two bytes each
+  data_->Exec("UPDATE OPERADOR SET NMOPERADOR = '" + name + "' WHERE CDOPERADOR = 'O1'");
+  RawConnection c = Connect();
+  const json data = Call(c, "GetPlanProcOper", json::array({"T1", "2024-03-15T00:00:00", "P111"}));
+  EXPECT_EQ(data["fields"][1]["size"], 45);
+  bool seen = false;
+  for (const json& row : data["rows"]) seen = seen || (row[0] == "O1" && row[1] == name);
+  EXPECT_TRUE(seen) << data.dump();
+}
+
 // The trend of a process: six months ending with the one asked for, each the process's
 // row of that month's team plan, zeros where it has none, the service's month partial.
 TEST_P(ProcessOperators, TrendIsSixMonthsOfTheTeamPlan) {

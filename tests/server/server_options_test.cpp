@@ -252,3 +252,38 @@ TEST(DirectoryNames, EscapedForTheirPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each fault of the command line is named, and help or version is answered before the
+// options are checked together.
+TEST_F(ConfigFileOnDisk, CommandLineFaultsAreNamed) {
+  Write("db = sqlite:a.db\ndirectory-bind-password = segredo\n");
+  const struct {
+    Args args;
+    const char* message;
+  } cases[] = {
+      {{"--config", path_, "--config", path_}, "--config given twice"},
+      {{"--db", "sqlite:a.db", "list"}, "unknown option \"list\""},
+      {{"--db", "sqlite:a.db", "-x"}, "unknown option \"-x\""},
+      {{"--db", "sqlite:a.db", "--threads"}, "--threads needs a value"},
+      {{"--db", "sqlite:a.db", "--body-limit", "2048", "--client-memory-limit", "1048575"},
+       "--client-memory-limit wants a whole number from 1048576 to 1099511627776, not "
+       "\"1048575\""},
+      {{"--config", path_, "--directory-uri", "ldaps://dir.planta", "--directory-search-base",
+        "dc=planta"},
+       "a directory bind password needs --directory-bind-dn"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseServerOptions(c.args);
+      ADD_FAILURE() << "accepted: " << c.args.back();
+    } catch (const UsageError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message) << c.args.back();
+    }
+  }
+  EXPECT_TRUE(ParseServerOptions({"-h"}).help);
+  EXPECT_TRUE(ParseServerOptions({"--tls-key", "k.pem", "--help"}).help);
+}
+
+}  // namespace
