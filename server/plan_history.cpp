@@ -41,6 +41,19 @@ constexpr const char* kColumns =
     "VRPERCANTES, VRPERCDEPOIS, CDLOGIN, DSORIGEM, DSMOMENTO, NMOPERADOR, NMPROCESSO, "
     "CDARVPROCESS) VALUES (:T, :M, :OP, :P, :K, :B, :A, :W, :F, :S, ";
 
+// The row with the names looked up, and without them (see Record).
+const std::string& WithNames() {
+  static const std::string sql = std::string(kColumns) +
+                                 "(SELECT NMOPERADOR FROM OPERADOR WHERE CDOPERADOR = :OPN), "
+                                 "(SELECT NMPROCESSO FROM PROCESSO WHERE CDPROCESSO = :PN), "
+                                 "(SELECT CDARVPROCESS FROM PROCESSO WHERE CDPROCESSO = :PA))";
+  return sql;
+}
+const std::string& WithoutNames() {
+  static const std::string sql = std::string(kColumns) + "NULL, NULL, NULL)";
+  return sql;
+}
+
 bool LookupMissing(std::string_view error) {
   return error.find("no such column") != std::string_view::npos ||
          error.find("no such table") != std::string_view::npos;
@@ -65,11 +78,7 @@ void PlanHistory::Record(PlanChange what, const Line& line, std::optional<double
                              {"PN", line.process},
                              {"PA", line.process}};
   try {
-    db_.Execute(std::string(kColumns) +
-                    "(SELECT NMOPERADOR FROM OPERADOR WHERE CDOPERADOR = :OPN), "
-                    "(SELECT NMPROCESSO FROM PROCESSO WHERE CDPROCESSO = :PN), "
-                    "(SELECT CDARVPROCESS FROM PROCESSO WHERE CDPROCESSO = :PA))",
-                params);
+    db_.Execute(WithNames(), params);
   } catch (const platform::EDatabaseError& e) {
     // The names are the lookup tables', which other systems own: on SQLite a statement
     // that cannot be prepared leaves the transaction as it was, so a lookup table without
@@ -77,7 +86,7 @@ void PlanHistory::Record(PlanChange what, const Line& line, std::optional<double
     // ends the transaction at any failed statement; there the save fails as the reads
     // do.)
     if (db_.Dialect() != platform::SqlDialect::SQLite || !LookupMissing(e.what())) throw;
-    db_.Execute(std::string(kColumns) + "NULL, NULL, NULL)", params);
+    db_.Execute(WithoutNames(), params);
   }
 }
 

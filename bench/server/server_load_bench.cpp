@@ -3,7 +3,8 @@
 // same load against nginx serving a static file with GetPlanOper's exact response
 // bytes (when /usr/sbin/nginx exists); and the SetPlanOper transaction as a bare SOCI
 // loop on the same SQLite file, in rounds taken in turn with the server's writes on one
-// connection ("of_bare").
+// connection ("of_bare"); and both transactions' statements alone, rolled back, for the
+// processor's time a write spends in them without the disk.
 //
 // Reads are measured twice: with wrk (when installed), an event-driven generator that
 // pushes nginx far past the server, so the rate seen is the server's and not the
@@ -47,9 +48,12 @@
 
 #include "child_process.h"
 #include "platform/core/datetime.h"
+#include "platform/data/packet_codec.h"
 #include "platform/sql/database.h"
 #include "platform/sql/database_url.h"
 #include "platform/sql/sql_text.h"
+#include "server/plan_applier.h"
+#include "server/plan_history.h"
 #include "server/statements.h"
 #include "tests/support/raw_http.h"
 #include "tests/support/scratch_database.h"
@@ -851,8 +855,9 @@ class BareWriter {
          soci::use(process_)));
   }
 
-  // One accepted change; false when the stored row was not the one expected.
-  bool Write() {
+  // One accepted change; false when the stored row was not the one expected. Without
+  // `commit` it is rolled back instead, and the row keeps its value.
+  bool Write(bool commit = true) {
     s_ << "BEGIN IMMEDIATE";
     lock_op_->execute(true);
     holiday_->execute(true);
@@ -866,7 +871,7 @@ class BareWriter {
     double total = 0;
     while (sum_->fetch()) total += std::nearbyint(pct_);
     benchmark::DoNotOptimize(total);
-    s_ << "COMMIT";
+    s_ << (commit ? "COMMIT" : "ROLLBACK");
     // A query stopped at its row keeps its read snapshot, on which the next BEGIN
     // IMMEDIATE fails once the server has written in between; the server's own
     // statements are reset after each use too.
@@ -874,7 +879,7 @@ class BareWriter {
       auto* backend = static_cast<soci::sqlite3_statement_backend*>((*st)->get_backend());
       if (backend && backend->stmt_) sqlite_api::sqlite3_reset(backend->stmt_);
     }
-    std::swap(old_value_, new_value_);
+    if (commit) std::swap(old_value_, new_value_);
     return as_expected;
   }
 
@@ -964,6 +969,39 @@ void BM_SetPlanOper_Server(benchmark::State& state) {
     state.counters["of_bare_ceiling"] = bare_us / (bare_us + NginxRoundTripUs());
   }
   if (floor.errors) state.SkipWithError("a bare write found another row");
+}
+
+// The write's statements alone, each transaction rolled back instead of committed: the
+// processor's time a write spends in its statements, free of the disk's. Arg 0: the bare
+// loop's (SOCI, statements kept across calls); arg 1: the server's own checks and
+// statements through the data layer (PlanApplier and PlanHistory, as
+// PlanningService::ApplyChanges runs them), on the same file and row.
+void BM_SetPlanOper_Statements(benchmark::State& state) {
+  World& w = World::Get();
+  if (state.range(0) == 0) {
+    BareWriter bare(w.db_url);
+    for (auto _ : state) {
+      if (!bare.Write(false)) state.SkipWithError("the bare write found another row");
+    }
+    return;
+  }
+  const std::string body = World::SetBody(kWriters, 10, 11);
+  const size_t from = body.find("\"params\":[") + 10;
+  const platform::ChangePacket delta =
+      platform::DecodeChangePacket(std::string_view(body).substr(from, body.size() - 2 - from));
+  auto db = platform::Database::Open(w.db_url);
+  const platform::TDateTime today = platform::FromIsoText(kToday);
+  server::Caller caller;
+  caller.address = "127.0.0.1";
+  for (auto _ : state) {
+    platform::SqlTransaction tx(*db, platform::SqlLock::Immediate);
+    server::PlanHistory history(*db, caller,
+                                server::HistoryMoment(std::chrono::system_clock::now()));
+    server::PlanApplier applier(*db, today, history);
+    applier.Prepare(delta);
+    delta.Accept(applier);
+    applier.Finish();
+  }  // rolled back
 }
 
 // ---- scale-out: several servers over one PostgreSQL database --------------------------
@@ -1267,6 +1305,7 @@ BENCHMARK(BM_SetPlanOper_Server)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetPlanOper_Statements)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Wrk_GetPlanOper_PgAgainstSqlite)
     ->Iterations(1)
     ->UseRealTime()

@@ -3,6 +3,7 @@
 namespace platform {
 
 SqlParams::SqlParams(std::initializer_list<std::pair<std::string, Variant>> values) {
+  values_.reserve(values.size());
   for (const auto& [name, value] : values) Set(name, value);
 }
 

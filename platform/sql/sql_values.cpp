@@ -10,20 +10,54 @@
 
 namespace platform::sql_values {
 
+namespace {
+
+// `n` as `width` digits, zeros first; `n` must fit.
+char* Digits(char* at, int n, int width) {
+  for (int i = width - 1; i >= 0; --i, n /= 10) at[i] = static_cast<char>('0' + n % 10);
+  return at + width;
+}
+
+}  // namespace
+
 std::string DateText(TDateTime t) {
   int y = 0, m = 0, d = 0;
   DecodeDate(t, y, m, d);
   int hh = 0, mm = 0, ss = 0, ms = 0;
   DecodeTime(t, hh, mm, ss, ms);
+  // Every statement binds its dates: written digit by digit, not through printf.
   char buf[40];
-  if (hh == 0 && mm == 0 && ss == 0 && ms == 0) {
+  if (y < 0 || y > 9999) {
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-  } else if (ms == 0) {
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, hh, mm, ss);
-  } else {
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", y, m, d, hh, mm, ss, ms);
+    std::string out = buf;
+    if (hh != 0 || mm != 0 || ss != 0 || ms != 0) {
+      std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", hh, mm, ss);
+      out += buf;
+      if (ms != 0) {
+        std::snprintf(buf, sizeof buf, ".%03d", ms);
+        out += buf;
+      }
+    }
+    return out;
   }
-  return buf;
+  char* at = Digits(buf, y, 4);
+  *at++ = '-';
+  at = Digits(at, m, 2);
+  *at++ = '-';
+  at = Digits(at, d, 2);
+  if (hh != 0 || mm != 0 || ss != 0 || ms != 0) {
+    *at++ = ' ';
+    at = Digits(at, hh, 2);
+    *at++ = ':';
+    at = Digits(at, mm, 2);
+    *at++ = ':';
+    at = Digits(at, ss, 2);
+    if (ms != 0) {
+      *at++ = '.';
+      at = Digits(at, ms, 3);
+    }
+  }
+  return std::string(buf, static_cast<size_t>(at - buf));
 }
 
 namespace {

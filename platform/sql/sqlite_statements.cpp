@@ -10,6 +10,7 @@
 namespace platform {
 
 struct SqliteStatements::Statement {
+  std::string text;  // as the caller wrote it
   sqlite3_stmt* stmt = nullptr;
   std::vector<std::string> names;  // parameter i + 1
   std::vector<SqlColumn> columns;
@@ -77,14 +78,25 @@ SqliteStatements::~SqliteStatements() = default;
 void SqliteStatements::Fail(std::string_view sql) {
   const std::string message = sqlite3_errmsg(db_);
   // A statement that failed is compiled afresh next time (finalizing it resets it).
+  recent_.fill({});
   cache_.Erase(sql);
   throw EDatabaseError(message);
 }
 
 SqliteStatements::Statement& SqliteStatements::Prepare(std::string_view sql) {
+  for (const Recent& r : recent_) {
+    if (r.statement && r.text == sql.data() && r.statement->text == sql) return *r.statement;
+  }
+  Statement& found = Find(sql);
+  recent_[next_recent_++ % recent_.size()] = {sql.data(), &found};
+  return found;
+}
+
+SqliteStatements::Statement& SqliteStatements::Find(std::string_view sql) {
   if (auto* kept = cache_.Find(sql)) return **kept;
   PositionalSql ps = ToPositional(sql, false);
   auto s = std::make_unique<Statement>();
+  s->text = std::string(sql);
   s->names = std::move(ps.names);
   const char* tail = nullptr;
   if (sqlite3_prepare_v3(db_, ps.text.data(), static_cast<int>(ps.text.size()),
@@ -104,6 +116,7 @@ SqliteStatements::Statement& SqliteStatements::Prepare(std::string_view sql) {
     sqlite3_finalize(next);
     throw EDatabaseError("More than one statement in: " + std::string(sql));
   }
+  if (cache_.Full()) recent_.fill({});  // the next Add drops every statement kept
   return *cache_.Add(sql, std::move(s));
 }
 

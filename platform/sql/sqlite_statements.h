@@ -4,6 +4,7 @@
 // storage class, so a number never travels through text.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,12 +43,24 @@ class SqliteStatements {
  private:
   struct Statement;
 
+  // The compiled statement of `sql`, compiled now when not kept (Find: not looking
+  // among the recent ones first).
   Statement& Prepare(std::string_view sql);
+  Statement& Find(std::string_view sql);
   void Bind(Statement& s, const SqlParams& params);
   [[noreturn]] void Fail(std::string_view sql);
 
   sqlite3* db_;
   SqlTextCache<std::unique_ptr<Statement>> cache_;
+  // The statements found last, by where their text lies: a caller runs the same few
+  // texts from the same places over and over, and comparing a text costs less than
+  // hashing it. Emptied whenever the cache drops a statement.
+  struct Recent {
+    const char* text = nullptr;
+    Statement* statement = nullptr;
+  };
+  std::array<Recent, 16> recent_{};
+  size_t next_recent_ = 0;
   std::vector<std::string> texts_;  // date parameters' texts while a statement runs
   std::vector<Variant> values_;     // the current row
   std::vector<FieldType> wanted_;

@@ -311,6 +311,16 @@ TEST_P(DatabaseTest, KeptStatementsFollowTheSchemaAndTheirLimit) {
   EXPECT_EQ(columns(), (std::vector<std::string>{"A"}));
   db_->Execute("ALTER TABLE W ADD COLUMN B VARCHAR(5)");
   EXPECT_EQ(columns(), (std::vector<std::string>{"A", "B"}));
+  // One buffer rewritten in place, the text's length kept: a statement is known by its
+  // text, not by where the text lies.
+  std::string text;
+  text.reserve(64);
+  for (int i = 0; i < 3; ++i) {
+    text.assign("SELECT " + std::to_string(i) + " AS S");
+    int64_t got = -1;
+    db_->Query(text, {}, [&](const SqlRow& r) { got = r.Integer(0); }, {{"S", FieldType::Integer}});
+    EXPECT_EQ(got, i);
+  }
   for (int i = 0; i < 600; ++i) {
     int64_t got = -1;
     db_->Query("SELECT A + " + std::to_string(i) + " AS S FROM W WHERE A = :A", {{"A", 1}},
