@@ -344,6 +344,23 @@ class PlanningService {
   // or nobody is writing.
   void PassBatchTurn();
 
+  // AuthenticateReader's queued checks: the one-row probe of accounts when the call
+  // carries no token, else the token's session. Either answer refuses through
+  // RefuseReader, which records the refusal in `scope` for FinishAuthentication.
+  void QueueAccountsProbe(CallScope& scope);
+  void QueueSessionCheck(CallScope& scope, std::string_view token);
+  [[noreturn]] static void RefuseReader(CallScope& scope, const char* message);
+  // SignIn's steps: a local account's password against its hash (a decoy hash for an
+  // unknown login, so both cost the same); a directory account's password against the
+  // directory, setting the role its groups give (ServiceRefusal when it cannot be
+  // asked); the new session, storing a directory account's role first.
+  bool LocalPasswordMatches(const std::optional<Credentials>& credentials,
+                            std::string_view password);
+  bool DirectoryPasswordMatches(const std::string& login, std::string_view password,
+                                std::optional<Role>& role);
+  SignedIn OpenSession(const std::string& login, const std::optional<Role>& directory_role,
+                       int64_t now);
+
   // PostgreSQL: a writer's place among the writers allowed at once (max_writers_).
   class WriterTurn {
    public:

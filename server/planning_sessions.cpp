@@ -83,46 +83,54 @@ void PlanningService::AuthenticateReader(std::string_view token) {
     throw SessionRequired(protocol::kSessionMissingMessage);
   }
   scope->token_ = std::string(token);
-  const auto refuse = [scope](const char* message) {
-    scope->check_ = CallScope::Check::kRefused;
-    scope->refusal_ = message;
-    throw SessionRequired(message);
-  };
   if (token.empty()) {
-    // Without accounts: one probe of one row, carried with the call's statement.
-    WithDatabase([&](DatabasePool::Lease& db) {
-      AccountStore(*db).QueueAny([this, scope, refuse](bool any) {
-        if (any) {
-          accounts_seen_.store(true, std::memory_order_relaxed);
-          refuse(protocol::kSessionMissingMessage);
-        }
-        scope->check_ = CallScope::Check::kPassed;
-      });
-      return 0;
-    });
-    scope->check_ = CallScope::Check::kQueued;
-    return;
+    QueueAccountsProbe(*scope);
+  } else {
+    QueueSessionCheck(*scope, token);
   }
+  scope->check_ = CallScope::Check::kQueued;
+}
+
+void PlanningService::RefuseReader(CallScope& scope, const char* message) {
+  scope.check_ = CallScope::Check::kRefused;
+  scope.refusal_ = message;
+  throw SessionRequired(message);
+}
+
+void PlanningService::QueueAccountsProbe(CallScope& scope) {
+  // Without accounts: one probe of one row, carried with the call's statement.
+  WithDatabase([&](DatabasePool::Lease& db) {
+    AccountStore(*db).QueueAny([this, &scope](bool any) {
+      if (any) {
+        accounts_seen_.store(true, std::memory_order_relaxed);
+        RefuseReader(scope, protocol::kSessionMissingMessage);
+      }
+      scope.check_ = CallScope::Check::kPassed;
+    });
+    return 0;
+  });
+}
+
+void PlanningService::QueueSessionCheck(CallScope& scope, std::string_view token) {
   const std::string hash = SessionTokenHash(token);
   const int64_t now = now_s_();
   WithDatabase([&](DatabasePool::Lease& db) {
     SessionStore(*db).QueueFind(
-        hash, [this, scope, refuse, hash, now](std::optional<SessionAccount> found) {
+        hash, [this, &scope, hash, now](std::optional<SessionAccount> found) {
           if (!found || !found->active ||
               !SessionLive(found->created, found->used, now, session_limits_)) {
-            refuse(protocol::kSessionExpiredMessage);
+            RefuseReader(scope, protocol::kSessionExpiredMessage);
           }
           if (SessionNeedsTouch(found->used, now, session_limits_)) {
-            scope->touch_hash_ = hash;
-            scope->touch_at_ = now;
+            scope.touch_hash_ = hash;
+            scope.touch_at_ = now;
           }
-          scope->reader_ =
+          scope.reader_ =
               Caller{true, std::move(found->login), found->role, std::move(found->teams), {}};
-          scope->check_ = CallScope::Check::kPassed;
+          scope.check_ = CallScope::Check::kPassed;
         });
     return 0;
   });
-  scope->check_ = CallScope::Check::kQueued;
 }
 
 Caller PlanningService::FinishAuthentication(bool succeeded) {
@@ -173,40 +181,55 @@ PlanningService::SignedIn PlanningService::SignIn(std::string_view login_text,
         return SessionStore(*db).CredentialsOf(login);
       });
   std::optional<Role> directory_role;
-  bool matches = false;
-  if (credentials && credentials->hash == kDirectoryMarker) {
-    {
-      // The hash a local account's check costs, so that a directory account's sign-in
-      // does not tell, by answering sooner, that its login exists.
-      HashingTurn turn(*this);
-      VerifyPassword(DecoyHash(), password);
-    }
-    const DirectoryAnswer answer =
-        directory_ ? directory_->Check(login, password)
-                   : DirectoryAnswer{DirectoryVerdict::kUnreachable, std::nullopt,
-                                     "no directory is configured (--directory-uri)"};
-    if (answer.verdict == DirectoryVerdict::kUnreachable) {
-      // Not the person's failure: not counted against the login or the address.
-      if (directory_log_) {
-        directory_log_->Write("planner-server: directory sign-in of " + CallLog::Safe(login) +
-                              " not checked: " + CallLog::Safe(answer.detail, 400, true));
-      }
-      throw ServiceRefusal(messages::kDirectoryUnavailable);
-    }
-    matches = answer.verdict == DirectoryVerdict::kAccepted;
-    directory_role = answer.role;
-  } else {
-    HashingTurn turn(*this);
-    const bool known = credentials && !credentials->hash.empty();
-    const bool right = VerifyPassword(known ? credentials->hash : DecoyHash(), password);
-    matches = known && right;
-  }
+  const bool matches = credentials && credentials->hash == kDirectoryMarker
+                           ? DirectoryPasswordMatches(login, password, directory_role)
+                           : LocalPasswordMatches(credentials, password);
   if (!matches) {
     throttle_.Failed(key, address, now);
     throw ServiceRefusal(messages::kBadCredentials);
   }
   if (!credentials->active) throw ServiceRefusal(messages::kAccountInactive);
   throttle_.Succeeded(key);
+  SignedIn out = OpenSession(login, directory_role, now);
+  accounts_seen_.store(true, std::memory_order_relaxed);
+  return out;
+}
+
+bool PlanningService::LocalPasswordMatches(const std::optional<Credentials>& credentials,
+                                           std::string_view password) {
+  HashingTurn turn(*this);
+  const bool known = credentials && !credentials->hash.empty();
+  const bool right = VerifyPassword(known ? credentials->hash : DecoyHash(), password);
+  return known && right;
+}
+
+bool PlanningService::DirectoryPasswordMatches(const std::string& login, std::string_view password,
+                                               std::optional<Role>& role) {
+  {
+    // The hash a local account's check costs, so that a directory account's sign-in
+    // does not tell, by answering sooner, that its login exists.
+    HashingTurn turn(*this);
+    VerifyPassword(DecoyHash(), password);
+  }
+  const DirectoryAnswer answer =
+      directory_ ? directory_->Check(login, password)
+                 : DirectoryAnswer{DirectoryVerdict::kUnreachable, std::nullopt,
+                                   "no directory is configured (--directory-uri)"};
+  if (answer.verdict == DirectoryVerdict::kUnreachable) {
+    // Not the person's failure: not counted against the login or the address.
+    if (directory_log_) {
+      directory_log_->Write("planner-server: directory sign-in of " + CallLog::Safe(login) +
+                            " not checked: " + CallLog::Safe(answer.detail, 400, true));
+    }
+    throw ServiceRefusal(messages::kDirectoryUnavailable);
+  }
+  role = answer.role;
+  return answer.verdict == DirectoryVerdict::kAccepted;
+}
+
+PlanningService::SignedIn PlanningService::OpenSession(const std::string& login,
+                                                       const std::optional<Role>& directory_role,
+                                                       int64_t now) {
   SignedIn out;
   WithDatabase([&](DatabasePool::Lease& db) {
     AccountStore accounts(*db);
@@ -221,7 +244,6 @@ PlanningService::SignedIn PlanningService::SignIn(std::string_view login_text,
     out.account = accounts.Find(login).value_or(Account{});
     return 0;
   });
-  accounts_seen_.store(true, std::memory_order_relaxed);
   return out;
 }
 

@@ -271,10 +271,11 @@ struct Call {
   std::vector<std::string_view> params;  // slices of the body, each as sent
 };
 
-// A JSON-RPC 2.0 request read from its body into `call`, filled as it is read so that a
-// refusal after the id answers to that id; `record` learns the id and method. Throws
-// RpcError for a body that is no valid single call or holds a U+0000 in an argument.
-void ParseRequest(std::string_view body, Call& call, CallRecord& record) {
+using Members = std::vector<std::pair<std::string, std::string_view>>;
+
+// The members of a request object, each given once. Throws RpcError for a body that is
+// no JSON, nested too deep, no single object, or names a member twice.
+Members RequestMembers(std::string_view body) {
   if (scan::TooDeep(body)) throw RpcError(kParseError, "Parse error: nesting too deep");
   // Checked whole without building it: only the arguments are needed as values, and
   // each member's text is read directly from the body.
@@ -284,7 +285,7 @@ void ParseRequest(std::string_view body, Call& call, CallRecord& record) {
     throw RpcError(kInvalidRequest, first == '[' ? "Invalid request: batches are not supported"
                                                  : "Invalid request: not an object");
   }
-  const auto members = scan::Members(body);
+  Members members = scan::Members(body);
   // A set, not a pass over the earlier members: a body may hold a million of them.
   std::unordered_set<std::string_view> seen;
   seen.reserve(members.size());
@@ -294,13 +295,39 @@ void ParseRequest(std::string_view body, Call& call, CallRecord& record) {
                      "Invalid request: the member \"" + key.substr(0, 64) + "\" is given twice");
     }
   }
-  const auto member = [&members](std::string_view name) -> std::optional<std::string_view> {
-    for (const auto& [key, raw] : members) {
-      if (key == name) return raw;
+  return members;
+}
+
+std::optional<std::string_view> Member(const Members& members, std::string_view name) {
+  for (const auto& [key, raw] : members) {
+    if (key == name) return raw;
+  }
+  return std::nullopt;
+}
+
+// The positional arguments of `raw_params`, none holding a U+0000, also where the
+// service would ignore it.
+std::vector<std::string_view> RequestParams(std::string_view raw_params) {
+  if (!raw_params.starts_with('[')) {
+    throw RpcError(raw_params.starts_with('{') ? kInvalidParams : kInvalidRequest,
+                   "params must be an array of positional arguments");
+  }
+  std::vector<std::string_view> params = scan::ElementsOf(raw_params);
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (scan::HoldsNul(params[i])) {
+      throw RpcError(kInvalidParams,
+                     "argument " + std::to_string(i + 1) + ": a text holds the character U+0000");
     }
-    return std::nullopt;
-  };
-  if (const auto raw_id = member("id")) {
+  }
+  return params;
+}
+
+// A JSON-RPC 2.0 request read from its body into `call`, filled as it is read so that a
+// refusal after the id answers to that id; `record` learns the id and method. Throws
+// RpcError for a body that is no valid single call or holds a U+0000 in an argument.
+void ParseRequest(std::string_view body, Call& call, CallRecord& record) {
+  const Members members = RequestMembers(body);
+  if (const auto raw_id = Member(members, "id")) {
     const char c = raw_id->front();
     if (c != '"' && c != 'n' && c != '-' && (c < '0' || c > '9')) {
       throw RpcError(kInvalidRequest, "Invalid request: id must be a number, a string or null");
@@ -309,30 +336,17 @@ void ParseRequest(std::string_view body, Call& call, CallRecord& record) {
     call.id = std::string(*raw_id);
     record.id = call.id;
   }
-  const auto version = member("jsonrpc");
+  const auto version = Member(members, "jsonrpc");
   if (!version || !version->starts_with('"') || scan::StringValue(*version) != "2.0") {
     throw RpcError(kInvalidRequest, "Invalid request: jsonrpc must be \"2.0\"");
   }
-  const auto method = member("method");
+  const auto method = Member(members, "method");
   if (!method || !method->starts_with('"')) {
     throw RpcError(kInvalidRequest, "Invalid request: method must be a string");
   }
   call.name = scan::StringValue(*method);
   record.method = call.name.substr(0, 64);
-  if (const auto raw_params = member("params")) {
-    if (!raw_params->starts_with('[')) {
-      throw RpcError(raw_params->starts_with('{') ? kInvalidParams : kInvalidRequest,
-                     "params must be an array of positional arguments");
-    }
-    call.params = scan::ElementsOf(*raw_params);
-  }
-  // Every argument, also where the service would ignore it.
-  for (size_t i = 0; i < call.params.size(); ++i) {
-    if (scan::HoldsNul(call.params[i])) {
-      throw RpcError(kInvalidParams,
-                     "argument " + std::to_string(i + 1) + ": a text holds the character U+0000");
-    }
-  }
+  if (const auto raw_params = Member(members, "params")) call.params = RequestParams(*raw_params);
 }
 
 // A method of the table (or the connection check) run for the caller of `token`.
@@ -452,38 +466,10 @@ std::string HealthyBody(const HealthFacts& facts, bool database_reachable,
 HttpResponse RpcHandler::Handle(const HttpRequest& request, CallRecord* record) const {
   CallRecord local;
   CallRecord& rec = record ? *record : local;
-  HttpResponse res;
   std::string_view path(request.target);
   if (size_t q = path.find('?'); q != std::string_view::npos) path = path.substr(0, q);
-
-  if (path == "/health") {
-    if (request.method != "GET" && request.method != "HEAD") {
-      res.status = 405;
-      res.allow = "GET, HEAD";
-      res.body = "{\"error\":\"method not allowed\"}";
-      return res;
-    }
-    if (const auto problem = service_.Health()) {
-      // A balancer takes the instance out; an administrator reads why.
-      res.status = 503;
-      res.body = "{\"status\":\"error\",\"message\":" +
-                 json(*problem).dump(-1, ' ', false, json::error_handler_t::replace) + "}";
-      rec.outcome = "unhealthy";
-      rec.detail = *problem;
-      return res;
-    }
-    if (const auto degraded = service_.Degraded()) {
-      // Still serving reads: a balancer keeps the instance (200), a monitor reads why.
-      res.body = "{\"status\":\"degraded\",\"message\":" +
-                 json(*degraded).dump(-1, ' ', false, json::error_handler_t::replace) + "}";
-      rec.outcome = "degraded";
-      rec.detail = *degraded;
-      return res;
-    }
-    res.body = HealthyBody(facts_, service_.DatabaseReachable(), std::chrono::steady_clock::now());
-    rec.outcome = "ok";
-    return res;
-  }
+  if (path == "/health") return HandleHealth(request, rec);
+  HttpResponse res;
   constexpr std::string_view kRpc = "/rpc/";
   if (!path.starts_with(kRpc)) {
     res.status = 404;
@@ -506,6 +492,36 @@ HttpResponse RpcHandler::Handle(const HttpRequest& request, CallRecord* record) 
     res.status = 204;
     res.content_type.clear();
   }
+  return res;
+}
+
+HttpResponse RpcHandler::HandleHealth(const HttpRequest& request, CallRecord& rec) const {
+  HttpResponse res;
+  if (request.method != "GET" && request.method != "HEAD") {
+    res.status = 405;
+    res.allow = "GET, HEAD";
+    res.body = "{\"error\":\"method not allowed\"}";
+    return res;
+  }
+  if (const auto problem = service_.Health()) {
+    // A balancer takes the instance out; an administrator reads why.
+    res.status = 503;
+    res.body = "{\"status\":\"error\",\"message\":" +
+               json(*problem).dump(-1, ' ', false, json::error_handler_t::replace) + "}";
+    rec.outcome = "unhealthy";
+    rec.detail = *problem;
+    return res;
+  }
+  if (const auto degraded = service_.Degraded()) {
+    // Still serving reads: a balancer keeps the instance (200), a monitor reads why.
+    res.body = "{\"status\":\"degraded\",\"message\":" +
+               json(*degraded).dump(-1, ' ', false, json::error_handler_t::replace) + "}";
+    rec.outcome = "degraded";
+    rec.detail = *degraded;
+    return res;
+  }
+  res.body = HealthyBody(facts_, service_.DatabaseReachable(), std::chrono::steady_clock::now());
+  rec.outcome = "ok";
   return res;
 }
 

@@ -104,6 +104,9 @@ class RpcHandler {
                         std::string_view authorization = {}, const std::string& peer = {}) const;
 
  private:
+  // The answer to /health: the service's state for a balancer (200 or 503) with why.
+  HttpResponse HandleHealth(const HttpRequest& request, CallRecord& rec) const;
+
   PlanningService& service_;
   HealthFacts facts_;
 };
