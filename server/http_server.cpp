@@ -397,11 +397,17 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     if constexpr (kTls) {
       Read();
     } else {
-      Socket().async_wait(tcp::socket::wait_read,
-                          [self = this->shared_from_this()](const beast::error_code& ec) {
-                            if (ec) return self->Close();
-                            self->Read();
-                          });
+      // The next request's first bytes land in the session's own small array: a read
+      // started at once costs no re-arming of the socket's readiness and the request one
+      // turn of the loop, where a wait and then a read cost both twice.
+      Socket().async_read_some(asio::buffer(landing_), [self = this->shared_from_this()](
+                                                           const beast::error_code& ec, size_t n) {
+        if (ec) return self->Close();
+        self->buffer_.commit(
+            asio::buffer_copy(self->buffer_.prepare(n), asio::buffer(self->landing_, n)));
+        self->BeginRequest();
+        self->Parse();
+      });
     }
   }
 
@@ -807,7 +813,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   }
 
   void Drain() {
-    Socket().async_read_some(asio::buffer(discard_), [self = this->shared_from_this()](
+    Socket().async_read_some(asio::buffer(landing_), [self = this->shared_from_this()](
                                                          const beast::error_code& ec, size_t) {
       if (ec) return self->Close();
       self->Drain();
@@ -831,7 +837,8 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::string out_;  // the answer being written
-  std::array<char, 4096> discard_{};
+  // Where an idle connection's next bytes land, and where a closing one's are discarded.
+  std::array<char, 4096> landing_{};
   asio::steady_timer timer_;
   std::shared_ptr<std::atomic<int>> queued_;  // the state of the call given to a worker
   const std::chrono::milliseconds tick_;      // the shortest deadline but the drain's
