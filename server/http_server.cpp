@@ -12,6 +12,7 @@
 #include <csignal>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -197,8 +198,13 @@ class HttpServer::Impl {
     }
   }
 
+  // A new connection goes to a loop drawn at random, as the kernel spreads connections
+  // over the listeners of one port. Dealt in turn, every loop gets the same few
+  // connections, and under load each of them sleeps and wakes for nearly every call;
+  // drawn, some loops get more than others and serve several calls a wake-up.
   void Accept() {
-    asio::io_context& target = *contexts_[next_context_++ % contexts_.size()];
+    asio::io_context& target =
+        *contexts_[std::uniform_int_distribution<size_t>(0, contexts_.size() - 1)(draw_)];
     acceptor_.async_accept(target, [this](const beast::error_code& ec, tcp::socket socket) {
       OnAccept(ec, std::move(socket));
     });
@@ -228,7 +234,7 @@ class HttpServer::Impl {
   asio::steady_timer watchdog_;
   std::optional<asio::steady_timer> retry_;
   bool accept_failing_ = false;
-  size_t next_context_ = 0;
+  std::minstd_rand draw_{std::random_device{}()};  // the loop of the next connection
   uint16_t port_ = 0;
   std::shared_ptr<ssl::context> tls_;  // null: plain connections
 };
