@@ -53,11 +53,56 @@ DatabasePool::DatabasePool(std::string url, int size, PoolOptions options)
   if (options_.statement_timeout.count() > 0) {
     db_options_.answer_limit = options_.statement_timeout + std::chrono::seconds(1);
   }
-  for (int i = 0; i < size_; ++i) free_.push_back(OpenOne());
-  dialect_ = free_.front()->Dialect();
-  safe_url_ = free_.front()->SafeUrl();
+  std::vector<std::unique_ptr<platform::Database>> opened;
+  for (int i = 0; i < size_; ++i) opened.push_back(OpenOne());
+  dialect_ = opened.front()->Dialect();
+  safe_url_ = opened.front()->SafeUrl();
   if (dialect_ == platform::SqlDialect::SQLite) writer_ = OpenOne();
+  slots_ = std::make_unique<std::atomic<platform::Database*>[]>(static_cast<size_t>(size_));
+  for (int i = 0; i < size_; ++i)
+    slots_[static_cast<size_t>(i)] = opened[static_cast<size_t>(i)].release();
   watch_.Arm();
+}
+
+DatabasePool::~DatabasePool() {
+  for (int i = 0; i < size_; ++i) delete slots_[static_cast<size_t>(i)].exchange(nullptr);
+}
+
+namespace {
+
+// The slot a thread looks at first: threads numbered in the order they first take a
+// connection, so each loop tends to find the one it gave back.
+size_t FirstSlot(int size) {
+  static std::atomic<unsigned> threads{0};
+  thread_local const unsigned mine = threads.fetch_add(1, std::memory_order_relaxed);
+  return mine % static_cast<unsigned>(size);
+}
+
+}  // namespace
+
+platform::Database* DatabasePool::TakeFree() {
+  const size_t n = static_cast<size_t>(size_), first = FirstSlot(size_);
+  for (size_t i = 0; i < n; ++i) {
+    std::atomic<platform::Database*>& slot = slots_[(first + i) % n];
+    if (slot.load(std::memory_order_relaxed) == nullptr) continue;
+    if (platform::Database* db = slot.exchange(nullptr)) return db;
+  }
+  return nullptr;
+}
+
+void DatabasePool::PutFree(platform::Database* db) {
+  // A slot is free: this connection left one when it was taken.
+  const size_t n = static_cast<size_t>(size_), first = FirstSlot(size_);
+  for (size_t i = 0;; i = (i + 1) % n) {
+    platform::Database* empty = nullptr;
+    if (slots_[(first + i) % n].compare_exchange_strong(empty, db)) break;
+  }
+  // Seen after the slot was filled: a waiter counted itself before it looked at the slots
+  // one last time under the lock, so it either found this one or is woken now.
+  if (waiters_.load() > 0) {
+    std::lock_guard lock(mutex_);
+    available_.notify_one();
+  }
 }
 
 std::string SessionSettings(const PoolOptions& o) {
@@ -90,14 +135,17 @@ DatabasePool::Lease DatabasePool::Acquire(
     std::optional<std::chrono::steady_clock::time_point> deadline) {
   const auto until =
       deadline ? *deadline : std::chrono::steady_clock::now() + options_.busy_timeout;
-  std::unique_ptr<platform::Database> db;
-  {
+  std::unique_ptr<platform::Database> db(TakeFree());
+  if (!db) {
     std::unique_lock lock(mutex_);
-    if (!available_.wait_until(lock, until, [this] { return !free_.empty(); })) {
+    ++waiters_;
+    const bool came = available_.wait_until(lock, until, [this, &db] {
+      db.reset(TakeFree());
+      return db != nullptr;
+    });
+    --waiters_;
+    if (!came)
       throw ServiceUnavailable(messages::kBusy, "no database connection came free in time");
-    }
-    db = std::move(free_.back());
-    free_.pop_back();
   }
   if (!db->Healthy()) {
     try {
@@ -113,13 +161,8 @@ DatabasePool::Lease DatabasePool::Acquire(
 }
 
 std::optional<DatabasePool::Lease> DatabasePool::TryAcquire() {
-  std::unique_ptr<platform::Database> db;
-  {
-    std::lock_guard lock(mutex_);
-    if (free_.empty()) return std::nullopt;
-    db = std::move(free_.back());
-    free_.pop_back();
-  }
+  std::unique_ptr<platform::Database> db(TakeFree());
+  if (!db) return std::nullopt;
   if (!db->Healthy()) {
     Release(std::move(db), false);
     return std::nullopt;
@@ -144,24 +187,24 @@ std::optional<DatabasePool::Lease> DatabasePool::TryAcquireWriter() {
 }
 
 bool DatabasePool::Reachable() {
-  std::lock_guard lock(mutex_);
-  if (free_.empty()) return true;
-  for (const auto& db : free_) {
-    if (db->Healthy()) return true;
+  // The idle connections are taken out one by one to be looked at, and put back.
+  std::vector<platform::Database*> seen;
+  bool healthy = false;
+  while (platform::Database* db = TakeFree()) {
+    seen.push_back(db);
+    if ((healthy = db->Healthy())) break;
   }
-  return false;
+  for (platform::Database* db : seen) PutFree(db);
+  return healthy || seen.empty();
 }
 
 void DatabasePool::Release(std::unique_ptr<platform::Database> db, bool writer) {
+  if (!writer) return PutFree(db.release());
   {
     std::lock_guard lock(mutex_);
-    if (writer) {
-      writer_ = std::move(db);
-    } else {
-      free_.push_back(std::move(db));
-    }
+    writer_ = std::move(db);
   }
-  (writer ? writer_returned_ : available_).notify_one();
+  writer_returned_.notify_one();
 }
 
 }  // namespace server

@@ -8,6 +8,7 @@
 // busy time-out.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -52,6 +53,9 @@ class DatabasePool {
   // Opens `size` (at least 1) connections now, so a bad URL fails at start. Throws
   // EDatabaseError.
   DatabasePool(std::string url, int size, PoolOptions options = {});
+  ~DatabasePool();
+  DatabasePool(const DatabasePool&) = delete;
+  DatabasePool& operator=(const DatabasePool&) = delete;
 
   platform::SqlDialect Dialect() const { return dialect_; }
   const std::string& SafeUrl() const { return safe_url_; }
@@ -105,6 +109,10 @@ class DatabasePool {
  private:
   std::unique_ptr<platform::Database> OpenOne();
   void Release(std::unique_ptr<platform::Database> db, bool writer);
+  // A free connection taken from its slot, or null when all are lent. Never waits.
+  platform::Database* TakeFree();
+  // Puts a connection into a free slot and wakes a caller waiting for one.
+  void PutFree(platform::Database* db);
 
   std::string url_;
   int size_;
@@ -113,9 +121,13 @@ class DatabasePool {
   platform::SqlDialect dialect_;
   std::string safe_url_;
   DatabaseFileWatch watch_;
+  // The pooled connections while not lent, one a slot (null: lent). Taken and put back
+  // without a lock, each thread starting from a slot of its own, so the loops that read
+  // on many threads at once do not all queue on one lock twice a call.
+  std::unique_ptr<std::atomic<platform::Database*>[]> slots_;
+  std::atomic<int> waiters_{0};  // callers of Acquire asleep on available_
   std::mutex mutex_;
   std::condition_variable available_;
-  std::vector<std::unique_ptr<platform::Database>> free_;
   std::condition_variable writer_returned_;
   std::unique_ptr<platform::Database> writer_;  // SQLite, while not lent
 };

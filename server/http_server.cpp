@@ -12,6 +12,7 @@
 #include <csignal>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -240,8 +241,13 @@ class HttpServer::Impl {
     }
   }
 
+  // A new connection goes to a loop drawn at random, as the kernel spreads connections
+  // over the listeners of one port. Dealt in turn, every loop gets the same few
+  // connections, and under load each of them sleeps and wakes for nearly every call;
+  // drawn, some loops get more than others and serve several calls a wake-up.
   void Accept() {
-    asio::io_context& target = *contexts_[next_context_++ % contexts_.size()];
+    asio::io_context& target =
+        *contexts_[std::uniform_int_distribution<size_t>(0, contexts_.size() - 1)(draw_)];
     acceptor_.async_accept(target, [this](const beast::error_code& ec, tcp::socket socket) {
       OnAccept(ec, std::move(socket));
     });
@@ -271,7 +277,7 @@ class HttpServer::Impl {
   asio::steady_timer watchdog_;
   std::optional<asio::steady_timer> retry_;
   bool accept_failing_ = false;
-  size_t next_context_ = 0;
+  std::minstd_rand draw_{std::random_device{}()};  // the loop of the next connection
   uint16_t port_ = 0;
   std::shared_ptr<ssl::context> tls_;  // null: plain connections
 };
@@ -440,11 +446,17 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     if constexpr (kTls) {
       Read();
     } else {
-      Socket().async_wait(tcp::socket::wait_read,
-                          [self = this->shared_from_this()](const beast::error_code& ec) {
-                            if (ec) return self->Close();
-                            self->Read();
-                          });
+      // The next request's first bytes land in the session's own small array: a read
+      // started at once costs no re-arming of the socket's readiness and the request one
+      // turn of the loop, where a wait and then a read cost both twice.
+      Socket().async_read_some(asio::buffer(landing_), [self = this->shared_from_this()](
+                                                           const beast::error_code& ec, size_t n) {
+        if (ec) return self->Close();
+        self->buffer_.commit(
+            asio::buffer_copy(self->buffer_.prepare(n), asio::buffer(self->landing_, n)));
+        self->BeginRequest();
+        self->Parse();
+      });
     }
   }
 
@@ -856,7 +868,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   }
 
   void Drain() {
-    Socket().async_read_some(asio::buffer(discard_), [self = this->shared_from_this()](
+    Socket().async_read_some(asio::buffer(landing_), [self = this->shared_from_this()](
                                                          const beast::error_code& ec, size_t) {
       if (ec) return self->Close();
       self->Drain();
@@ -880,7 +892,8 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::string out_;  // the answer being written
-  std::array<char, 4096> discard_{};
+  // Where an idle connection's next bytes land, and where a closing one's are discarded.
+  std::array<char, 4096> landing_{};
   asio::steady_timer timer_;
   std::shared_ptr<std::atomic<int>> queued_;  // the state of the call given to a worker
   Clock::time_point handed_at_;               // when it was given (on the loop's thread)

@@ -16,6 +16,7 @@
 #include "platform/core/utf8.h"
 #include "platform/sql/database_url.h"
 #include "platform/sql/pg_statements.h"
+#include "platform/sql/sqlite_mutexes.h"
 #include "platform/sql/sqlite_statements.h"
 
 namespace platform {
@@ -302,6 +303,7 @@ std::unique_ptr<Database> Database::Open(const std::string& url, const DatabaseO
   // of a connection (each column read among them) guards nothing.
   [[maybe_unused]] static const int no_connection_locks =
       sqlite_api::sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+  [[maybe_unused]] static const int spinning_locks = UseSpinningSqliteMutexes();
   return std::make_unique<SociDatabase>(ParseDatabaseUrl(url), options);
 }
 

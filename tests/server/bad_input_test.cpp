@@ -207,9 +207,9 @@ TEST_P(BadInput, PipelinedRequestsAndExpectContinue) {
 // However a request's bytes are cut into reads, or run together with the next ones,
 // each request is answered once and in order.
 TEST_P(BadInput, RequestsSplitOrRunTogetherAreEachAnsweredOnce) {
-  const auto request = [](int id) {
+  const auto request = [](int id, size_t padding = 0) {
     const std::string body = R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
-                             R"(,"method":"GetDataAtual","params":[]})";
+                             R"(,"method":"GetDataAtual","params":[]})" + std::string(padding, ' ');
     return "POST /rpc/KDM05800.rdmPlanejEquip HTTP/1.1\r\nHost: x\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;
   };
@@ -233,6 +233,8 @@ TEST_P(BadInput, RequestsSplitOrRunTogetherAreEachAnsweredOnce) {
        {request(1) + two + three.substr(0, 30), three.substr(30)},
        {1, 2, 3}},
       {"an empty line split from its request", {"\r", "\n" + request(4)}, {4}},
+      // More than an idle connection's first read takes, the rest read after it.
+      {"one long request in one send", {request(5, 20000) + request(6)}, {5, 6}},
       {"three hundred in one send",
        [&] {
          std::string all;
