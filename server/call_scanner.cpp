@@ -248,6 +248,21 @@ std::string_view TrimEnd(std::string_view text) {
   return text;
 }
 
+// Calls `each` with the text of every element of a valid JSON array's text, in order.
+template <typename Each>
+void ForEachElement(std::string_view text, Each each) {
+  size_t i = 1;  // past '['
+  for (;;) {
+    while (i < text.size() && Blank(text[i])) ++i;
+    if (i >= text.size() || text[i] == ']') break;  // an empty array
+    const size_t start = i;
+    i = ValueEnd(text, i);
+    each(TrimEnd(text.substr(start, i - start)));
+    if (i >= text.size() || text[i] != ',') break;
+    ++i;
+  }
+}
+
 }  // namespace
 
 bool TooDeep(std::string_view body) {
@@ -315,30 +330,13 @@ std::vector<std::pair<std::string, std::string_view>> Members(std::string_view b
 
 size_t CountElements(std::string_view text) {
   size_t count = 0;
-  size_t i = 1;  // past '['
-  for (;;) {
-    while (i < text.size() && Blank(text[i])) ++i;
-    if (i >= text.size() || text[i] == ']') break;  // an empty array
-    i = ValueEnd(text, i);
-    ++count;
-    if (i >= text.size() || text[i] != ',') break;
-    ++i;
-  }
+  ForEachElement(text, [&count](std::string_view) { ++count; });
   return count;
 }
 
 std::vector<std::string_view> ElementsOf(std::string_view text) {
   std::vector<std::string_view> elements;
-  size_t i = 1;  // past '['
-  for (;;) {
-    while (i < text.size() && Blank(text[i])) ++i;
-    if (i >= text.size() || text[i] == ']') break;  // an empty array
-    const size_t start = i;
-    i = ValueEnd(text, i);
-    elements.push_back(TrimEnd(text.substr(start, i - start)));
-    if (i >= text.size() || text[i] != ',') break;
-    ++i;
-  }
+  ForEachElement(text, [&elements](std::string_view e) { elements.push_back(e); });
   return elements;
 }
 
