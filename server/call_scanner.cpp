@@ -16,8 +16,8 @@ namespace {
 bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Whether a text is one JSON value (RFC 8259) in UTF-8, blanks around it and a byte
-// order mark first allowed: json::accept's verdict, without its cost. Nesting is bounded
-// by TooDeep before this runs.
+// order mark first allowed: json::accept's verdict, without its cost. It stops at the
+// first bracket past kMaxDepth, so its own recursion is bounded whatever it is given.
 class JsonCheck {
  public:
   explicit JsonCheck(std::string_view text) : s_(text) {}
@@ -29,6 +29,10 @@ class JsonCheck {
     Blanks();
     return i_ == s_.size();
   }
+  // After Valid() failed: whether it stopped at a bracket past kMaxDepth.
+  bool TooDeep() const { return too_deep_; }
+  // After Valid() passed: whether a string holds the escape of U+0000.
+  bool SawNul() const { return saw_nul_; }
 
  private:
   bool More() const { return i_ < s_.size(); }
@@ -65,10 +69,15 @@ class JsonCheck {
 
   // An object's members or an array's elements, up to `end`.
   bool Members(char end) {
+    if (++depth_ > kMaxDepth) {
+      too_deep_ = true;
+      return false;
+    }
     ++i_;
     Blanks();
     if (At(end)) {
       ++i_;
+      --depth_;
       return true;
     }
     for (;;) {
@@ -88,6 +97,7 @@ class JsonCheck {
       }
       if (!At(end)) return false;
       ++i_;
+      --depth_;
       return true;
     }
   }
@@ -133,6 +143,7 @@ class JsonCheck {
         return false;
     }
     const int unit = Hex4();
+    if (unit == 0) saw_nul_ = true;
     if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return false;
     if (unit < 0xD800 || unit > 0xDBFF) return true;
     if (s_.substr(i_, 2) != "\\u") return false;
@@ -199,6 +210,8 @@ class JsonCheck {
 
   std::string_view s_;
   size_t i_ = 0;
+  int depth_ = 0;
+  bool too_deep_ = false, saw_nul_ = false;
 };
 
 // In valid JSON text, past the string whose opening quote is at `i`.
@@ -235,6 +248,21 @@ std::string_view TrimEnd(std::string_view text) {
   return text;
 }
 
+// Calls `each` with the text of every element of a valid JSON array's text, in order.
+template <typename Each>
+void ForEachElement(std::string_view text, Each each) {
+  size_t i = 1;  // past '['
+  for (;;) {
+    while (i < text.size() && Blank(text[i])) ++i;
+    if (i >= text.size() || text[i] == ']') break;  // an empty array
+    const size_t start = i;
+    i = ValueEnd(text, i);
+    each(TrimEnd(text.substr(start, i - start)));
+    if (i >= text.size() || text[i] != ',') break;
+    ++i;
+  }
+}
+
 }  // namespace
 
 bool TooDeep(std::string_view body) {
@@ -259,7 +287,14 @@ bool TooDeep(std::string_view body) {
   return false;
 }
 
-bool IsJson(std::string_view text) { return JsonCheck(text).Valid(); }
+BodyCheck CheckBody(std::string_view body) {
+  JsonCheck check(body);
+  if (check.Valid()) return {BodyCheck::Verdict::Json, check.SawNul()};
+  // Stopped past kMaxDepth: every bracket before it lay in valid text, so TooDeep counts
+  // the same ones. Stopped earlier: TooDeep reads on, past the fault, as it always did.
+  if (check.TooDeep() || TooDeep(body)) return {BodyCheck::Verdict::TooDeep, false};
+  return {BodyCheck::Verdict::Malformed, false};
+}
 
 std::string StringValue(std::string_view raw) {
   if (raw.find('\\') == std::string_view::npos) return std::string(raw.substr(1, raw.size() - 2));
@@ -293,18 +328,15 @@ std::vector<std::pair<std::string, std::string_view>> Members(std::string_view b
   return members;
 }
 
+size_t CountElements(std::string_view text) {
+  size_t count = 0;
+  ForEachElement(text, [&count](std::string_view) { ++count; });
+  return count;
+}
+
 std::vector<std::string_view> ElementsOf(std::string_view text) {
   std::vector<std::string_view> elements;
-  size_t i = 1;  // past '['
-  for (;;) {
-    while (i < text.size() && Blank(text[i])) ++i;
-    if (i >= text.size() || text[i] == ']') break;  // an empty array
-    const size_t start = i;
-    i = ValueEnd(text, i);
-    elements.push_back(TrimEnd(text.substr(start, i - start)));
-    if (i >= text.size() || text[i] != ',') break;
-    ++i;
-  }
+  ForEachElement(text, [&elements](std::string_view e) { elements.push_back(e); });
   return elements;
 }
 

@@ -3,6 +3,7 @@
 // body, each decoded by what the method table says it is.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,10 +19,16 @@ inline constexpr int kMaxDepth = 32;
 // strings do not count). Runs on any text, valid JSON or not.
 bool TooDeep(std::string_view body);
 
-// Whether a text is one JSON value (RFC 8259) in UTF-8, blanks around it and a byte
-// order mark first allowed: the JSON library's verdict, without its cost. Only for a
-// text TooDeep passed.
-bool IsJson(std::string_view text);
+// What one pass over a body finds: whether it is one JSON value (RFC 8259) in UTF-8,
+// blanks around it and a byte order mark first allowed (the JSON library's verdict,
+// without its cost), else whether TooDeep holds for it (which comes first); and for
+// valid JSON, whether any string in it holds the escape of U+0000 (see HoldsNul).
+struct BodyCheck {
+  enum class Verdict { Json, Malformed, TooDeep };
+  Verdict verdict;
+  bool holds_nul;
+};
+BodyCheck CheckBody(std::string_view body);
 
 // The first character of a valid JSON text past a byte order mark and blanks, or '\0'.
 char FirstToken(std::string_view body);
@@ -34,6 +41,9 @@ std::string StringValue(std::string_view raw);
 // twice appears twice: the caller refuses it, so a proxy that reads the first "method"
 // sees the call the server runs.
 std::vector<std::pair<std::string, std::string_view>> Members(std::string_view body);
+
+// How many elements a valid JSON array's text holds, without taking them.
+size_t CountElements(std::string_view text);
 
 // The elements of a valid JSON array's text, each as sent: decoded by the argument's
 // kind, so a change packet is read from its text once, without a tree in between.

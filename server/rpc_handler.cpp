@@ -103,7 +103,7 @@ Args DecodeArgs(const protocol::RemoteMethod& method, Params p) {
         // Counted before decoding: a packet over the bound costs no more work.
         for (const auto& [key, raw] : scan::Members(p[i])) {
           if (key == "changes" && raw.starts_with('[')) {
-            PlanningService::CheckChangeCount(scan::ElementsOf(raw).size());
+            PlanningService::CheckChangeCount(scan::CountElements(raw));
           }
         }
         try {
@@ -273,13 +273,20 @@ struct Call {
 
 using Members = std::vector<std::pair<std::string, std::string_view>>;
 
-// The members of a request object, each given once. Throws RpcError for a body that is
-// no JSON, nested too deep, no single object, or names a member twice.
-Members RequestMembers(std::string_view body) {
-  if (scan::TooDeep(body)) throw RpcError(kParseError, "Parse error: nesting too deep");
-  // Checked whole without building it: only the arguments are needed as values, and
-  // each member's text is read directly from the body.
-  if (!scan::IsJson(body)) throw RpcError(kParseError, "Parse error: malformed JSON");
+// The members of a request object, each given once; `holds_nul` whether any string of
+// the body holds a U+0000. Throws RpcError for a body that is no JSON, nested too deep,
+// no single object, or names a member twice.
+Members RequestMembers(std::string_view body, bool& holds_nul) {
+  // Checked whole without building it, in one pass: only the arguments are needed as
+  // values, and each member's text is read directly from the body.
+  const scan::BodyCheck check = scan::CheckBody(body);
+  if (check.verdict == scan::BodyCheck::Verdict::TooDeep) {
+    throw RpcError(kParseError, "Parse error: nesting too deep");
+  }
+  if (check.verdict == scan::BodyCheck::Verdict::Malformed) {
+    throw RpcError(kParseError, "Parse error: malformed JSON");
+  }
+  holds_nul = check.holds_nul;
   const char first = scan::FirstToken(body);
   if (first != '{') {
     throw RpcError(kInvalidRequest, first == '[' ? "Invalid request: batches are not supported"
@@ -306,14 +313,14 @@ std::optional<std::string_view> Member(const Members& members, std::string_view 
 }
 
 // The positional arguments of `raw_params`, none holding a U+0000, also where the
-// service would ignore it.
-std::vector<std::string_view> RequestParams(std::string_view raw_params) {
+// service would ignore it; each looked at only when the body holds one somewhere.
+std::vector<std::string_view> RequestParams(std::string_view raw_params, bool holds_nul) {
   if (!raw_params.starts_with('[')) {
     throw RpcError(raw_params.starts_with('{') ? kInvalidParams : kInvalidRequest,
                    "params must be an array of positional arguments");
   }
   std::vector<std::string_view> params = scan::ElementsOf(raw_params);
-  for (size_t i = 0; i < params.size(); ++i) {
+  for (size_t i = 0; holds_nul && i < params.size(); ++i) {
     if (scan::HoldsNul(params[i])) {
       throw RpcError(kInvalidParams,
                      "argument " + std::to_string(i + 1) + ": a text holds the character U+0000");
@@ -326,7 +333,8 @@ std::vector<std::string_view> RequestParams(std::string_view raw_params) {
 // refusal after the id answers to that id; `record` learns the id and method. Throws
 // RpcError for a body that is no valid single call or holds a U+0000 in an argument.
 void ParseRequest(std::string_view body, Call& call, CallRecord& record) {
-  const Members members = RequestMembers(body);
+  bool holds_nul = false;
+  const Members members = RequestMembers(body, holds_nul);
   if (const auto raw_id = Member(members, "id")) {
     const char c = raw_id->front();
     if (c != '"' && c != 'n' && c != '-' && (c < '0' || c > '9')) {
@@ -346,7 +354,8 @@ void ParseRequest(std::string_view body, Call& call, CallRecord& record) {
   }
   call.name = scan::StringValue(*method);
   record.method = call.name.substr(0, 64);
-  if (const auto raw_params = Member(members, "params")) call.params = RequestParams(*raw_params);
+  if (const auto raw_params = Member(members, "params"))
+    call.params = RequestParams(*raw_params, holds_nul);
 }
 
 // A method of the table (or the connection check) run for the caller of `token`.

@@ -225,6 +225,7 @@ class World {
   uint16_t server_port = 0, nginx_port = 0;
   std::string db_url, get_request, get_answer;
   fs::path dir;
+  pid_t server_pid() const { return server_pid_; }
 
   static std::string SetBody(int writer, double old_value, double new_value) {
     char buf[1024];
@@ -279,7 +280,11 @@ class World {
                                      "--today",           kToday,        "--listen",
                                      "127.0.0.1:0",       "--port-file", port_file.string()};
     for (std::string& a : ThreadsOption()) args.push_back(std::move(a));
-    server_pid_ = Spawn(args, dir / "server.log");
+    // The call log beside the database by default, as a server writing to a file on its
+    // own disk would; PLANNER_BENCH_SERVER_LOG puts it elsewhere (/dev/null, a pipe's
+    // reader, another filesystem) to see what its appends cost the database's commits.
+    const char* log = std::getenv("PLANNER_BENCH_SERVER_LOG");
+    server_pid_ = Spawn(args, log && *log ? fs::path(log) : dir / "server.log");
     for (int i = 0; i < 3000 && !fs::exists(port_file); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -910,6 +915,18 @@ class BareWriter {
       sum_;
 };
 
+// The processor time all threads of process `pid` have had so far, in seconds: the
+// scheduler's own count, exact where /proc/PID/stat counts clock ticks.
+double ProcessCpuSeconds(pid_t pid) {
+  double ns = 0;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    std::ifstream stat(task.path() / "schedstat");
+    double on_cpu = 0;
+    if (stat >> on_cpu) ns += on_cpu;
+  }
+  return ns * 1e-9;
+}
+
 // Rounds of the server's and the bare loop's writes taken in turn, so that both meet
 // the same disk: its sync time moves by a third from one minute to the next.
 constexpr int kWriteRounds = 5;
@@ -949,12 +966,19 @@ void BM_SetPlanOper_Server(benchmark::State& state) {
                            from.latencies_us.end());
   };
   LoadResult server, floor;
+  double server_cpu = 0;
   for (auto _ : state) {
     for (int round = 0; round < kWriteRounds; ++round) {
+      const double cpu_before = ProcessCpuSeconds(w.server_pid());
       add(server, load(kWritesPerRound));
+      server_cpu += ProcessCpuSeconds(w.server_pid()) - cpu_before;
       add(floor, bare.Run(kWritesPerRound));
     }
   }
+  // The server's own processor time a write (its threads on a processor, the disk's
+  // waits not counted): what a cut of its work shows as beside the disk's noise.
+  state.counters["server_cpu_us"] =
+      server_cpu * 1e6 / static_cast<double>(server.latencies_us.size());
   std::sort(server.latencies_us.begin(), server.latencies_us.end());
   std::sort(floor.latencies_us.begin(), floor.latencies_us.end());
   Report(state, server);

@@ -379,6 +379,48 @@ TEST_F(RpcHandlerTest, DeepNestingIsRefusedBeforeParsing) {
   EXPECT_EQ(json::parse(Post(text).body)["result"]["status"], "ok");
 }
 
+// Depth and validity are judged together: which of the two refusals a body gets does not
+// depend on where in it the fault lies, and 32 levels are still a call.
+TEST_F(RpcHandlerTest, NestingTooDeepComesBeforeMalformedWhereverTheFaultLies) {
+  const auto nested = [](int levels) {
+    return std::string(static_cast<size_t>(levels), '[') +
+           std::string(static_cast<size_t>(levels), ']');
+  };
+  const std::string call = "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"GetDataAtual\",\"x\":";
+  const struct {
+    std::string body;
+    const char* message;  // nullptr: no parse error
+  } cases[] = {
+      {call + nested(31) + "}", nullptr},
+      {call + nested(32) + "}", "Parse error: nesting too deep"},
+      {nested(32), nullptr},
+      {nested(33), "Parse error: nesting too deep"},
+      // Malformed before the depth is reached, too deep after it.
+      {"{\"a\" " + nested(40), "Parse error: nesting too deep"},
+      {"[1 2, " + nested(33) + "]", "Parse error: nesting too deep"},
+      // Too deep first, malformed after.
+      {std::string(33, '[') + "x", "Parse error: nesting too deep"},
+      {std::string(32, '[') + "x", "Parse error: malformed JSON"},
+      {"{\"a\" " + nested(31), "Parse error: malformed JSON"},
+      // A string left open hides every bracket after it.
+      {"[\"" + nested(40), "Parse error: malformed JSON"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    const json j = json::parse(Post(c.body).body);
+    if (c.message) {
+      EXPECT_EQ(j["error"]["code"], -32700);
+      EXPECT_EQ(j["error"]["message"], c.message);
+    } else {
+      EXPECT_TRUE(!j.contains("error") || j["error"]["code"] != -32700) << j.dump();
+    }
+  }
+  // A U+0000 outside the arguments is no refusal of an argument.
+  const json j = json::parse(
+      Post("{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"Get\\u0000\",\"params\":[\"a\"]}").body);
+  EXPECT_EQ(j["error"]["code"], -32601);
+}
+
 TEST_F(RpcHandlerTest, ResultEnvelopeAndNotifications) {
   CallRecord rec;
   HttpResponse r =
