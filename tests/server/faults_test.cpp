@@ -381,23 +381,34 @@ TEST(LostConnection, ReportedAsLostThenReconnected) {
   RawConnection c(server.port());
   auto read = [&c](int id) { return c.Call("GetPlanOper", json::array({"O1", Iso(kMonth)}), id); };
   ASSERT_EQ(read(1)["result"]["status"], "ok");
+  const auto backends = [&] {
+    return std::stoi(data.Scalar(
+        "SELECT COUNT(*) FROM pg_stat_activity WHERE application_name = '" + app + "'"));
+  };
+  const int lost_connections = backends();
+  ASSERT_GE(lost_connections, 1);
   auto admin = platform::Database::Open(std::getenv("PLANNER_TEST_PG_URL"));
   admin->Execute(
       "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '" + app +
       "'");
-  ASSERT_TRUE(AwaitTrue([&] {
-    return data.Scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE application_name = '" + app +
-                       "'") == "0";
-  })) << "the server's connections were not ended";
+  ASSERT_TRUE(AwaitTrue([&] { return backends() == 0; }))
+      << "the server's connections were not ended";
   json lost = read(2);
   ASSERT_TRUE(lost.contains("error")) << lost.dump();
   EXPECT_EQ(lost["error"]["code"], -32000);
   EXPECT_NE(lost["error"]["message"].get<std::string>().find("perdida"), std::string::npos);
-  // Each lost connection fails one call at most; then the service is whole again.
-  int id = 3;
-  while (id < 10 && !read(id).contains("result")) ++id;
-  EXPECT_LT(id, 10);
-  EXPECT_EQ(read(20)["result"]["status"], "ok");
+  // Each lost connection fails one call at most, whichever calls the pool lends it to
+  // (a connection lent to none stays lost until lent), and the service reconnects.
+  int failures = 1, successes = 0;
+  for (int id = 3; id < 3 + 4 * lost_connections + 4; ++id) {
+    if (read(id).contains("result")) {
+      ++successes;
+    } else {
+      ++failures;
+    }
+  }
+  EXPECT_LE(failures, lost_connections);
+  EXPECT_GE(successes, 4) << "the service did not reconnect";
   EXPECT_EQ(server.Log().find("refused the statement"), std::string::npos) << server.Log();
 }
 

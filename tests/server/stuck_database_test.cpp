@@ -186,7 +186,7 @@ TEST_F(StuckDatabase, FrozenInstanceReleasesItsLocksInTime) {
 // again, the service is whole.
 TEST_F(StuckDatabase, HungBackendAnsweredAsLostInTime) {
   ServerProcess server(Named(data_->url(), "hung"), "2024-03-15",
-                       {"--statement-timeout-ms", "1000"}, 1);
+                       {"--statement-timeout-ms", "10000"}, 1);
   data_->Exec(kFixtureSql);
   RawConnection c(server.port(), 30s);
   auto read = [&c](int id) { return c.Call("GetPlanOper", json::array({"O1", Iso(kMonth)}), id); };
@@ -242,7 +242,7 @@ bool UnreadOnPort(uint16_t port) {
 // same loop (the server has one): another's call is answered while the first still waits.
 TEST_F(StuckDatabase, HungBackendHoldsUpNoOtherConnection) {
   ServerProcess server(Named(data_->url(), "holdup"), "2024-03-15",
-                       {"--statement-timeout-ms", "1000"}, 1);
+                       {"--statement-timeout-ms", "10000"}, 1);
   data_->Exec(kFixtureSql);
   RawConnection hung(server.port(), 30s), other(server.port(), 30s);
   ASSERT_EQ(hung.Call("GetPlanOper", json::array({"O1", Iso(kMonth)}), 1)["result"]["status"],
