@@ -569,6 +569,7 @@ void BM_Wrk_GetPlanOper_Server(benchmark::State& state) {
   if (!nginx_rounds.empty()) {
     state.counters["nginx_req_per_s"] = nginx.req_per_s;
     state.counters["nginx_p50_us"] = nginx.p50_us;
+    state.counters["nginx_p99_us"] = nginx.p99_us;
   }
   state.counters["threads"] = ServedThreads();
   double load[1] = {0};
