@@ -186,7 +186,7 @@ TEST_F(StuckDatabase, FrozenInstanceReleasesItsLocksInTime) {
 // again, the service is whole.
 TEST_F(StuckDatabase, HungBackendAnsweredAsLostInTime) {
   ServerProcess server(Named(data_->url(), "hung"), "2024-03-15",
-                       {"--statement-timeout-ms", "10000"}, 1);
+                       {"--statement-timeout-ms", "1000"}, 1);
   data_->Exec(kFixtureSql);
   RawConnection c(server.port(), 30s);
   auto read = [&c](int id) { return c.Call("GetPlanOper", json::array({"O1", Iso(kMonth)}), id); };
