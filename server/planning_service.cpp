@@ -53,25 +53,6 @@ const std::vector<ColumnSource>& PlanOperSources() {
 
 std::string MonthText(TDateTime month) { return platform::ToIsoText(month).substr(0, 10); }
 
-size_t Chars(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
-// The general database may hold texts longer than the screen's fields (SQLite does not
-// enforce VARCHAR sizes); widen the field rather than fail the call or cut the text.
-void FitSizes(DataPacket& p) {
-  for (size_t i = 0; i < p.fields.size(); ++i) {
-    if (p.fields[i].type != FieldType::String) continue;
-    for (const Row& r : p.rows) {
-      if (r[i].type() == Variant::Type::String) {
-        p.fields[i].size = std::max(p.fields[i].size, static_cast<int>(Chars(r[i].AsString())));
-      }
-    }
-  }
-}
-
 Variant TextOrNull(const SqlRow& r, size_t i) { return r[i].IsNull() ? Variant() : r[i]; }
 
 std::string TextOf(const Variant& v) { return v.IsNull() ? std::string() : v.AsString(); }
@@ -246,7 +227,7 @@ DataPacket PlanningService::TempPlanOper(DatabasePool::Lease& db, const std::str
   stored_.Serve(p, sources, {});
   // Cleaned first: names are compared as they will be served.
   SortByName(p.rows, 1, {0});
-  FitSizes(p);
+  platform::WidenTextFields(p);
   return p;
 }
 
@@ -361,7 +342,7 @@ DataPacket PlanningService::PlanEquip(DatabasePool::Lease& db, const std::string
       {"RESUMOEQUIPE", "VRREALIZADO", {0}, true},
   };
   stored_.Serve(p, sources, team + ", " + MonthText(month));
-  FitSizes(p);
+  platform::WidenTextFields(p);
   return p;
 }
 
@@ -397,7 +378,7 @@ DataPacket PlanningService::PlanOper(DatabasePool::Lease& db, const std::string&
                       *team, Variant(month)});
   }
   stored_.Serve(p, PlanOperSources(), {});
-  FitSizes(p);
+  platform::WidenTextFields(p);
   return p;
 }
 
@@ -408,7 +389,7 @@ DataPacket PlanningService::GetVd_PlanOper(const std::string& op, TDateTime date
     p.fields = PlanOperFields();
     ReadPlanRows(*db, op, planning::PlanningDateOf(date), &tree_code, p);
     stored_.Serve(p, PlanOperSources(), {});
-    FitSizes(p);
+    platform::WidenTextFields(p);
     return p;
   });
 }
@@ -447,7 +428,7 @@ DataPacket PlanningService::GetPlanEquipOper(const std::string& team, TDateTime 
     };
     stored_.Serve(p, sources, MonthText(month));
     SortByName(p.rows, 1, {0, 4});
-    FitSizes(p);
+    platform::WidenTextFields(p);
     return p;
   });
 }
@@ -487,7 +468,7 @@ DataPacket PlanningService::GetHistPlanEquip(const std::string& team, TDateTime 
               {{"NRPLANHIST", FieldType::Integer},
                {"VRPERCANTES", FieldType::Float},
                {"VRPERCDEPOIS", FieldType::Float}});
-    FitSizes(p);
+    platform::WidenTextFields(p);
     return p;
   });
 }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "planning/planning_date.h"
-#include "platform/core/utf8.h"
 #include "protocol/result_columns.h"
 #include "server/calendar.h"
 #include "server/capacity.h"
@@ -102,19 +101,6 @@ void ReadWithTeamMonth(platform::Database& db, const std::string& sql,
         if (!own(r)) away.Add(r);
       },
       types);
-}
-
-// SQLite does not hold texts to their VARCHAR sizes: widen rather than cut.
-void FitSizes(DataPacket& p) {
-  for (size_t i = 0; i < p.fields.size(); ++i) {
-    if (p.fields[i].type != FieldType::String) continue;
-    for (const Row& r : p.rows) {
-      if (r[i].type() == Variant::Type::String) {
-        p.fields[i].size =
-            std::max(p.fields[i].size, static_cast<int>(platform::Utf8Length(r[i].AsString())));
-      }
-    }
-  }
 }
 
 // An operator behind the process: its plan line's percentage (null without one), its
@@ -229,7 +215,7 @@ DataPacket PlanningService::GetPlanProcOper(const std::string& team, TDateTime d
     };
     stored_.Serve(p, sources,
                   team + ", " + platform::ToIsoText(month).substr(0, 10) + ", " + process);
-    FitSizes(p);
+    platform::WidenTextFields(p);
     return p;
   });
 }

@@ -1,9 +1,11 @@
 #include "platform/core/packet.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
 #include "platform/core/text_case.h"
+#include "platform/core/utf8.h"
 
 namespace platform {
 
@@ -38,6 +40,18 @@ std::optional<size_t> FindField(const std::vector<FieldDef>& fields,
     if (SameTextIgnoringCase(fields[i].name, name)) return i;
   }
   return std::nullopt;
+}
+
+void WidenTextFields(DataPacket& p) {
+  for (size_t i = 0; i < p.fields.size(); ++i) {
+    if (p.fields[i].type != FieldType::String) continue;
+    for (const Row& r : p.rows) {
+      if (r[i].type() == Variant::Type::String) {
+        p.fields[i].size =
+            std::max(p.fields[i].size, static_cast<int>(Utf8Length(r[i].AsString())));
+      }
+    }
+  }
 }
 
 }  // namespace platform

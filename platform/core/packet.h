@@ -50,6 +50,11 @@ struct DataPacket {
   friend bool operator==(const DataPacket&, const DataPacket&) = default;
 };
 
+// Widens each text field of `p` to the longest of its values, in characters, so that a
+// text longer than its declared size (SQLite does not hold texts to their VARCHAR
+// sizes) is answered whole rather than cut. Never narrows a field.
+void WidenTextFields(DataPacket& p);
+
 enum class ChangeOp { Insert, Update, Delete };
 
 // One changed row: an insert carries `row`, a delete carries `old`, an update both.
